@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds and runs the whole test suite.
+#   scripts/test.sh            unit and end-to-end tests, then each fuzz target briefly
+#   scripts/test.sh sanitize   the same tests under AddressSanitizer and UBSan
+set -euo pipefail
+cd "$(dirname "$0")/.."
+stage=${1:-main}
+jobs=${JOBS:-2}
+
+bash scripts/install-deps.sh
+
+case "$stage" in
+  main)
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs"
+    ctest --test-dir build --output-on-failure -j"$jobs"
+    cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRISEL_FUZZ=ON \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build-fuzz -j"$jobs"
+    ctest --test-dir build-fuzz --output-on-failure
+    ;;
+  sanitize)
+    cmake -S . -B build-asan -DBRISEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    cmake --build build-asan -j"$jobs"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir build-asan --output-on-failure -j"$jobs"
+    ;;
+  *)
+    echo "usage: scripts/test.sh [main|sanitize]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,70 @@
+// The shared design vocabulary: colour constructors and tokens, radii,
+// animation curves and the two font constructors.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/color.hpp"
+#include "platform/graphics/font.hpp"
+
+namespace brisel {
+
+// A colour from 0xRRGGBB (bits above 23 ignored) and an opacity used as given.
+gfx::Color hex(std::uint32_t rgb, double alpha = 1);
+// A colour that resolves to `light` or `dark` per appearance; the dark variant
+// takes `darkAlpha` when given, else `alpha`.
+gfx::Color dynamic(std::uint32_t light, std::uint32_t dark, double alpha = 1,
+                   std::optional<double> darkAlpha = std::nullopt);
+
+// An animation as data: a timing curve and a duration.
+struct Animation {
+  enum class Curve { easeOut, easeInOut, linear, timingCurve };
+  Curve curve = Curve::easeOut;
+  double duration = 0;  // seconds
+  // Control points of a cubic Bézier timing curve (Curve::timingCurve only).
+  double c1x = 0, c1y = 0, c2x = 1, c2y = 1;
+  bool repeatsForever = false;
+  bool operator==(const Animation&) const = default;
+};
+
+namespace V3 {
+const gfx::Color& desk();
+const gfx::Color& paper();
+const gfx::Color& paperSoft();
+const gfx::Color& ink();
+const gfx::Color& mute();
+const gfx::Color& whisper();
+const gfx::Color& line();
+const gfx::Color& lineStrong();
+const gfx::Color& inverse();
+const gfx::Color& signal();
+const gfx::Color& signalWash();
+const gfx::Color& done();
+const gfx::Color& night();
+
+inline constexpr double radiusCard = 7;
+inline constexpr double radiusControl = 2;
+
+namespace Motion {
+const Animation& fast();
+const Animation& base();
+const Animation& slow();
+}  // namespace Motion
+}  // namespace V3
+
+namespace V3Font {
+enum class Weight { ultraLight, regular, medium, demiBold };
+
+std::string rawValue(Weight weight);
+std::optional<Weight> weightFromRaw(const std::string& raw);
+
+// The system font's monospaced design (JetBrains Mono on Linux).
+gfx::Font mono(double size, gfx::FontWeight weight = gfx::FontWeight::semibold);
+// "AvenirNextCondensed-<Weight>", substituted on Linux by Noto Sans
+// Condensed: UltraLight → ExtraLight, DemiBold → SemiBold.
+gfx::Font condensed(double size, Weight weight);
+}  // namespace V3Font
+
+}  // namespace brisel

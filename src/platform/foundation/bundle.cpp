@@ -1,0 +1,49 @@
+#include "platform/foundation/bundle.hpp"
+
+#include <pugixml.hpp>
+
+#include <mutex>
+#include <system_error>
+
+#include "brisel/config.hpp"
+
+namespace brisel::platform::bundle {
+namespace {
+std::mutex gMutex;
+std::filesystem::path gOverride;
+}  // namespace
+
+void setInfoPlistPath(const std::filesystem::path& path) {
+  std::lock_guard lock(gMutex);
+  gOverride = path;
+}
+
+std::filesystem::path infoPlistPath() {
+  {
+    std::lock_guard lock(gMutex);
+    if (!gOverride.empty()) return gOverride;
+  }
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    auto beside = exe.parent_path() / "Info.plist";
+    if (std::filesystem::exists(beside, ec)) return beside;
+  }
+  return config::installedInfoPlist;
+}
+
+std::optional<std::string> infoString(const std::string& key) {
+  pugi::xml_document doc;
+  if (!doc.load_file(infoPlistPath().c_str())) return std::nullopt;
+  pugi::xml_node dict = doc.child("plist").child("dict");
+  for (pugi::xml_node node = dict.first_child(); node; node = node.next_sibling()) {
+    if (std::string_view(node.name()) != "key" || key != node.child_value()) continue;
+    pugi::xml_node value = node.next_sibling();
+    while (value && value.type() != pugi::node_element) value = value.next_sibling();
+    if (!value || std::string_view(value.name()) != "string") return std::nullopt;
+    return std::string(value.child_value());
+  }
+  return std::nullopt;
+}
+
+}  // namespace brisel::platform::bundle

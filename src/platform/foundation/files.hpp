@@ -1,0 +1,27 @@
+// Files: the App Group container, whole-file reads and atomic writes.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brisel::platform::files {
+
+// $XDG_DATA_HOME/<group> (default ~/.local/share/<group>). None when the
+// group id is not a plain folder name (empty, ".", "..", or with a "/") or
+// when no home folder is known.
+std::optional<std::filesystem::path> appGroupContainer(const std::string& groupID);
+
+// The whole file, or none on any error (missing, no permission, a folder).
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+// Writes a temporary file in the target's folder, flushes it to disk and
+// renames it over the target, so readers see the old or the new content,
+// never a mixture. False on any error; the old file then stays untouched.
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+// Creates the folder with its parents; true when it exists afterwards.
+bool createDirectories(const std::filesystem::path& path);
+
+}  // namespace brisel::platform::files

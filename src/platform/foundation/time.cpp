@@ -1,0 +1,258 @@
+#include "platform/foundation/time.hpp"
+
+#include <unicode/calendar.h>
+#include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/simpletz.h>
+#include <unicode/timezone.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace brisel::platform {
+
+struct TimeZone::Impl {
+  std::unique_ptr<icu::TimeZone> zone;
+  std::string identifier;
+};
+
+namespace {
+
+std::string toUtf8(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+TimeZone::Impl* makeImpl(icu::TimeZone* zone) {
+  auto* impl = new TimeZone::Impl;
+  impl->zone.reset(zone);
+  icu::UnicodeString id;
+  zone->getID(id);
+  impl->identifier = toUtf8(id);
+  return impl;
+}
+
+UDate toUDate(Date d) { return d.timeIntervalSince1970 * 1000.0; }
+Date fromUDate(UDate u) { return Date::since1970(u / 1000.0); }
+
+std::unique_ptr<icu::Calendar> makeCalendar(const TimeZone& zone) {
+  UErrorCode status = U_ZERO_ERROR;
+  auto cal = std::make_unique<icu::GregorianCalendar>(zone.impl().zone->clone(), icu::Locale::getRoot(), status);
+  if (U_FAILURE(status)) std::abort();
+  return cal;
+}
+
+}  // namespace
+
+std::optional<TimeZone> TimeZone::named(const std::string& identifier) {
+  if (identifier.empty()) return std::nullopt;
+  icu::UnicodeString id = icu::UnicodeString::fromUTF8(identifier);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString canonical;
+  UBool isSystem = false;
+  icu::TimeZone::getCanonicalID(id, canonical, isSystem, status);
+  if (U_FAILURE(status) || !isSystem) return std::nullopt;
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
+  if (!zone || *zone == icu::TimeZone::getUnknown()) return std::nullopt;
+  return TimeZone(std::shared_ptr<const Impl>(makeImpl(zone.release())));
+}
+
+std::optional<TimeZone> TimeZone::fixedOffset(int secondsFromGMT) {
+  if (std::abs(secondsFromGMT) > 18 * 3600) return std::nullopt;
+  int total = std::abs(secondsFromGMT);
+  char name[32];
+  if (total % 60 == 0) {
+    std::snprintf(name, sizeof name, "GMT%c%02d%02d", secondsFromGMT < 0 ? '-' : '+', total / 3600,
+                  (total / 60) % 60);
+  } else {
+    std::snprintf(name, sizeof name, "GMT%c%02d%02d%02d", secondsFromGMT < 0 ? '-' : '+', total / 3600,
+                  (total / 60) % 60, total % 60);
+  }
+  if (secondsFromGMT == 0) std::snprintf(name, sizeof name, "GMT");
+  auto* zone = new icu::SimpleTimeZone(secondsFromGMT * 1000, icu::UnicodeString::fromUTF8(name));
+  return TimeZone(std::shared_ptr<const Impl>(makeImpl(zone)));
+}
+
+TimeZone TimeZone::current() {
+  // detectHostTimeZone reads $TZ and /etc/localtime afresh, unlike
+  // createDefault, which ICU caches for the life of the process.
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+  if (!zone || *zone == icu::TimeZone::getUnknown()) return gmt();
+  return TimeZone(std::shared_ptr<const Impl>(makeImpl(zone.release())));
+}
+
+TimeZone TimeZone::gmt() {
+  static const std::shared_ptr<const Impl> impl(makeImpl(icu::TimeZone::getGMT()->clone()));
+  return TimeZone(impl);
+}
+
+const std::string& TimeZone::identifier() const { return impl_->identifier; }
+
+int TimeZone::secondsFromGMT(Date at) const {
+  int32_t raw = 0, dst = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  impl_->zone->getOffset(toUDate(at), false, raw, dst, status);
+  if (U_FAILURE(status)) return 0;
+  return (raw + dst) / 1000;
+}
+
+Locale Locale::current() {
+  const char* value = nullptr;
+  for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) {
+      value = v;
+      break;
+    }
+  }
+  if (!value) return posix();
+  std::string id(value);
+  id = id.substr(0, id.find_first_of(".@"));
+  if (id.empty() || id == "C" || id == "POSIX") return posix();
+  return Locale{id};
+}
+
+bool Calendar::isDate(Date a, Date inSameDayAs) const {
+  auto fa = fields(a), fb = fields(inSameDayAs);
+  return fa.year == fb.year && fa.month == fb.month && fa.day == fb.day;
+}
+
+Calendar::Fields Calendar::fields(Date d) const {
+  auto cal = makeCalendar(zone_);
+  UErrorCode status = U_ZERO_ERROR;
+  cal->setTime(toUDate(d), status);
+  Fields f{};
+  f.year = cal->get(UCAL_EXTENDED_YEAR, status);
+  f.month = cal->get(UCAL_MONTH, status) + 1;
+  f.day = cal->get(UCAL_DATE, status);
+  f.hour = cal->get(UCAL_HOUR_OF_DAY, status);
+  f.minute = cal->get(UCAL_MINUTE, status);
+  f.second = cal->get(UCAL_SECOND, status);
+  return f;
+}
+
+Date Calendar::startOfDay(Date d) const {
+  auto cal = makeCalendar(zone_);
+  UErrorCode status = U_ZERO_ERROR;
+  cal->setTime(toUDate(d), status);
+  cal->set(UCAL_HOUR_OF_DAY, 0);
+  cal->set(UCAL_MINUTE, 0);
+  cal->set(UCAL_SECOND, 0);
+  cal->set(UCAL_MILLISECOND, 0);
+  UDate start = cal->getTime(status);
+  // A day that starts inside a skipped hour (a DST jump at midnight) starts
+  // at the first valid moment, which ICU's lenient resolution gives.
+  return fromUDate(start);
+}
+
+Date Calendar::startOfHour(Date d) const {
+  auto cal = makeCalendar(zone_);
+  UErrorCode status = U_ZERO_ERROR;
+  cal->setTime(toUDate(d), status);
+  int minute = cal->get(UCAL_MINUTE, status);
+  int second = cal->get(UCAL_SECOND, status);
+  int ms = cal->get(UCAL_MILLISECOND, status);
+  // Subtract rather than set fields, so a repeated hour at the end of DST
+  // keeps the instant's own offset.
+  double back = minute * 60.0 + second + ms / 1000.0;
+  double frac = d.timeIntervalSince1970 * 1000.0 - std::floor(d.timeIntervalSince1970 * 1000.0);
+  return Date::since1970(d.timeIntervalSince1970 - back - frac / 1000.0);
+}
+
+Date Calendar::nextTopOfHour(Date d) const {
+  // Zones with half-hour offsets still have tops of hours at minute zero
+  // local time; step forward in whole local hours from this hour's start.
+  Date start = startOfHour(d);
+  Date next = start + 3600;
+  auto f = fields(next);
+  if (f.minute != 0) next = startOfHour(next + 1800);
+  return next;
+}
+
+struct DateFormatter::Impl {
+  std::mutex mutex;  // ICU formatters mutate their calendar while formatting
+  std::unique_ptr<icu::SimpleDateFormat> format;
+  std::string pattern;
+};
+
+DateFormatter::DateFormatter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+DateFormatter::~DateFormatter() = default;
+
+namespace {
+std::shared_ptr<const DateFormatter> makeFormatter(const icu::UnicodeString& pattern, const TimeZone& zone,
+                                                   const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  auto impl = std::make_unique<DateFormatter::Impl>();
+  impl->format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+  if (U_FAILURE(status)) {
+    status = U_ZERO_ERROR;
+    impl->format = std::make_unique<icu::SimpleDateFormat>(pattern, icu::Locale::getRoot(), status);
+  }
+  impl->format->adoptCalendar(new icu::GregorianCalendar(zone.impl().zone->clone(), locale, status));
+  impl->format->setTimeZone(*zone.impl().zone);
+  impl->format->setLenient(false);
+  impl->pattern = toUtf8(pattern);
+  return std::make_shared<const DateFormatter>(std::move(impl));
+}
+}  // namespace
+
+std::shared_ptr<const DateFormatter> DateFormatter::fixedPattern(const std::string& pattern, const TimeZone& zone,
+                                                                 const Locale& locale) {
+  return makeFormatter(icu::UnicodeString::fromUTF8(pattern), zone, icu::Locale(locale.identifier.c_str()));
+}
+
+std::shared_ptr<const DateFormatter> DateFormatter::localizedTemplate(const std::string& skeleton,
+                                                                      const TimeZone& zone, const Locale& locale) {
+  icu::Locale loc(locale.identifier.c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> gen(icu::DateTimePatternGenerator::createInstance(loc, status));
+  icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(skeleton);
+  if (U_SUCCESS(status)) {
+    icu::UnicodeString best = gen->getBestPattern(icu::UnicodeString::fromUTF8(skeleton), status);
+    if (U_SUCCESS(status)) pattern = best;
+  }
+  return makeFormatter(pattern, zone, loc);
+}
+
+std::string DateFormatter::string(Date d) const {
+  std::lock_guard lock(impl_->mutex);
+  icu::UnicodeString out;
+  impl_->format->format(toUDate(d), out);
+  return toUtf8(out);
+}
+
+std::optional<Date> DateFormatter::date(const std::string& text) const {
+  std::lock_guard lock(impl_->mutex);
+  icu::UnicodeString in = icu::UnicodeString::fromUTF8(text);
+  icu::ParsePosition pos(0);
+  UDate result = impl_->format->parse(in, pos);
+  if (pos.getErrorIndex() >= 0 || pos.getIndex() != in.length()) return std::nullopt;
+  return fromUDate(result);
+}
+
+const std::string& DateFormatter::pattern() const { return impl_->pattern; }
+
+std::string iso8601(Date d) {
+  double ms = std::round(d.timeIntervalSince1970 * 1000.0);
+  static const auto formatter =
+      DateFormatter::fixedPattern("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", TimeZone::gmt(), Locale::posix());
+  return formatter->string(Date::since1970(ms / 1000.0));
+}
+
+std::optional<Date> parseISO8601(const std::string& text) {
+  static const char* const patterns[] = {
+      "yyyy-MM-dd'T'HH:mm:ss.SSSXXX", "yyyy-MM-dd'T'HH:mm:ssXXX", "yyyy-MM-dd'T'HH:mmXXX",
+      "yyyy-MM-dd'T'HH:mm:ss.SSS",    "yyyy-MM-dd'T'HH:mm:ss",    "yyyy-MM-dd'T'HH:mm",
+  };
+  for (const char* pattern : patterns) {
+    auto formatter = DateFormatter::fixedPattern(pattern, TimeZone::gmt(), Locale::posix());
+    if (auto d = formatter->date(text)) return d;
+  }
+  return std::nullopt;
+}
+
+}  // namespace brisel::platform

@@ -1,0 +1,51 @@
+#include "platform/widgetkit/command_line.hpp"
+
+#include <iostream>
+#include <vector>
+
+namespace brisel::wk {
+namespace {
+std::vector<Command>& registry() {
+  static std::vector<Command> commands;
+  return commands;
+}
+}  // namespace
+
+CommandRegistration::CommandRegistration(Command command) { registry().push_back(std::move(command)); }
+
+int runCommandLine(int argc, char** argv) {
+  CLI::App app{"Brisel weather widgets: renders the Now and Cities widgets over their sky."};
+  app.require_subcommand(0, 1);
+  std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
+  std::function<int()> defaultRunner;
+  CLI::App* defaultCommand = nullptr;
+  for (auto& command : registry()) {
+    CLI::App* sub = app.add_subcommand(command.name, command.description);
+    runners.emplace_back(sub, command.setup(*sub));
+    if (command.isDefault) {
+      defaultCommand = sub;
+      defaultRunner = runners.back().second;
+    }
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  try {
+    for (auto& [sub, run] : runners)
+      if (sub->parsed()) return run();
+    if (defaultRunner) {
+      // No command named: behave as the default command with its defaults.
+      (void)defaultCommand;
+      return defaultRunner();
+    }
+    std::cout << app.help();
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "brisel: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace brisel::wk

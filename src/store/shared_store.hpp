@@ -1,0 +1,43 @@
+// The snapshot the host application shares with the widgets ("shared.json"
+// in the App Group container) and the brisel:// deep links.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/place.hpp"
+#include "model/units.hpp"
+
+namespace brisel::SharedStore {
+
+struct Snapshot {
+  std::vector<Place> places;
+  std::optional<std::string> selectedID;
+  TempUnit unit;
+  bool operator==(const Snapshot&) const = default;
+};
+
+// The BriselAppGroup value of the program's property list, read anew each time.
+std::optional<std::string> groupID();
+// Where the snapshot lives, when the group and its container are known.
+std::optional<std::filesystem::path> fileURL();
+
+// The snapshot, or none when it is missing, unreadable or not a valid
+// snapshot as a whole (no partial snapshot is ever returned).
+std::optional<Snapshot> load();
+// Replaces the file atomically; errors are swallowed and leave the old file.
+void save(const Snapshot& snapshot);
+
+// The snapshot's JSON text (keys "places", "selectedID" when present, "unit").
+std::optional<std::string> encode(const Snapshot& snapshot);
+// Throws platform::json::DecodingError when the text is not a valid snapshot.
+Snapshot decode(const std::string& text);
+
+// brisel://place?id=<place id>
+std::optional<std::string> url(const Place& place);
+// The id carried by a deep link, or none for anything else.
+std::optional<std::string> placeID(const std::string& url);
+
+}  // namespace brisel::SharedStore

@@ -1,0 +1,42 @@
+// The values that travel from the timeline provider to the widget views, and
+// the built-in data shown for placeholders and previews.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/forecast.hpp"
+#include "model/place.hpp"
+#include "model/units.hpp"
+
+namespace brisel {
+
+// One place with its forecast, when one could be fetched.
+struct PlaceWeather {
+  Place place;
+  std::optional<Forecast> forecast;
+
+  std::string id() const { return place.id(); }
+};
+
+// One moment of a widget's timeline.
+struct BriselEntry {
+  Date date;
+  std::vector<PlaceWeather> cities;
+  TempUnit unit;
+  bool isSample = false;
+
+  // The first city, the main one.
+  std::optional<PlaceWeather> primary() const;
+  // Innsbruck, and with `allCities` also Vienna, London and Tokyo, with
+  // synthetic forecasts in the user's time zone, dated now.
+  static BriselEntry sample(bool allCities);
+};
+
+namespace WidgetDefaults {
+// Innsbruck, Tyrol, Austria: shown when no snapshot can be read.
+const Place& fallbackPlace();
+}  // namespace WidgetDefaults
+
+}  // namespace brisel
