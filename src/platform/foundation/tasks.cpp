@@ -1,0 +1,23 @@
+#include "platform/foundation/tasks.hpp"
+
+namespace brisel::platform {
+
+void TaskScope::spawn(std::function<void()> work) {
+  std::lock_guard lock(mutex_);
+  threads_.emplace_back(std::move(work));
+}
+
+void TaskScope::waitAll() {
+  while (true) {
+    std::vector<std::thread> running;
+    {
+      std::lock_guard lock(mutex_);
+      if (threads_.empty()) return;
+      running.swap(threads_);
+    }
+    // Tasks may spawn further tasks while we wait; loop until none are left.
+    for (auto& t : running) t.join();
+  }
+}
+
+}  // namespace brisel::platform

@@ -1,0 +1,10 @@
+#include "platform/widgetkit/timeline.hpp"
+
+namespace brisel::wk {
+
+platform::TaskScope& hostTasks() {
+  static platform::TaskScope scope;
+  return scope;
+}
+
+}  // namespace brisel::wk
