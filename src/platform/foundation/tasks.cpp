@@ -4,7 +4,13 @@ namespace brisel::platform {
 
 void TaskScope::spawn(std::function<void()> work) {
   std::lock_guard lock(mutex_);
-  threads_.emplace_back(std::move(work));
+  threads_.emplace_back([work = std::move(work)] {
+    // A task that throws ends alone; the owner of the scope carries on.
+    try {
+      work();
+    } catch (...) {
+    }
+  });
 }
 
 void TaskScope::waitAll() {
