@@ -11,5 +11,7 @@ namespace brisel::platform::Clock {
 Date now();
 // Pins the clock to `fixed`, or releases it with std::nullopt. Thread-safe.
 void set(std::optional<Date> fixed);
+// Lets the clock run from `start` onwards at the real pace.
+void startAt(Date start);
 
 }  // namespace brisel::platform::Clock
