@@ -61,12 +61,17 @@ TEST(HttpSession, TransportFailuresSayWhatHappened) {
   std::string body(100'000, 'x');
   server.on("/slow", Reply(200, "late", "text/plain").delayed(std::chrono::seconds(30)));
   server.on("/cut", Reply(200, body, "text/plain").droppedAfter(1000));
-  server.on("/huge", Reply(200, std::string(http::maxBodySize + 1, 'x'), "text/plain"));
+  // Announced as too large before any byte of the body arrives...
+  server.on("/huge", Reply(200, std::string(http::maxBodySize + 1, 'x'), "application/octet-stream"));
+  // ...or only found out while decoding: cpp-httplib gzips text, so 32 MiB
+  // of "x" arrive as a few kilobytes that would unpack without bound.
+  server.on("/bomb", Reply(200, std::string(http::maxBodySize + 1, 'x'), "text/plain"));
 
   EXPECT_EQ(failureOf(LocalServer::refusedURL("/x")), Kind::cannotConnect);
   EXPECT_EQ(failureOf(server.url("/slow"), std::chrono::milliseconds(150)), Kind::timedOut);
   EXPECT_EQ(failureOf(server.url("/cut")), Kind::connectionLost);
   EXPECT_EQ(failureOf(server.url("/huge")), Kind::responseTooLarge);
+  EXPECT_EQ(failureOf(server.url("/bomb")), Kind::responseTooLarge);
   EXPECT_EQ(failureOf("ftp://127.0.0.1/file"), Kind::badURL);
   EXPECT_EQ(failureOf("http://[::1"), Kind::badURL);
   // TLS with certificate verification: a plain HTTP server cannot pass.

@@ -27,8 +27,18 @@ LocalServer::LocalServer() : server_(std::make_unique<httplib::Server>()) {
     request.received = std::chrono::steady_clock::now();
     serve(std::move(request), &res);
   });
+  int listening = -1;
+  server_->set_socket_options([&listening](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (listening < 0) listening = sock;
+  });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("LocalServer: cannot bind 127.0.0.1");
+  // cpp-httplib listens with a backlog of 5; more simultaneous clients than
+  // that would see their connection attempts dropped and retried a second
+  // later. Listening again only enlarges the queue.
+  ::listen(listening, SOMAXCONN);
   // The socket already listens, so connections made before the accept loop
   // starts wait in the backlog.
   thread_ = std::thread([this] { server_->listen_after_bind(); });
