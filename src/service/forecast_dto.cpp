@@ -5,6 +5,7 @@
 #include "model/units.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/time.hpp"
+#include "service/local_time_parser.hpp"
 
 namespace brisel {
 
@@ -111,11 +112,11 @@ Forecast ForecastDTO::domain() const {
   platform::TimeZone zone = zoneOf(timezone, utcOffsetSeconds);
   // Made per conversion: each forecast has its own zone, and the service
   // writes local times without an offset.
-  auto dateTime = DateFormatter::fixedPattern("yyyy-MM-dd'T'HH:mm", zone, Locale::posix());
-  auto dateOnly = DateFormatter::fixedPattern("yyyy-MM-dd", zone, Locale::posix());
+  const LocalTimeParser dateTime(LocalTimeParser::Pattern::dateTime, zone);
+  const LocalTimeParser dateOnly(LocalTimeParser::Pattern::date, zone);
 
   Forecast::Current now;
-  now.time = dateTime->date(current.time).value_or(platform::Clock::now());
+  now.time = dateTime.date(current.time).value_or(platform::Clock::now());
   now.temperature = current.temperature;
   now.apparent = current.apparent;
   now.humidity = current.humidity;
@@ -134,7 +135,7 @@ Forecast ForecastDTO::domain() const {
   std::vector<Forecast::Hour> hours;
   hours.reserve(hourly.time.size());
   for (std::size_t i = 0; i < hourly.time.size(); ++i) {
-    auto date = dateTime->date(hourly.time[i]);
+    auto date = dateTime.date(hourly.time[i]);
     auto temperature = element(hourly.temperature, i);
     auto code = element(hourly.weatherCode, i);
     if (!date || !temperature || !code) continue;
@@ -148,11 +149,11 @@ Forecast ForecastDTO::domain() const {
   days.reserve(daily.time.size());
   auto parseDateTime = [&](const std::optional<std::string>& text) -> std::optional<platform::Date> {
     if (!text) return std::nullopt;
-    return dateTime->date(*text);
+    return dateTime.date(*text);
   };
   std::shared_ptr<const DateFormatter> calendarDate;
   auto parseDay = [&](const std::string& text) -> std::optional<platform::Date> {
-    if (auto date = dateOnly->date(text)) return date;
+    if (auto date = dateOnly.date(text)) return date;
     // Where a zone's clocks jump from 23:59 straight to 01:00, local midnight
     // does not exist and the strict parser refuses a valid date; such a day
     // starts at its first moment instead.
