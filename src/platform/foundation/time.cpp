@@ -3,6 +3,7 @@
 #include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
+#include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/simpletz.h>
 #include <unicode/timezone.h>
@@ -114,6 +115,14 @@ Locale Locale::current() {
   id = id.substr(0, id.find_first_of(".@"));
   if (id.empty() || id == "C" || id == "POSIX") return posix();
   return Locale{id};
+}
+
+std::optional<std::string> Locale::languageCode() const {
+  icu::Locale locale(identifier.c_str());
+  if (locale.isBogus()) return std::nullopt;
+  std::string language = locale.getLanguage();
+  if (language.empty()) return std::nullopt;
+  return language;
 }
 
 bool Calendar::isDate(Date a, Date inSameDayAs) const {

@@ -42,6 +42,8 @@ struct Locale {
   // encoding and modifier stripped; "C", "POSIX" or nothing give en_US_POSIX.
   static Locale current();
   static Locale posix() { return Locale{"en_US_POSIX"}; }
+  // The language subtag ("de" for de_AT); none when the identifier has none.
+  std::optional<std::string> languageCode() const;
 };
 
 // Calendar questions in one time zone, Gregorian rules.

@@ -1,0 +1,53 @@
+// The shared URL session: one HTTP(S) GET that hands back the body and the
+// status, on libcurl. Safe to call from any number of threads at once; TLS
+// certificates are verified and redirects are followed.
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+namespace brisel::platform::http {
+
+inline constexpr std::chrono::milliseconds defaultTimeout{60'000};
+
+struct Response {
+  int status = 0;
+  std::string body;
+};
+
+// The request never produced a complete HTTP response. `what()` says what
+// went wrong and for which URL, in words a person can act on.
+class TransportError : public std::runtime_error {
+ public:
+  enum class Kind {
+    badURL,                  // not an http(s) URL, or one curl cannot read
+    cannotFindHost,          // the name does not resolve
+    cannotConnect,           // refused or unreachable
+    timedOut,                // no complete answer within the timeout
+    connectionLost,          // reset or closed before the response was complete
+    secureConnectionFailed,  // TLS handshake or certificate verification failed
+    tooManyRedirects,
+    responseTooLarge,        // the body exceeds maxBodySize
+    other,
+  };
+
+  TransportError(Kind kind, std::string url, const std::string& detail);
+  Kind kind() const { return kind_; }
+  const std::string& url() const { return url_; }
+
+ private:
+  Kind kind_;
+  std::string url_;
+};
+
+// A body larger than this ends the transfer with responseTooLarge, so a
+// misbehaving server cannot make the process hold an unbounded buffer.
+inline constexpr std::size_t maxBodySize = 32u << 20;
+
+// One GET without extra headers. `timeout` bounds the whole exchange, from
+// connecting to the last byte. Any status is a response; only a transfer
+// that fails throws TransportError.
+Response get(const std::string& url, std::chrono::milliseconds timeout = defaultTimeout);
+
+}  // namespace brisel::platform::http

@@ -1,0 +1,180 @@
+#include "service/forecast_dto.hpp"
+
+#include <limits>
+
+#include "model/units.hpp"
+#include "platform/foundation/clock.hpp"
+#include "platform/foundation/time.hpp"
+#include "service/local_time_parser.hpp"
+
+namespace brisel {
+
+namespace json = platform::json;
+using json::optional;
+using json::required;
+
+namespace {
+
+// A nested object that must be present and not null.
+const json::Value& requiredObject(const json::Value& parent, const char* key) {
+  auto it = parent.find(key);
+  if (it == parent.end()) json::valueNotFound(key, "a key");
+  if (it->is_null()) json::valueNotFound(key, "a value");
+  return json::object(*it, key);
+}
+
+ForecastDTO::Current decodeCurrent(const json::Value& v) {
+  const std::string p = "current";
+  ForecastDTO::Current c;
+  c.time = required<std::string>(v, "time", p);
+  c.temperature = required<double>(v, "temperature_2m", p);
+  c.apparent = required<double>(v, "apparent_temperature", p);
+  c.humidity = required<double>(v, "relative_humidity_2m", p);
+  c.dewPoint = optional<double>(v, "dew_point_2m", p);
+  c.isDay = required<int>(v, "is_day", p);
+  c.precipitation = optional<double>(v, "precipitation", p);
+  c.weatherCode = required<int>(v, "weather_code", p);
+  c.cloudCover = optional<double>(v, "cloud_cover", p);
+  c.pressure = optional<double>(v, "pressure_msl", p);
+  c.windSpeed = required<double>(v, "wind_speed_10m", p);
+  c.windDirection = required<double>(v, "wind_direction_10m", p);
+  c.windGusts = optional<double>(v, "wind_gusts_10m", p);
+  c.visibility = optional<double>(v, "visibility", p);
+  c.uvIndex = optional<double>(v, "uv_index", p);
+  return c;
+}
+
+ForecastDTO::Hourly decodeHourly(const json::Value& v) {
+  const std::string p = "hourly";
+  ForecastDTO::Hourly h;
+  h.time = required<std::vector<std::string>>(v, "time", p);
+  h.temperature = required<std::vector<std::optional<double>>>(v, "temperature_2m", p);
+  h.weatherCode = required<std::vector<std::optional<int>>>(v, "weather_code", p);
+  h.precipitationProbability = optional<std::vector<std::optional<int>>>(v, "precipitation_probability", p);
+  h.isDay = required<std::vector<std::optional<int>>>(v, "is_day", p);
+  return h;
+}
+
+ForecastDTO::Daily decodeDaily(const json::Value& v) {
+  const std::string p = "daily";
+  ForecastDTO::Daily d;
+  d.time = required<std::vector<std::string>>(v, "time", p);
+  d.weatherCode = required<std::vector<std::optional<int>>>(v, "weather_code", p);
+  d.high = required<std::vector<std::optional<double>>>(v, "temperature_2m_max", p);
+  d.low = required<std::vector<std::optional<double>>>(v, "temperature_2m_min", p);
+  d.sunrise = required<std::vector<std::optional<std::string>>>(v, "sunrise", p);
+  d.sunset = required<std::vector<std::optional<std::string>>>(v, "sunset", p);
+  d.uvIndexMax = optional<std::vector<std::optional<double>>>(v, "uv_index_max", p);
+  d.precipitationProbabilityMax = optional<std::vector<std::optional<int>>>(v, "precipitation_probability_max", p);
+  return d;
+}
+
+// Element i of an array (or optional array) of optional values, flattened:
+// none when the array is missing, too short, or holds null there.
+template <class T>
+std::optional<T> element(const std::vector<std::optional<T>>& list, std::size_t i) {
+  auto e = safe(list, static_cast<std::int64_t>(i));
+  return e ? *e : std::nullopt;
+}
+
+template <class T>
+std::optional<T> element(const std::optional<std::vector<std::optional<T>>>& list, std::size_t i) {
+  if (!list) return std::nullopt;
+  return element(*list, i);
+}
+
+platform::TimeZone zoneOf(const std::string& name, std::int64_t offsetSeconds) {
+  if (auto zone = platform::TimeZone::named(name)) return *zone;
+  if (offsetSeconds >= std::numeric_limits<int>::min() && offsetSeconds <= std::numeric_limits<int>::max())
+    if (auto zone = platform::TimeZone::fixedOffset(static_cast<int>(offsetSeconds))) return *zone;
+  return platform::TimeZone::current();
+}
+
+}  // namespace
+
+ForecastDTO ForecastDTO::fromJSON(const json::Value& value) {
+  const json::Value& root = json::object(value, "");
+  ForecastDTO dto;
+  dto.timezone = required<std::string>(root, "timezone");
+  dto.utcOffsetSeconds = required<std::int64_t>(root, "utc_offset_seconds");
+  dto.current = decodeCurrent(requiredObject(root, "current"));
+  dto.hourly = decodeHourly(requiredObject(root, "hourly"));
+  dto.daily = decodeDaily(requiredObject(root, "daily"));
+  return dto;
+}
+
+ForecastDTO ForecastDTO::decode(std::string_view body) { return fromJSON(json::parse(body)); }
+
+Forecast ForecastDTO::domain() const {
+  using platform::DateFormatter;
+  using platform::Locale;
+
+  platform::TimeZone zone = zoneOf(timezone, utcOffsetSeconds);
+  // Made per conversion: each forecast has its own zone, and the service
+  // writes local times without an offset.
+  const LocalTimeParser dateTime(LocalTimeParser::Pattern::dateTime, zone);
+  const LocalTimeParser dateOnly(LocalTimeParser::Pattern::date, zone);
+
+  Forecast::Current now;
+  now.time = dateTime.date(current.time).value_or(platform::Clock::now());
+  now.temperature = current.temperature;
+  now.apparent = current.apparent;
+  now.humidity = current.humidity;
+  now.dewPoint = current.dewPoint;
+  now.isDay = current.isDay == 1;
+  now.precipitation = current.precipitation.value_or(0);
+  now.code = current.weatherCode;
+  now.cloudCover = current.cloudCover;
+  now.pressure = current.pressure;
+  now.windSpeed = current.windSpeed;
+  now.windDirection = current.windDirection;
+  now.windGusts = current.windGusts;
+  now.visibility = current.visibility;
+  now.uvIndex = current.uvIndex;
+
+  std::vector<Forecast::Hour> hours;
+  hours.reserve(hourly.time.size());
+  for (std::size_t i = 0; i < hourly.time.size(); ++i) {
+    auto date = dateTime.date(hourly.time[i]);
+    auto temperature = element(hourly.temperature, i);
+    auto code = element(hourly.weatherCode, i);
+    if (!date || !temperature || !code) continue;
+    // A missing flag reads as day, an explicit null as night.
+    auto flag = safe(hourly.isDay, static_cast<std::int64_t>(i));
+    bool isDay = !flag || (*flag && **flag == 1);
+    hours.push_back(Forecast::Hour{*date, *temperature, *code, element(hourly.precipitationProbability, i), isDay});
+  }
+
+  std::vector<Forecast::Day> days;
+  days.reserve(daily.time.size());
+  auto parseDateTime = [&](const std::optional<std::string>& text) -> std::optional<platform::Date> {
+    if (!text) return std::nullopt;
+    return dateTime.date(*text);
+  };
+  std::shared_ptr<const DateFormatter> calendarDate;
+  auto parseDay = [&](const std::string& text) -> std::optional<platform::Date> {
+    if (auto date = dateOnly.date(text)) return date;
+    // Where a zone's clocks jump from 23:59 straight to 01:00, local midnight
+    // does not exist and the strict parser refuses a valid date; such a day
+    // starts at its first moment instead.
+    if (!calendarDate) calendarDate = DateFormatter::fixedPattern("yyyy-MM-dd", platform::TimeZone::gmt(), Locale::posix());
+    auto utcMidnight = calendarDate->date(text);
+    if (!utcMidnight) return std::nullopt;
+    platform::Date noonUTC = *utcMidnight + 12 * 3600;
+    platform::Date localNoon = noonUTC - zone.secondsFromGMT(noonUTC);
+    return platform::Calendar(zone).startOfDay(localNoon);
+  };
+  for (std::size_t j = 0; j < daily.time.size(); ++j) {
+    auto date = parseDay(daily.time[j]);
+    auto high = element(daily.high, j);
+    auto low = element(daily.low, j);
+    if (!date || !high || !low) continue;
+    days.push_back(Forecast::Day{*date, element(daily.weatherCode, j).value_or(2), *high, *low,
+                                 parseDateTime(element(daily.sunrise, j)), parseDateTime(element(daily.sunset, j)),
+                                 element(daily.uvIndexMax, j), element(daily.precipitationProbabilityMax, j)});
+  }
+
+  return Forecast{zone, now, std::move(hours), std::move(days), platform::Clock::now()};
+}
+
+}  // namespace brisel

@@ -1,0 +1,87 @@
+#include "service/open_meteo.hpp"
+
+#include "brisel/config.hpp"
+#include "platform/foundation/numbers.hpp"
+#include "platform/foundation/time.hpp"
+#include "platform/foundation/url.hpp"
+#include "service/forecast_dto.hpp"
+#include "service/geocode_dto.hpp"
+
+namespace brisel::OpenMeteo {
+
+namespace http = platform::http;
+using platform::QueryItem;
+
+namespace {
+
+// One request fetches everything the widgets show, so a timeline costs one
+// request per place.
+constexpr const char* currentFields =
+    "temperature_2m,apparent_temperature,relative_humidity_2m,dew_point_2m,is_day,precipitation,weather_code,"
+    "cloud_cover,pressure_msl,wind_speed_10m,wind_direction_10m,wind_gusts_10m,visibility,uv_index";
+constexpr const char* hourlyFields = "temperature_2m,weather_code,precipitation_probability,is_day";
+constexpr const char* dailyFields =
+    "weather_code,temperature_2m_max,temperature_2m_min,sunrise,sunset,uv_index_max,precipitation_probability_max";
+
+std::string withQuery(const std::string& endpoint, std::vector<QueryItem> items) {
+  auto components = platform::URLComponents::parse(endpoint);
+  std::optional<std::string> url;
+  if (components) {
+    components->queryItems = std::move(items);
+    url = components->string();
+  }
+  if (!url) throw http::TransportError(http::TransportError::Kind::badURL, endpoint, "the endpoint is not a URL");
+  return *url;
+}
+
+std::string searchLanguage() { return platform::Locale::current().languageCode().value_or("en"); }
+
+}  // namespace
+
+const char* Failure::what() const noexcept {
+  switch (value_) {
+    case badResponse: break;
+  }
+  return "Open-Meteo returned an unexpected response.";
+}
+
+std::string forecastURL(const Place& place, const std::string& endpoint) {
+  return withQuery(endpoint, {
+                                 {"latitude", platform::shortestRoundTrip(place.latitude, true)},
+                                 {"longitude", platform::shortestRoundTrip(place.longitude, true)},
+                                 {"current", currentFields},
+                                 {"hourly", hourlyFields},
+                                 {"daily", dailyFields},
+                                 {"timezone", "auto"},
+                                 {"forecast_days", "10"},
+                             });
+}
+
+std::string searchURL(const std::string& query, const std::string& endpoint) {
+  return withQuery(endpoint, {
+                                 {"name", query},
+                                 {"count", "8"},
+                                 {"language", searchLanguage()},
+                                 {"format", "json"},
+                             });
+}
+
+Forecast forecast(const Place& place, const std::string& endpoint, std::chrono::milliseconds timeout) {
+  http::Response response = http::get(forecastURL(place, endpoint), timeout);
+  // Anything but 200, other 2xx codes included, carries no forecast.
+  if (response.status != 200) throw Failure(Failure::badResponse, response.status);
+  return ForecastDTO::decode(response.body).domain();
+}
+
+std::vector<Place> search(const std::string& query, const std::string& endpoint, std::chrono::milliseconds timeout) {
+  http::Response response = http::get(searchURL(query, endpoint), timeout);
+  // The geocoding service answers errors with a JSON object without
+  // "results", which reads as no match.
+  return GeocodeDTO::decode(response.body).places();
+}
+
+Forecast forecast(const Place& place) { return forecast(place, config::forecastEndpoint); }
+
+std::vector<Place> search(const std::string& query) { return search(query, config::searchEndpoint); }
+
+}  // namespace brisel::OpenMeteo

@@ -1,0 +1,57 @@
+// The Open-Meteo client: a place's forecast and the place-name search. Every
+// call is one GET through the shared URL session and keeps no state, so calls
+// may run on any number of threads at once.
+//
+// Failures are thrown as three distinct types: platform::http::TransportError
+// (no complete response), OpenMeteo::Failure (an unexpected status) and
+// platform::json::DecodingError (a body that is not the documented shape).
+#pragma once
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/forecast.hpp"
+#include "model/place.hpp"
+#include "platform/foundation/http.hpp"
+
+namespace brisel::OpenMeteo {
+
+class Failure : public std::exception {
+ public:
+  enum Case { badResponse };
+
+  explicit Failure(Case value, std::optional<int> status = std::nullopt) : value_(value), status_(status) {}
+  Case value() const { return value_; }
+  // The HTTP status that was refused, for logs; not part of the description.
+  std::optional<int> status() const { return status_; }
+  std::string errorDescription() const { return what(); }
+  const char* what() const noexcept override;
+
+ private:
+  Case value_;
+  std::optional<int> status_;
+};
+
+// Current conditions, 10 days of hours and 10 days from the forecast
+// endpoint of the build. Only status 200 is accepted.
+Forecast forecast(const Place& place);
+// Up to 8 places whose names match `query`, in the service's order, from the
+// search endpoint of the build. The status is not looked at: an error body
+// without results gives an empty list.
+std::vector<Place> search(const std::string& query);
+
+// The same operations against another endpoint and with another timeout.
+Forecast forecast(const Place& place, const std::string& endpoint,
+                  std::chrono::milliseconds timeout = platform::http::defaultTimeout);
+std::vector<Place> search(const std::string& query, const std::string& endpoint,
+                          std::chrono::milliseconds timeout = platform::http::defaultTimeout);
+
+// The request URLs, as sent. Throws TransportError (badURL) when the
+// endpoint is not a URL.
+std::string forecastURL(const Place& place, const std::string& endpoint);
+std::string searchURL(const std::string& query, const std::string& endpoint);
+
+}  // namespace brisel::OpenMeteo

@@ -1,0 +1,103 @@
+// The shared URL session against a real HTTP server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/foundation/http.hpp"
+#include "support/local_server.hpp"
+
+namespace brisel {
+namespace {
+
+namespace http = platform::http;
+using Kind = http::TransportError::Kind;
+using testing::LocalServer;
+using testing::Reply;
+
+Kind failureOf(const std::string& url, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  try {
+    auto response = http::get(url, timeout);
+    ADD_FAILURE() << "got status " << response.status << " from " << url;
+  } catch (const http::TransportError& e) {
+    EXPECT_EQ(e.url(), url);
+    EXPECT_NE(std::string(e.what()).find(url), std::string::npos) << e.what();
+    return e.kind();
+  }
+  return Kind::other;
+}
+
+TEST(HttpSession, HandsBackEveryStatusWithItsBody) {
+  LocalServer server;
+  for (int status : {200, 201, 204, 304, 404, 500}) {
+    SCOPED_TRACE(status);
+    std::string body = status == 204 || status == 304 ? "" : "body " + std::to_string(status);
+    server.on("/x", Reply(status, body, "text/plain"));
+    auto response = http::get(server.url("/x?a=1"));
+    EXPECT_EQ(response.status, status);
+    EXPECT_EQ(response.body, body);
+  }
+  auto requests = server.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].query, "a=1");
+}
+
+TEST(HttpSession, FollowsRedirectsButNotForever) {
+  LocalServer server;
+  server.on("/a", Reply(302, "", "text/plain").withHeader("Location", "/b"));
+  server.on("/b", Reply(307, "", "text/plain").withHeader("Location", "/c?from=b"));
+  server.on("/c", Reply(200, "landed", "text/plain"));
+  server.on("/loop", Reply(301, "", "text/plain").withHeader("Location", "/loop"));
+
+  auto response = http::get(server.url("/a"));
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "landed");
+
+  EXPECT_EQ(failureOf(server.url("/loop")), Kind::tooManyRedirects);
+}
+
+TEST(HttpSession, TransportFailuresSayWhatHappened) {
+  LocalServer server;
+  std::string body(100'000, 'x');
+  server.on("/slow", Reply(200, "late", "text/plain").delayed(std::chrono::seconds(30)));
+  server.on("/cut", Reply(200, body, "text/plain").droppedAfter(1000));
+  // Announced as too large before any byte of the body arrives...
+  server.on("/huge", Reply(200, std::string(http::maxBodySize + 1, 'x'), "application/octet-stream"));
+  // ...or only found out while decoding: cpp-httplib gzips text, so 32 MiB
+  // of "x" arrive as a few kilobytes that would unpack without bound.
+  server.on("/bomb", Reply(200, std::string(http::maxBodySize + 1, 'x'), "text/plain"));
+
+  EXPECT_EQ(failureOf(LocalServer::refusedURL("/x")), Kind::cannotConnect);
+  EXPECT_EQ(failureOf(server.url("/slow"), std::chrono::milliseconds(150)), Kind::timedOut);
+  EXPECT_EQ(failureOf(server.url("/cut")), Kind::connectionLost);
+  EXPECT_EQ(failureOf(server.url("/huge")), Kind::responseTooLarge);
+  EXPECT_EQ(failureOf(server.url("/bomb")), Kind::responseTooLarge);
+  EXPECT_EQ(failureOf("ftp://127.0.0.1/file"), Kind::badURL);
+  EXPECT_EQ(failureOf("http://[::1"), Kind::badURL);
+  // TLS with certificate verification: a plain HTTP server cannot pass.
+  EXPECT_EQ(failureOf("https://127.0.0.1:" + std::to_string(server.port()) + "/x"), Kind::secureConnectionFailed);
+}
+
+TEST(HttpSession, ServesManyThreadsAtOnce) {
+  LocalServer server;
+  server.on("/echo", [](const testing::RecordedRequest& r) {
+    return Reply(200, r.query, "text/plain").delayed(std::chrono::milliseconds(20));
+  });
+  constexpr int threads = 8, perThread = 5;
+  std::vector<std::thread> pool;
+  std::vector<int> mismatches(threads, 0);
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      for (int i = 0; i < perThread; ++i) {
+        std::string query = "t=" + std::to_string(t) + "&i=" + std::to_string(i);
+        auto response = http::get(server.url("/echo?" + query));
+        if (response.status != 200 || response.body != query) ++mismatches[t];
+      }
+    });
+  for (auto& t : pool) t.join();
+  EXPECT_EQ(mismatches, std::vector<int>(threads, 0));
+  EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(threads * perThread));
+}
+
+}  // namespace
+}  // namespace brisel
