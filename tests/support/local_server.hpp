@@ -78,7 +78,9 @@ class LocalServer {
  public:
   using Handler = std::function<Reply(const RecordedRequest&)>;
 
-  LocalServer();
+  // Port 0 picks an ephemeral port; a fixed one serves a program built
+  // against that address.
+  explicit LocalServer(int port = 0);
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;

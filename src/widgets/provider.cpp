@@ -1,0 +1,93 @@
+#include "widgets/provider.hpp"
+
+#include <algorithm>
+
+#include "platform/foundation/clock.hpp"
+#include "service/open_meteo.hpp"
+#include "store/shared_store.hpp"
+
+namespace brisel {
+
+BriselEntry BriselProvider::placeholder(const wk::TimelineProviderContext&) const {
+  return BriselEntry::sample(allCities);
+}
+
+void BriselProvider::getSnapshot(const wk::TimelineProviderContext& context,
+                                 std::function<void(BriselEntry)> completion) const {
+  if (context.isPreview) {
+    completion(BriselEntry::sample(allCities));
+    return;
+  }
+  wk::hostTasks().spawn([provider = *this, completion = std::move(completion)] {
+    auto entries = provider.load();
+    completion(entries.front());
+  });
+}
+
+void BriselProvider::getTimeline(const wk::TimelineProviderContext&,
+                                 std::function<void(wk::Timeline<BriselEntry>)> completion) const {
+  wk::hostTasks().spawn([provider = *this, completion = std::move(completion)] {
+    auto entries = provider.load();
+    auto after = reloadDate(entries);
+    completion(wk::Timeline<BriselEntry>{std::move(entries), wk::TimelineReloadPolicy{after}});
+  });
+}
+
+std::vector<Place> BriselProvider::choosePlaces(const std::vector<Place>& stored,
+                                                const std::optional<std::string>& selectedID) const {
+  std::vector<Place> places = stored;
+  if (selectedID) {
+    auto it = std::find_if(places.begin(), places.end(), [&](const Place& p) { return p.id() == *selectedID; });
+    if (it != places.end()) std::rotate(places.begin(), it, it + 1);
+  }
+  places.resize(std::min(places.size(), allCities ? citiesCap : std::size_t{1}));
+  return places;
+}
+
+platform::Date BriselProvider::reloadDate(const std::vector<BriselEntry>& entries) {
+  bool anyForecast = false;
+  if (!entries.empty())
+    for (const auto& city : entries.front().cities) anyForecast |= city.forecast.has_value();
+  return platform::Clock::now() + (anyForecast ? reloadWithForecast : reloadWithoutForecast);
+}
+
+std::vector<BriselEntry> BriselProvider::load() const {
+  // No snapshot (missing, unreadable, malformed): the fallback place in Celsius.
+  std::vector<Place> places{WidgetDefaults::fallbackPlace()};
+  std::optional<std::string> selectedID;
+  TempUnit unit = TempUnit::celsius;
+  if (auto snapshot = SharedStore::load()) {
+    places = snapshot->places;
+    selectedID = snapshot->selectedID;
+    unit = snapshot->unit;
+  }
+  places = choosePlaces(places, selectedID);
+
+  using Positioned = std::pair<std::size_t, PlaceWeather>;
+  std::vector<Positioned> results;
+  {
+    platform::TaskGroup<Positioned> group;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      group.add([i, place = places[i]] {
+        try {
+          return Positioned{i, PlaceWeather{place, OpenMeteo::forecast(place)}};
+        } catch (...) {
+          // A failed fetch only leaves this place without a forecast.
+          return Positioned{i, PlaceWeather{place, std::nullopt}};
+        }
+      });
+    }
+    while (auto r = group.next()) results.push_back(std::move(*r));
+  }
+  std::stable_sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<PlaceWeather> cities;
+  for (auto& r : results) cities.push_back(std::move(r.second));
+
+  Date now = platform::Clock::now();
+  Date start = platform::Calendar::current().startOfHour(now);
+  std::vector<BriselEntry> entries{BriselEntry{now, cities, unit, false}};
+  for (int i = 1; i <= 6; ++i) entries.push_back(BriselEntry{start + i * 3600.0, cities, unit, false});
+  return entries;
+}
+
+}  // namespace brisel
