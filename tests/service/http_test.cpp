@@ -63,7 +63,7 @@ TEST(HttpSession, TransportFailuresSayWhatHappened) {
   server.on("/cut", Reply(200, body, "text/plain").droppedAfter(1000));
   // Announced as too large before any byte of the body arrives...
   server.on("/huge", Reply(200, std::string(http::maxBodySize + 1, 'x'), "application/octet-stream"));
-  // ...or only found out while decoding: cpp-httplib gzips text, so 32 MiB
+  // ...or only found out while decoding: cpp-httplib gzips text, so megabytes
   // of "x" arrive as a few kilobytes that would unpack without bound.
   server.on("/bomb", Reply(200, std::string(http::maxBodySize + 1, 'x'), "text/plain"));
 

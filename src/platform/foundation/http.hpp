@@ -43,7 +43,7 @@ class TransportError : public std::runtime_error {
 
 // A body larger than this ends the transfer with responseTooLarge, so a
 // misbehaving server cannot make the process hold an unbounded buffer.
-inline constexpr std::size_t maxBodySize = 32u << 20;
+inline constexpr std::size_t maxBodySize = 8u << 20;
 
 // One GET without extra headers. `timeout` bounds the whole exchange, from
 // connecting to the last byte. Any status is a response; only a transfer
