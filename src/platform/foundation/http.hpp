@@ -26,6 +26,7 @@ class TransportError : public std::runtime_error {
     cannotConnect,           // refused or unreachable
     timedOut,                // no complete answer within the timeout
     connectionLost,          // reset or closed before the response was complete
+    badServerResponse,       // the reply is not HTTP/1.0 or later, or redirects off the web
     secureConnectionFailed,  // TLS handshake or certificate verification failed
     tooManyRedirects,
     responseTooLarge,        // the body exceeds maxBodySize
