@@ -140,7 +140,6 @@ Response get(const std::string& url, std::chrono::milliseconds timeout) {
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   // A browser gives up after about twenty hops.
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
-  curl_easy_setopt(h, CURLOPT_AUTOREFERER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   // Accept every content encoding curl can decode, as a browser's session does.
