@@ -58,7 +58,8 @@ std::vector<E> array(const json::Value& v, const std::string& path) {
       }
     } else if constexpr (std::is_same_v<T, int>) {
       // Non-negative integers arrive as unsigned.
-      if (e.is_number_unsigned() && e.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+      constexpr auto intMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+      if (e.is_number_unsigned() && e.get<std::uint64_t>() <= intMax) {
         out.emplace_back(static_cast<int>(e.get<std::uint64_t>()));
         continue;
       }
@@ -222,7 +223,8 @@ Forecast ForecastDTO::domain() const {
     // Where a zone's clocks jump from 23:59 straight to 01:00, local midnight
     // does not exist and the strict parser refuses a valid date; such a day
     // starts at its first moment instead.
-    if (!calendarDate) calendarDate = DateFormatter::fixedPattern("yyyy-MM-dd", platform::TimeZone::gmt(), Locale::posix());
+    if (!calendarDate)
+      calendarDate = DateFormatter::fixedPattern("yyyy-MM-dd", platform::TimeZone::gmt(), Locale::posix());
     auto utcMidnight = calendarDate->date(text);
     if (!utcMidnight) return std::nullopt;
     platform::Date noonUTC = *utcMidnight + 12 * 3600;
