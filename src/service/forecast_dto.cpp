@@ -1,5 +1,6 @@
 #include "service/forecast_dto.hpp"
 
+#include <cstdint>
 #include <limits>
 
 #include "model/units.hpp"
@@ -21,6 +22,71 @@ const json::Value& requiredObject(const json::Value& parent, const char* key) {
   if (it == parent.end()) json::valueNotFound(key, "a key");
   if (it->is_null()) json::valueNotFound(key, "a value");
   return json::object(*it, key);
+}
+
+// The parallel arrays are the bulk of a response. Their elements are read
+// directly when they have the expected type; only an unexpected one goes
+// through the platform decoder, which accepts it or names where it failed.
+template <class E>
+struct Unwrapped {
+  using type = E;
+};
+template <class E>
+struct Unwrapped<std::optional<E>> {
+  using type = E;
+};
+
+template <class E>
+std::vector<E> array(const json::Value& v, const std::string& path) {
+  if (v.is_null()) json::valueNotFound(path, "a value");
+  if (!v.is_array()) json::typeMismatch(path, "an array", v);
+  std::vector<E> out;
+  out.reserve(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const json::Value& e = v[i];
+    if constexpr (json::IsOptional<E>::value) {
+      if (e.is_null()) {
+        out.emplace_back();
+        continue;
+      }
+    }
+    using T = typename Unwrapped<E>::type;
+    if constexpr (std::is_same_v<T, double>) {
+      if (e.is_number()) {
+        out.emplace_back(e.get<double>());
+        continue;
+      }
+    } else if constexpr (std::is_same_v<T, int>) {
+      // Non-negative integers arrive as unsigned.
+      constexpr auto intMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+      if (e.is_number_unsigned() && e.get<std::uint64_t>() <= intMax) {
+        out.emplace_back(static_cast<int>(e.get<std::uint64_t>()));
+        continue;
+      }
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (e.is_string()) {
+        out.emplace_back(e.get_ref<const std::string&>());
+        continue;
+      }
+    }
+    out.push_back(json::decode<E>(e, path + "[" + std::to_string(i) + "]"));
+  }
+  return out;
+}
+
+template <class E>
+std::vector<E> requiredArray(const json::Value& obj, const char* key, const std::string& path) {
+  std::string keyPath = path + "." + key;
+  auto it = obj.find(key);
+  if (it == obj.end()) json::valueNotFound(keyPath, "a key");
+  return array<E>(*it, keyPath);
+}
+
+template <class E>
+std::optional<std::vector<E>> optionalArray(const json::Value& obj, const char* key, const std::string& path) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return std::nullopt;
+  return array<E>(*it, path + "." + key);
 }
 
 ForecastDTO::Current decodeCurrent(const json::Value& v) {
@@ -47,25 +113,25 @@ ForecastDTO::Current decodeCurrent(const json::Value& v) {
 ForecastDTO::Hourly decodeHourly(const json::Value& v) {
   const std::string p = "hourly";
   ForecastDTO::Hourly h;
-  h.time = required<std::vector<std::string>>(v, "time", p);
-  h.temperature = required<std::vector<std::optional<double>>>(v, "temperature_2m", p);
-  h.weatherCode = required<std::vector<std::optional<int>>>(v, "weather_code", p);
-  h.precipitationProbability = optional<std::vector<std::optional<int>>>(v, "precipitation_probability", p);
-  h.isDay = required<std::vector<std::optional<int>>>(v, "is_day", p);
+  h.time = requiredArray<std::string>(v, "time", p);
+  h.temperature = requiredArray<std::optional<double>>(v, "temperature_2m", p);
+  h.weatherCode = requiredArray<std::optional<int>>(v, "weather_code", p);
+  h.precipitationProbability = optionalArray<std::optional<int>>(v, "precipitation_probability", p);
+  h.isDay = requiredArray<std::optional<int>>(v, "is_day", p);
   return h;
 }
 
 ForecastDTO::Daily decodeDaily(const json::Value& v) {
   const std::string p = "daily";
   ForecastDTO::Daily d;
-  d.time = required<std::vector<std::string>>(v, "time", p);
-  d.weatherCode = required<std::vector<std::optional<int>>>(v, "weather_code", p);
-  d.high = required<std::vector<std::optional<double>>>(v, "temperature_2m_max", p);
-  d.low = required<std::vector<std::optional<double>>>(v, "temperature_2m_min", p);
-  d.sunrise = required<std::vector<std::optional<std::string>>>(v, "sunrise", p);
-  d.sunset = required<std::vector<std::optional<std::string>>>(v, "sunset", p);
-  d.uvIndexMax = optional<std::vector<std::optional<double>>>(v, "uv_index_max", p);
-  d.precipitationProbabilityMax = optional<std::vector<std::optional<int>>>(v, "precipitation_probability_max", p);
+  d.time = requiredArray<std::string>(v, "time", p);
+  d.weatherCode = requiredArray<std::optional<int>>(v, "weather_code", p);
+  d.high = requiredArray<std::optional<double>>(v, "temperature_2m_max", p);
+  d.low = requiredArray<std::optional<double>>(v, "temperature_2m_min", p);
+  d.sunrise = requiredArray<std::optional<std::string>>(v, "sunrise", p);
+  d.sunset = requiredArray<std::optional<std::string>>(v, "sunset", p);
+  d.uvIndexMax = optionalArray<std::optional<double>>(v, "uv_index_max", p);
+  d.precipitationProbabilityMax = optionalArray<std::optional<int>>(v, "precipitation_probability_max", p);
   return d;
 }
 
@@ -157,7 +223,8 @@ Forecast ForecastDTO::domain() const {
     // Where a zone's clocks jump from 23:59 straight to 01:00, local midnight
     // does not exist and the strict parser refuses a valid date; such a day
     // starts at its first moment instead.
-    if (!calendarDate) calendarDate = DateFormatter::fixedPattern("yyyy-MM-dd", platform::TimeZone::gmt(), Locale::posix());
+    if (!calendarDate)
+      calendarDate = DateFormatter::fixedPattern("yyyy-MM-dd", platform::TimeZone::gmt(), Locale::posix());
     auto utcMidnight = calendarDate->date(text);
     if (!utcMidnight) return std::nullopt;
     platform::Date noonUTC = *utcMidnight + 12 * 3600;

@@ -145,7 +145,7 @@ TEST_F(ForecastClient, TransportFailuresComeBackAsTransportErrorsNamingTheURL) {
   }
 
   // A server that takes far longer than the client is willing to wait.
-  server.on("/v1/forecast", Reply(200, forecastBody(1, 1).dump(), "application/json").delayed(std::chrono::seconds(30)));
+  server.on("/v1/forecast", Reply(200, forecastBody(1, 1).dump()).delayed(std::chrono::seconds(30)));
   try {
     OpenMeteo::forecast(WidgetDefaults::fallbackPlace(), server.url("/v1/forecast"), std::chrono::milliseconds(200));
     FAIL() << "a server that never answered gave a forecast";

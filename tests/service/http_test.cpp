@@ -1,6 +1,11 @@
 // The shared URL session against a real HTTP server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "platform/foundation/http.hpp"
@@ -48,12 +53,14 @@ TEST(HttpSession, FollowsRedirectsButNotForever) {
   server.on("/b", Reply(307, "", "text/plain").withHeader("Location", "/c?from=b"));
   server.on("/c", Reply(200, "landed", "text/plain"));
   server.on("/loop", Reply(301, "", "text/plain").withHeader("Location", "/loop"));
+  server.on("/ftp", Reply(302, "", "text/plain").withHeader("Location", "ftp://127.0.0.1/file"));
 
   auto response = http::get(server.url("/a"));
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "landed");
 
   EXPECT_EQ(failureOf(server.url("/loop")), Kind::tooManyRedirects);
+  EXPECT_EQ(failureOf(server.url("/ftp")), Kind::badServerResponse);
 }
 
 TEST(HttpSession, TransportFailuresSayWhatHappened) {
@@ -63,7 +70,7 @@ TEST(HttpSession, TransportFailuresSayWhatHappened) {
   server.on("/cut", Reply(200, body, "text/plain").droppedAfter(1000));
   // Announced as too large before any byte of the body arrives...
   server.on("/huge", Reply(200, std::string(http::maxBodySize + 1, 'x'), "application/octet-stream"));
-  // ...or only found out while decoding: cpp-httplib gzips text, so 32 MiB
+  // ...or only found out while decoding: cpp-httplib gzips text, so megabytes
   // of "x" arrive as a few kilobytes that would unpack without bound.
   server.on("/bomb", Reply(200, std::string(http::maxBodySize + 1, 'x'), "text/plain"));
 
@@ -76,6 +83,58 @@ TEST(HttpSession, TransportFailuresSayWhatHappened) {
   EXPECT_EQ(failureOf("http://[::1"), Kind::badURL);
   // TLS with certificate verification: a plain HTTP server cannot pass.
   EXPECT_EQ(failureOf("https://127.0.0.1:" + std::to_string(server.port()) + "/x"), Kind::secureConnectionFailed);
+}
+
+// Answers one connection on 127.0.0.1 with `reply` whatever was asked,
+// then closes it.
+class RawServer {
+ public:
+  explicit RawServer(std::string reply) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 1);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this, reply = std::move(reply)] {
+      int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) return;
+      char buffer[4096];
+      (void)::recv(client, buffer, sizeof buffer, 0);
+      (void)::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+      ::close(client);
+    });
+  }
+  ~RawServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/x"; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST(HttpSession, AReplyThatIsNotHTTPIsATransportFailure) {
+  struct Case {
+    const char* reply;
+    Kind kind;
+  } cases[] = {
+      {"SSH-2.0-OpenSSH_9.2\r\n", Kind::badServerResponse},
+      {"HTTP/1.1 abc Nonsense\r\n\r\n", Kind::badServerResponse},
+      {"", Kind::connectionLost},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    RawServer server(c.reply);
+    EXPECT_EQ(failureOf(server.url()), c.kind);
+  }
 }
 
 TEST(HttpSession, ServesManyThreadsAtOnce) {

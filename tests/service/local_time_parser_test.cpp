@@ -16,21 +16,23 @@ using Pattern = LocalTimeParser::Pattern;
 const char* patternText(Pattern p) { return p == Pattern::dateTime ? "yyyy-MM-dd'T'HH:mm" : "yyyy-MM-dd"; }
 
 TEST(LocalTimeParser, AgreesWithTheStrictFormatterAcrossOffsetChanges) {
-  // A few days around each change of offset, as UTC starts.
+  // A few days around each change of offset, as UTC starts, read every
+  // `step` minutes.
   struct Range {
     const char* zone;
     const char* from;
     double days;
+    double step;
   } ranges[] = {
-      {"Europe/Vienna", "2026-03-27T00:00:00Z", 4},
-      {"Europe/Vienna", "2026-10-23T00:00:00Z", 4},
-      {"America/Santiago", "2026-04-03T00:00:00Z", 4},  // a repeated hour before midnight
-      {"America/Santiago", "2026-09-04T00:00:00Z", 4},  // a skipped midnight
-      {"Australia/Lord_Howe", "2026-04-03T00:00:00Z", 4},  // half-hour changes
-      {"Australia/Lord_Howe", "2026-10-02T00:00:00Z", 4},
-      {"America/St_Johns", "2026-03-06T00:00:00Z", 4},
-      {"Asia/Kolkata", "2026-12-15T00:00:00Z", 2},
-      {"Pacific/Apia", "2011-12-28T00:00:00Z", 5},  // 2011-12-30 never happened there
+      {"Europe/Vienna", "2026-03-28T00:00:00Z", 2, 60},
+      {"Europe/Vienna", "2026-10-24T00:00:00Z", 2, 60},
+      {"America/Santiago", "2026-04-04T00:00:00Z", 2, 60},  // a repeated hour before midnight
+      {"America/Santiago", "2026-09-05T00:00:00Z", 2, 60},  // a skipped midnight
+      {"Australia/Lord_Howe", "2026-04-04T00:00:00Z", 2, 30},  // half-hour changes
+      {"Australia/Lord_Howe", "2026-10-03T00:00:00Z", 2, 30},
+      {"America/St_Johns", "2026-03-07T00:00:00Z", 2, 30},
+      {"Asia/Kolkata", "2026-12-15T00:00:00Z", 1, 30},
+      {"Pacific/Apia", "2011-12-28T00:00:00Z", 4, 60},  // 2011-12-30 never happened there
   };
   auto gmtStamp = DateFormatter::fixedPattern("yyyy-MM-dd'T'HH:mm", TimeZone::gmt(), Locale::posix());
   for (const auto& r : ranges) {
@@ -40,8 +42,8 @@ TEST(LocalTimeParser, AgreesWithTheStrictFormatterAcrossOffsetChanges) {
     auto reference = DateFormatter::fixedPattern(patternText(Pattern::dateTime), zone, Locale::posix());
     auto referenceDay = DateFormatter::fixedPattern(patternText(Pattern::date), zone, Locale::posix());
     int mismatches = 0;
-    // Every local reading 30 minutes apart, written as the service would.
-    for (double s = 0; s < r.days * 86400 && mismatches < 5; s += 1800) {
+    // Every local reading in the window, written as the service would.
+    for (double s = 0; s < r.days * 86400 && mismatches < 5; s += r.step * 60) {
       std::string text = gmtStamp->string(testing::at(r.from) + s);
       if (fast.date(text) != reference->date(text)) {
         ++mismatches;

@@ -152,7 +152,8 @@ TEST_F(SearchClient, TransportFailuresComeBackAsTransportErrors) {
   EXPECT_NE(outcome.message.find("/v1/search?name=Innsbruck"), std::string::npos) << outcome.message;
 
   server.on("/v1/search", Reply(200, "{}").delayed(std::chrono::seconds(30)));
-  outcome = outcomeOf([&] { OpenMeteo::search("Innsbruck", server.url("/v1/search"), std::chrono::milliseconds(200)); });
+  outcome =
+      outcomeOf([&] { OpenMeteo::search("Innsbruck", server.url("/v1/search"), std::chrono::milliseconds(200)); });
   EXPECT_EQ(outcome.kind, "transport");
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace brisel::platform::http {
 namespace {
@@ -23,6 +24,7 @@ const char* summary(TransportError::Kind kind) {
     case Kind::cannotConnect: return "Could not connect to the server";
     case Kind::timedOut: return "The request timed out";
     case Kind::connectionLost: return "The connection was lost before the response was complete";
+    case Kind::badServerResponse: return "The server's reply is not a usable HTTP response";
     case Kind::secureConnectionFailed: return "A secure connection to the server could not be made";
     case Kind::tooManyRedirects: return "The server redirected too many times";
     case Kind::responseTooLarge: return "The response is too large";
@@ -34,7 +36,6 @@ const char* summary(TransportError::Kind kind) {
 TransportError::Kind kindOf(CURLcode code) {
   using Kind = TransportError::Kind;
   switch (code) {
-    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
       return Kind::badURL;
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -51,6 +52,11 @@ TransportError::Kind kindOf(CURLcode code) {
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
       return Kind::connectionLost;
+    // The URL's own scheme was checked before the transfer, so an
+    // unsupported protocol now is an HTTP/0.9 reply or a redirect elsewhere.
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+      return Kind::badServerResponse;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -94,6 +100,20 @@ struct HandleDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
+// Why `url` cannot be requested at all, or nothing when it can.
+std::optional<std::string> unusable(const std::string& url) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  if (!parsed) return "libcurl could not parse it";
+  if (CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); code != CURLUE_OK)
+    return std::string("it is not a URL: ") + curl_url_strerror(code);
+  char* scheme = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return "it has no scheme";
+  std::string name = scheme;
+  curl_free(scheme);
+  if (name != "http" && name != "https") return "only http and https are supported, not " + name;
+  return std::nullopt;
+}
+
 }  // namespace
 
 TransportError::TransportError(Kind kind, std::string url, const std::string& detail)
@@ -103,6 +123,7 @@ TransportError::TransportError(Kind kind, std::string url, const std::string& de
 
 Response get(const std::string& url, std::chrono::milliseconds timeout) {
   initialiseOnce();
+  if (auto reason = unusable(url)) throw TransportError(TransportError::Kind::badURL, url, *reason);
   std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
   if (!handle) throw TransportError(TransportError::Kind::other, url, "libcurl could not create a handle");
   CURL* h = handle.get();
@@ -119,7 +140,6 @@ Response get(const std::string& url, std::chrono::milliseconds timeout) {
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   // A browser gives up after about twenty hops.
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
-  curl_easy_setopt(h, CURLOPT_AUTOREFERER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   // Accept every content encoding curl can decode, as a browser's session does.

@@ -26,6 +26,7 @@ class TransportError : public std::runtime_error {
     cannotConnect,           // refused or unreachable
     timedOut,                // no complete answer within the timeout
     connectionLost,          // reset or closed before the response was complete
+    badServerResponse,       // the reply is not HTTP/1.0 or later, or redirects off the web
     secureConnectionFailed,  // TLS handshake or certificate verification failed
     tooManyRedirects,
     responseTooLarge,        // the body exceeds maxBodySize
@@ -43,7 +44,7 @@ class TransportError : public std::runtime_error {
 
 // A body larger than this ends the transfer with responseTooLarge, so a
 // misbehaving server cannot make the process hold an unbounded buffer.
-inline constexpr std::size_t maxBodySize = 32u << 20;
+inline constexpr std::size_t maxBodySize = 8u << 20;
 
 // One GET without extra headers. `timeout` bounds the whole exchange, from
 // connecting to the last byte. Any status is a response; only a transfer
