@@ -1,7 +1,10 @@
 #include "platform/graphics/cairo_drawing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "platform/graphics/gradient_raster.hpp"
 
 namespace brisel::gfx {
 
@@ -145,9 +148,90 @@ void CairoBackend::setSource(const Shading& shading, const DrawState& state) {
 void CairoBackend::fill(const Path& path, const Shading& shading, const DrawState& state) {
   if (!begin(state)) return;
   appendPath(cr_, path);
-  setSource(shading, state);
-  cairo_fill(cr_);
+  bool empty = false;
+  if (!setConcentricSource(shading, state, empty)) setSource(shading, state);
+  if (!empty) cairo_fill(cr_);
   end();
+}
+
+bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& state, bool& empty) {
+  if (shading.kind != Shading::Kind::radialGradient || shading.start != shading.end) return false;
+  if (!(shading.endRadius > shading.startRadius) || !std::isfinite(shading.endRadius)) return false;
+  cairo_surface_t* target = cairo_get_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+
+  std::vector<RGBA> colors;
+  std::vector<double> locations;
+  for (const auto& stop : shading.gradient.stops) {
+    colors.push_back(stop.color.resolved(state.appearance));
+    locations.push_back(stop.location);
+  }
+  if (!std::is_sorted(locations.begin(), locations.end())) return false;
+  const GradientTable table(colors, locations, state.opacity);
+
+  // The device box the fill can reach: the path within the clip, and within
+  // the end circle when beyond it the gradient is clear and the blend mode
+  // leaves the destination alone where the source is clear.
+  double ux0, uy0, ux1, uy1;
+  cairo_fill_extents(cr_, &ux0, &uy0, &ux1, &uy1);
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  ux0 = std::max(ux0, cx0), uy0 = std::max(uy0, cy0), ux1 = std::min(ux1, cx1), uy1 = std::min(uy1, cy1);
+  if (table.endsClear()) {
+    const double r = shading.endRadius;
+    ux0 = std::max(ux0, shading.start.x - r), uy0 = std::max(uy0, shading.start.y - r);
+    ux1 = std::min(ux1, shading.start.x + r), uy1 = std::min(uy1, shading.start.y + r);
+  }
+  if (!(ux0 < ux1 && uy0 < uy1)) {
+    empty = true;
+    return true;
+  }
+  double dx0 = INFINITY, dy0 = INFINITY, dx1 = -INFINITY, dy1 = -INFINITY;
+  for (double x : {ux0, ux1}) {
+    for (double y : {uy0, uy1}) {
+      double px = x, py = y;
+      cairo_user_to_device(cr_, &px, &py);
+      dx0 = std::min(dx0, px), dx1 = std::max(dx1, px), dy0 = std::min(dy0, py), dy1 = std::max(dy1, py);
+    }
+  }
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  const double width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  const double bx0 = std::clamp(std::floor(dx0), -offsetX, width - offsetX);
+  const double bx1 = std::clamp(std::ceil(dx1), -offsetX, width - offsetX);
+  const double by0 = std::clamp(std::floor(dy0), -offsetY, height - offsetY);
+  const double by1 = std::clamp(std::ceil(dy1), -offsetY, height - offsetY);
+  if (!(bx0 < bx1 && by0 < by1)) {
+    empty = true;
+    return true;
+  }
+  const int w = static_cast<int>(bx1 - bx0), h = static_cast<int>(by1 - by0);
+  cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(pixels);
+    return false;
+  }
+  cairo_matrix_t toUser;
+  cairo_get_matrix(cr_, &toUser);
+  cairo_matrix_invert(&toUser);  // begin() made sure it is invertible
+  // Pixel (x, y) of the image is device pixel (bx0 + x, by0 + y).
+  const PixelToUser map{toUser.xx, toUser.yx, toUser.xy, toUser.yy,
+                        toUser.xx * bx0 + toUser.xy * by0 + toUser.x0, toUser.yx * bx0 + toUser.yy * by0 + toUser.y0};
+  cairo_surface_flush(pixels);
+  rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, h, map,
+            {shading.start.x, shading.start.y, shading.startRadius, shading.endRadius, &table}, GradientWrite::replace);
+  cairo_surface_mark_dirty(pixels);
+
+  cairo_matrix_t user;
+  cairo_get_matrix(cr_, &user);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, pixels, bx0, by0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_set_matrix(cr_, &user);
+  cairo_surface_destroy(pixels);
+  return true;
 }
 
 void CairoBackend::stroke(const Path& path, const Shading& shading, const StrokeStyle& style,

@@ -26,6 +26,11 @@ class CairoBackend final : public DrawingBackend {
   void end();
   void setMatrix(const AffineTransform& t);
   void setSource(const Shading& shading, const DrawState& state);
+  // Sets a concentric radial gradient as a pixel-aligned image of just the
+  // part of the device the current path can touch; false when it cannot
+  // (another kind of target or gradient), and true with nothing to draw
+  // when `empty` is set.
+  bool setConcentricSource(const Shading& shading, const DrawState& state, bool& empty);
 
   cairo_t* cr_;
   cairo_matrix_t base_;

@@ -1,0 +1,89 @@
+#include "platform/graphics/gradient_raster.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brisel::gfx {
+
+namespace {
+std::uint32_t premultiplied(double r, double g, double b, double a) {
+  a = std::clamp(a, 0.0, 1.0);
+  auto byte = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+  return byte(a) << 24 | byte(r * a) << 16 | byte(g * a) << 8 | byte(b * a);
+}
+}  // namespace
+
+GradientTable::GradientTable(const std::vector<RGBA>& colors, const std::vector<double>& locations, double opacity) {
+  const std::size_t n = std::min(colors.size(), locations.size());
+  for (int i = 0; i < size; ++i) {
+    const double t = static_cast<double>(i) / (size - 1);
+    if (n == 0) {
+      entries_[i] = 0;
+      continue;
+    }
+    // Colours blend unpremultiplied, as Cairo's own gradients do.
+    std::size_t k = 0;
+    while (k < n && locations[k] <= t) ++k;
+    RGBA c;
+    if (k == 0) {
+      c = colors[0];
+    } else if (k == n) {
+      c = colors[n - 1];
+    } else {
+      const RGBA& a = colors[k - 1];
+      const RGBA& b = colors[k];
+      const double span = locations[k] - locations[k - 1];
+      const double f = span > 0 ? (t - locations[k - 1]) / span : 1;
+      c = {a.red + f * (b.red - a.red), a.green + f * (b.green - a.green), a.blue + f * (b.blue - a.blue),
+           a.alpha + f * (b.alpha - a.alpha)};
+    }
+    entries_[i] = premultiplied(c.red, c.green, c.blue, c.alpha * opacity);
+  }
+}
+
+std::uint32_t GradientTable::at(float t) const {
+  // Comparisons written so that not-a-number lands on the first entry.
+  const float index = t * (size - 1) + 0.5f;
+  if (!(index >= 1)) return entries_[0];
+  if (index >= size - 1) return entries_[size - 1];
+  return entries_[static_cast<int>(index)];
+}
+
+void rasterize(std::uint8_t* data, int stride, int x0, int y0, int x1, int y1, const PixelToUser& map,
+               const ConcentricGradient& g, GradientWrite mode) {
+  const float span = static_cast<float>(g.r1 - g.r0);
+  if (!(span != 0) || !std::isfinite(span)) return;
+  const float inverseSpan = 1.0f / span, r0 = static_cast<float>(g.r0), r1 = static_cast<float>(g.r1);
+  const GradientTable& table = *g.table;
+  for (int y = y0; y < y1; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const double py = y + 0.5;
+    // Offsets from the centre, advanced one pixel at a time along the row.
+    float u = static_cast<float>(map.xx * (x0 + 0.5) + map.xy * py + map.x0 - g.cx);
+    float v = static_cast<float>(map.yx * (x0 + 0.5) + map.yy * py + map.y0 - g.cy);
+    const float du = static_cast<float>(map.xx), dv = static_cast<float>(map.yx);
+    for (int x = x0; x < x1; ++x, u += du, v += dv) {
+      const float d = std::sqrt(u * u + v * v);
+      if (mode == GradientWrite::replace) {
+        row[x] = table.at((d - r0) * inverseSpan);
+        continue;
+      }
+      if (d >= r1 || d < r0) continue;
+      const std::uint32_t s = table.at((d - r0) * inverseSpan);
+      const std::uint32_t sa = s >> 24;
+      if (sa == 0) continue;
+      const std::uint32_t dst = row[x];
+      const std::uint32_t keep = 255 - sa;
+      // Premultiplied source over destination, per channel with rounding.
+      auto channel = [&](int shift) {
+        const std::uint32_t dc = (dst >> shift) & 0xFF;
+        std::uint32_t m = dc * keep + 128;
+        m = (m + (m >> 8)) >> 8;
+        return std::min<std::uint32_t>(((s >> shift) & 0xFF) + m, 255) << shift;
+      };
+      row[x] = channel(24) | channel(16) | channel(8) | channel(0);
+    }
+  }
+}
+
+}  // namespace brisel::gfx
