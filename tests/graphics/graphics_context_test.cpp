@@ -116,6 +116,43 @@ TEST(CairoDrawing, CanvasGradientsPadBeyondTheirEnds) {
   expectNear(pixelAt(radial, 0, 0), {0, 255, 0, 255});
 }
 
+TEST(CairoDrawing, ConcentricRadialGradientsMatchCairosOwn) {
+  // Concentric gradients are computed directly; moving one centre by a
+  // hair sends the same gradient through Cairo's general two-circle code.
+  struct Case {
+    std::vector<GradientStop> stops;
+    double r0, r1;
+    BlendMode mode;
+  };
+  const Case cases[] = {
+      {{{RGBA{1, 0.8, 0.2, 0.9}, 0}, {RGBA{0.2, 0.4, 1, 0.3}, 0.35}, {Color::clear(), 1}}, 0, 30, BlendMode::normal},
+      {{{RGBA{1, 1, 1, 0.6}, 0}, {RGBA{0, 0.5, 0, 1}, 1}}, 5, 25, BlendMode::normal},  // padded both ways
+      {{{RGBA{1, 0.9, 0.7, 0.5}, 0}, {Color::clear(), 1}}, 8, 40, BlendMode::plusLighter},
+      {{{RGBA{0.8, 0.85, 1, 0.4}, 0}, {Color::clear(), 1}}, 0, 35, BlendMode::screen},
+  };
+  for (const auto& c : cases) {
+    auto draw = [&](double nudge) {
+      return render({80, 60}, [&](GraphicsContext& ctx, Size) {
+        ctx.fill(Path::rect({0, 0, 80, 60}), RGBA{0.2, 0.3, 0.4, 1});
+        GraphicsContext g = ctx;
+        g.translateBy(35, 25);
+        g.rotate(0.4);
+        g.scaleBy(1.3, 0.8);
+        g.setOpacity(0.8);
+        g.setBlendMode(c.mode);
+        g.clip(Path::ellipse({-40, -30, 70, 60}));
+        Shading s = Shading::radial(Gradient(c.stops), {3, -2}, c.r0, c.r1);
+        s.end.x += nudge;
+        g.fill(Path::rect({-30, -25, 60, 50}), s);
+      }, 2).rgbaBytes();
+    };
+    const auto direct = draw(0), general = draw(1e-7);
+    int worst = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) worst = std::max(worst, std::abs(direct[i] - general[i]));
+    EXPECT_LE(worst, 3) << "r0 " << c.r0;
+  }
+}
+
 TEST(CairoDrawing, OpacityScalesEveryGradientStop) {
   const Image image = render({10, 1}, [](GraphicsContext& ctx, Size) {
     ctx.setOpacity(0.5);
@@ -178,6 +215,33 @@ TEST(CairoDrawing, EllipsesQuadCurvesAndRoundedRectsCoverTheirShapes) {
   EXPECT_EQ(pixelAt(pill, 0, 0)[3], 0);
   EXPECT_EQ(pixelAt(pill, 5, 16)[3], 255);
   EXPECT_EQ(pixelAt(pill, 5, 0)[3] > 128, true);  // the top edge is reached in the middle
+}
+
+TEST(CairoDrawing, BatchesOfSegmentsCoverWhatTheGeneralStrokerCovers) {
+  // Batches of separate segments take a faster route; a trailing lone move
+  // (which draws nothing) sends the same segments through Cairo's stroker.
+  Path segments;
+  for (int i = 0; i < 40; ++i) {
+    const double x = (i * 37) % 90 + 3, y = (i * 53) % 70 + 3;
+    segments.move({x, y});
+    segments.addLine({x + (i % 7) - 3, y + 12 - (i % 5) * 4});
+  }
+  Path general = segments;
+  general.move({0, 0});
+  for (LineCap cap : {LineCap::round, LineCap::butt, LineCap::square}) {
+    for (double width : {0.6, 1.4, 5.0}) {
+      auto draw = [&](const Path& p) {
+        return render({100, 90}, [&](GraphicsContext& ctx, Size) {
+          ctx.translateBy(0.3, 0.2);
+          ctx.stroke(p, RGBA{1, 1, 1, 0.5}, StrokeStyle{width, cap, LineJoin::miter, 10});
+        }, 2).rgbaBytes();
+      };
+      const auto fast = draw(segments), slow = draw(general);
+      int worst = 0;
+      for (std::size_t i = 0; i < fast.size(); ++i) worst = std::max(worst, std::abs(fast[i] - slow[i]));
+      EXPECT_LE(worst, 20) << "cap " << static_cast<int>(cap) << " width " << width;
+    }
+  }
 }
 
 TEST(CairoDrawing, ImagesFillTheirRectangle) {

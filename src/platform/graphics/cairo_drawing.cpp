@@ -234,9 +234,92 @@ bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& 
   return true;
 }
 
+namespace {
+// A path made only of separate straight segments (move, line, move, line…),
+// the shape of rain, frost and streak batches.
+bool onlySegments(const Path& path) {
+  using Type = Path::Element::Type;
+  const auto& e = path.elements();
+  if (e.empty() || e.size() % 2 != 0) return false;
+  // Zero-length segments keep Cairo's own rules for their caps.
+  for (std::size_t i = 0; i < e.size(); i += 2)
+    if (e[i].type != Type::move || e[i + 1].type != Type::line || e[i].a == e[i + 1].a) return false;
+  return true;
+}
+
+// Appends, in device space, the outline a stroke of one segment covers: a
+// rectangle along it, stretched by half the width for square caps or ended
+// with half circles for round caps. All outlines wind the same way, so a
+// non-zero fill of them is the union a stroke would cover.
+void appendSegmentOutline(cairo_t* cr, Point a, Point b, double halfWidth, LineCap cap, int arcSteps) {
+  double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0)) return;
+  dx /= length, dy /= length;
+  const double nx = -dy * halfWidth, ny = dx * halfWidth;
+  if (cap == LineCap::square) {
+    a = {a.x - dx * halfWidth, a.y - dy * halfWidth};
+    b = {b.x + dx * halfWidth, b.y + dy * halfWidth};
+  }
+  cairo_move_to(cr, a.x + nx, a.y + ny);
+  cairo_line_to(cr, b.x + nx, b.y + ny);
+  if (cap == LineCap::round) {
+    for (int k = 1; k < arcSteps; ++k) {
+      const double angle = std::numbers::pi * k / arcSteps;
+      const double c = std::cos(angle), s = std::sin(angle);
+      cairo_line_to(cr, b.x + nx * c + dx * halfWidth * s, b.y + ny * c + dy * halfWidth * s);
+    }
+  }
+  cairo_line_to(cr, b.x - nx, b.y - ny);
+  cairo_line_to(cr, a.x - nx, a.y - ny);
+  if (cap == LineCap::round) {
+    for (int k = 1; k < arcSteps; ++k) {
+      const double angle = std::numbers::pi * k / arcSteps;
+      const double c = std::cos(angle), s = std::sin(angle);
+      cairo_line_to(cr, a.x - nx * c - dx * halfWidth * s, a.y - ny * c - dy * halfWidth * s);
+    }
+  }
+  cairo_close_path(cr);
+}
+}  // namespace
+
+bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& style) {
+  // Cairo's general stroker spends most of its time on bookkeeping that
+  // separate straight segments do not need; under a transform that keeps
+  // circles round, their outlines can be filled directly instead.
+  if (!onlySegments(path)) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  const double scale = std::hypot(m.xx, m.yx);
+  if (std::abs(std::hypot(m.xy, m.yy) - scale) > 1e-9 * scale || std::abs(m.xx * m.xy + m.yx * m.yy) > 1e-9 * scale * scale)
+    return false;
+  const double halfWidth = style.lineWidth * scale / 2;
+  // Enough steps that a half circle strays less than Cairo's tolerance.
+  const double tolerance = cairo_get_tolerance(cr_);
+  int arcSteps = 2;
+  while (arcSteps < 64 && halfWidth * (1 - std::cos(std::numbers::pi / (2 * arcSteps))) > tolerance) arcSteps *= 2;
+  cairo_identity_matrix(cr_);
+  const auto& e = path.elements();
+  for (std::size_t i = 0; i < e.size(); i += 2) {
+    Point a = e[i].a, b = e[i + 1].a;
+    cairo_matrix_transform_point(&m, &a.x, &a.y);
+    cairo_matrix_transform_point(&m, &b.x, &b.y);
+    appendSegmentOutline(cr_, a, b, halfWidth, style.lineCap, arcSteps);
+  }
+  cairo_set_matrix(cr_, &m);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  return true;
+}
+
 void CairoBackend::stroke(const Path& path, const Shading& shading, const StrokeStyle& style,
                           const DrawState& state) {
   if (!(style.lineWidth > 0) || !begin(state)) return;
+  if (shading.kind == Shading::Kind::color && fillSegmentOutlines(path, style)) {
+    setSource(shading, state);
+    cairo_fill(cr_);
+    end();
+    return;
+  }
   appendPath(cr_, path);
   setSource(shading, state);
   cairo_set_line_width(cr_, style.lineWidth);

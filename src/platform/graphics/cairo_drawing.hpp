@@ -30,6 +30,9 @@ class CairoBackend final : public DrawingBackend {
   // part of the device the current path can touch; false when it cannot
   // (another kind of target or gradient), and true with nothing to draw
   // when `empty` is set.
+  // Appends the outlines of a stroke of separate straight segments for a
+  // fill; false (with nothing appended) for any other path or transform.
+  bool fillSegmentOutlines(const Path& path, const StrokeStyle& style);
   bool setConcentricSource(const Shading& shading, const DrawState& state, bool& empty);
 
   cairo_t* cr_;
