@@ -1,5 +1,6 @@
 #include "platform/graphics/graphics_context.hpp"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -151,6 +152,44 @@ TEST(CairoDrawing, ConcentricRadialGradientsMatchCairosOwn) {
     for (std::size_t i = 0; i < direct.size(); ++i) worst = std::max(worst, std::abs(direct[i] - general[i]));
     EXPECT_LE(worst, 3) << "r0 " << c.r0;
   }
+}
+
+TEST(CairoDrawing, LinearGradientsMatchCairosOwn) {
+  // Our own linear gradients against Cairo's, drawn into a surface of a kind
+  // that the direct route does not handle (a recording surface replayed).
+  auto draw = [](bool direct) {
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 120);
+    cairo_surface_t* recording = direct ? nullptr : cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(direct ? target : recording);
+    cairo_scale(cr, 2, 2);
+    {
+      GraphicsContext ctx(cr);
+      ctx.fill(Path::rect({0, 0, 80, 60}), RGBA{0.2, 0.3, 0.4, 1});
+      GraphicsContext g = ctx;
+      g.translateBy(10, 5);
+      g.rotate(0.3);
+      g.setOpacity(0.7);
+      const Gradient stops({{RGBA{1, 0.8, 0.2, 0.9}, 0.1}, {RGBA{0.2, 0.4, 1, 0.3}, 0.5}, {Color::clear(), 0.8}});
+      g.fill(Path::ellipse({-5, -5, 70, 50}), Shading::linear(stops, {5, 5}, {50, 40}));
+      GraphicsContext veil = ctx;
+      veil.scaleBy(80, 60);
+      veil.fill(Path::rect({0, 0, 1, 1}),
+                Shading::linear(Gradient::evenly({Color::black(0.42), Color::black(0.05), Color::black(0.35)}), {0, 0}, {1, 1}));
+    }
+    cairo_destroy(cr);
+    if (recording) {
+      cairo_t* replay = cairo_create(target);
+      cairo_set_source_surface(replay, recording, 0, 0);
+      cairo_paint(replay);
+      cairo_destroy(replay);
+      cairo_surface_destroy(recording);
+    }
+    return Image(target, 2).rgbaBytes();
+  };
+  const auto direct = draw(true), general = draw(false);
+  int worst = 0;
+  for (std::size_t i = 0; i < direct.size(); ++i) worst = std::max(worst, std::abs(direct[i] - general[i]));
+  EXPECT_LE(worst, 3);
 }
 
 TEST(CairoDrawing, OpacityScalesEveryGradientStop) {

@@ -89,6 +89,28 @@ void CairoBackend::setMatrix(const AffineTransform& t) {
   cairo_set_matrix(cr_, &m);
 }
 
+bool CairoBackend::coversTarget(const ClipPath& clip) const {
+  // A view clipped to its own bounds on a canvas of its own size: Cairo
+  // would composite through a clip that removes nothing.
+  const auto& e = clip.path.elements();
+  if (e.size() != 1 || e[0].type != Path::Element::Type::rect) return false;
+  cairo_surface_t* target = cairo_get_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const AffineTransform& t = clip.transform;
+  cairo_matrix_t user{t.a, t.b, t.c, t.d, t.tx, t.ty}, m;
+  cairo_matrix_multiply(&m, &user, &base_);
+  if (m.xy != 0 || m.yx != 0) return false;
+  double x0 = e[0].a.x, y0 = e[0].a.y, x1 = x0 + e[0].b.x, y1 = y0 + e[0].b.y;
+  cairo_matrix_transform_point(&m, &x0, &y0);
+  cairo_matrix_transform_point(&m, &x1, &y1);
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  const double w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+  // The target's own clip (set before this backend) still applies.
+  return std::min(x0, x1) <= -offsetX && std::min(y0, y1) <= -offsetY && std::max(x0, x1) >= w - offsetX &&
+         std::max(y0, y1) >= h - offsetY;
+}
+
 bool CairoBackend::begin(const DrawState& state) {
   if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS || !(state.opacity > 0)) return false;
   const AffineTransform& t = state.transform;
@@ -109,6 +131,7 @@ bool CairoBackend::begin(const DrawState& state) {
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
   if (state.clip) {
     for (const auto& clip : *state.clip) {
+      if (coversTarget(clip)) continue;
       setMatrix(clip.transform);
       appendPath(cr_, clip.path);
       cairo_clip(cr_);
@@ -155,8 +178,13 @@ void CairoBackend::fill(const Path& path, const Shading& shading, const DrawStat
 }
 
 bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& state, bool& empty) {
-  if (shading.kind != Shading::Kind::radialGradient || shading.start != shading.end) return false;
-  if (!(shading.endRadius > shading.startRadius) || !std::isfinite(shading.endRadius)) return false;
+  const bool linear = shading.kind == Shading::Kind::linearGradient;
+  if (linear) {
+    if (shading.start == shading.end) return false;
+  } else if (shading.kind != Shading::Kind::radialGradient || shading.start != shading.end ||
+             !(shading.endRadius > shading.startRadius) || !std::isfinite(shading.endRadius)) {
+    return false;
+  }
   cairo_surface_t* target = cairo_get_target(cr_);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
@@ -179,7 +207,7 @@ bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& 
   double cx0, cy0, cx1, cy1;
   cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
   ux0 = std::max(ux0, cx0), uy0 = std::max(uy0, cy0), ux1 = std::min(ux1, cx1), uy1 = std::min(uy1, cy1);
-  if (table.endsClear()) {
+  if (!linear && table.endsClear()) {
     const double r = shading.endRadius;
     ux0 = std::max(ux0, shading.start.x - r), uy0 = std::max(uy0, shading.start.y - r);
     ux1 = std::min(ux1, shading.start.x + r), uy1 = std::min(uy1, shading.start.y + r);
@@ -220,8 +248,13 @@ bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& 
   const PixelToUser map{toUser.xx, toUser.yx, toUser.xy, toUser.yy,
                         toUser.xx * bx0 + toUser.xy * by0 + toUser.x0, toUser.yx * bx0 + toUser.yy * by0 + toUser.y0};
   cairo_surface_flush(pixels);
-  rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, h, map,
-            {shading.start.x, shading.start.y, shading.startRadius, shading.endRadius, &table}, GradientWrite::replace);
+  if (linear)
+    rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, h, map,
+              LinearGradient{shading.start.x, shading.start.y, shading.end.x, shading.end.y, &table});
+  else
+    rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, h, map,
+              ConcentricGradient{shading.start.x, shading.start.y, shading.startRadius, shading.endRadius, &table},
+              GradientWrite::replace);
   cairo_surface_mark_dirty(pixels);
 
   cairo_matrix_t user;
@@ -335,10 +368,31 @@ void CairoBackend::drawImage(const Image& image, const Rect& rect, const DrawSta
   if (pw <= 0 || ph <= 0 || rect.width == 0 || rect.height == 0) return;
   if (!std::isfinite(rect.x + rect.y + rect.width + rect.height)) return;
   if (!begin(state)) return;
-  cairo_rectangle(cr_, rect.x, rect.y, rect.width, rect.height);
-  cairo_clip(cr_);
   cairo_translate(cr_, rect.x, rect.y);
   cairo_scale(cr_, rect.width / pw, rect.height / ph);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  // Large images shrunk without rotation are drawn from a copy resampled to
+  // their size on the device, placed on whole pixels: a straight copy
+  // instead of filtering every pixel of the original on every draw.
+  const double dw = pw * m.xx, dh = ph * m.yy;
+  if (m.xy == 0 && m.yx == 0 && dw > 0 && dh > 0 && dw * dh >= 128 * 128 && dw < pw && dh < ph) {
+    const int w = static_cast<int>(std::lround(dw)), h = static_cast<int>(std::lround(dh));
+    if (cairo_surface_t* copy = image.resampled(w, h)) {
+      const double x = std::round(m.x0), y = std::round(m.y0);
+      cairo_identity_matrix(cr_);
+      cairo_rectangle(cr_, x, y, w, h);
+      cairo_clip(cr_);
+      cairo_set_source_surface(cr_, copy, x, y);
+      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+      cairo_paint_with_alpha(cr_, state.opacity);
+      cairo_surface_destroy(copy);
+      end();
+      return;
+    }
+  }
+  cairo_rectangle(cr_, 0, 0, pw, ph);
+  cairo_clip(cr_);
   cairo_set_source_surface(cr_, image.cairoSurface(), 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cr_);
   // Edge pixels repeat outwards so a scaled image keeps crisp borders; the

@@ -24,6 +24,8 @@ class CairoBackend final : public DrawingBackend {
   // (with nothing saved) when the transform collapses everything.
   bool begin(const DrawState& state);
   void end();
+  // Whether a clip removes nothing because it covers the whole target.
+  bool coversTarget(const ClipPath& clip) const;
   void setMatrix(const AffineTransform& t);
   void setSource(const Shading& shading, const DrawState& state);
   // Sets a concentric radial gradient as a pixel-aligned image of just the

@@ -86,4 +86,25 @@ void rasterize(std::uint8_t* data, int stride, int x0, int y0, int x1, int y1, c
   }
 }
 
+void rasterize(std::uint8_t* data, int stride, int x0, int y0, int x1, int y1, const PixelToUser& map,
+               const LinearGradient& g) {
+  const double ax = g.x1 - g.x0, ay = g.y1 - g.y0, length2 = ax * ax + ay * ay;
+  if (!(length2 > 0) || !std::isfinite(length2)) return;
+  // t = ((p − start) · axis) / |axis|², affine in the pixel position.
+  const double kx = ax / length2, ky = ay / length2;
+  const double dtx = map.xx * kx + map.yx * ky;  // per pixel to the right
+  const double dty = map.xy * kx + map.yy * ky;  // per row down
+  const double t0 = (map.x0 - g.x0) * kx + (map.y0 - g.y0) * ky;
+  const GradientTable& table = *g.table;
+  for (int y = y0; y < y1; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const double start = t0 + dtx * (x0 + 0.5) + dty * (y + 0.5);
+    if (dtx == 0) {
+      std::fill(row + x0, row + x1, table.at(static_cast<float>(start)));
+      continue;
+    }
+    for (int x = x0; x < x1; ++x) row[x] = table.at(static_cast<float>(start + dtx * (x - x0)));
+  }
+}
+
 }  // namespace brisel::gfx

@@ -34,6 +34,11 @@ struct ConcentricGradient {
   const GradientTable* table;
 };
 
+struct LinearGradient {
+  double x0, y0, x1, y1;  // the axis, start to end
+  const GradientTable* table;
+};
+
 enum class GradientWrite {
   replace,  // every pixel of the box gets the gradient, padded beyond both circles
   over,     // composited over the pixels, nothing beyond the end circle
@@ -42,5 +47,9 @@ enum class GradientWrite {
 // Draws into the box [x0, x1) × [y0, y1) of an ARGB32 buffer.
 void rasterize(std::uint8_t* data, int stride, int x0, int y0, int x1, int y1, const PixelToUser& map,
                const ConcentricGradient& gradient, GradientWrite mode);
+
+// Fills the box with a linear gradient, padded beyond both ends.
+void rasterize(std::uint8_t* data, int stride, int x0, int y0, int x1, int y1, const PixelToUser& map,
+               const LinearGradient& gradient);
 
 }  // namespace brisel::gfx
