@@ -268,7 +268,7 @@ TEST(CairoDrawing, BatchesOfSegmentsCoverWhatTheGeneralStrokerCovers) {
   Path general = segments;
   general.move({0, 0});
   for (LineCap cap : {LineCap::round, LineCap::butt, LineCap::square}) {
-    for (double width : {0.6, 1.4, 5.0}) {
+    for (double width : {0.3, 0.6, 1.4, 5.0}) {
       auto draw = [&](const Path& p) {
         return render({100, 90}, [&](GraphicsContext& ctx, Size) {
           ctx.translateBy(0.3, 0.2);

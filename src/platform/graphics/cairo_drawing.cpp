@@ -341,6 +341,9 @@ bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& styl
   }
   cairo_set_matrix(cr_, &m);
   cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  // Lines thinner than a pixel gain nothing from Cairo's finest coverage
+  // sampling, and batches of them (frost, drizzle) cost several times more with it.
+  if (halfWidth < 0.5) cairo_set_antialias(cr_, CAIRO_ANTIALIAS_FAST);
   return true;
 }
 
