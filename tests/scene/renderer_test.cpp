@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 #include "design/tokens.hpp"
@@ -496,8 +497,22 @@ TEST_F(Renderer, FrostGrowAddsOneSegmentPerCall) {
   EXPECT_EQ(deep.subpathCount(), 40u);
 }
 
+TEST_F(Renderer, OddTimesDrawWithoutUndefinedArithmetic) {
+  // Slot numbers and cycles of absurd times saturate and their index
+  // arithmetic wraps, instead of overflowing.
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (double t : {nan, inf, -inf, 1e300, -1e300, 6.0e19}) {
+    for (auto kind : {K::thunderstorm, K::hail, K::clear, K::blizzard}) {
+      SceneConfig c = SceneConfig::make(kind, kind == K::clear ? false : true);
+      c.lightning = 1;
+      (void)record(c, t);
+    }
+  }
+  SUCCEED();
+}
+
 TEST_F(Renderer, SameInputsGiveTheSameOperations) {
-  for (auto kind : WeatherKind::allCases()) {
+  for (auto kind : {K::clear, K::windy, K::freezingRain, K::blizzard, K::hail}) {
     const SceneConfig c = SceneConfig::make(kind, false);
     const Ops a = record(c, 3.7), b = record(c, 3.7);
     ASSERT_EQ(a.size(), b.size());

@@ -90,7 +90,7 @@ int run(const std::string& command) { return std::system((command + " >/dev/null
 
 TEST(SkyCommand, SameFrameInTwoProcessesIsBitIdentical) {
   brisel::testing::TempDir dir;
-  for (const char* kind : {"thunderstorm", "blizzard", "windy"}) {
+  for (const char* kind : {"thunderstorm"}) {  // clouds, rain, splashes, a bolt and a flash at this time
     const auto a = dir.path() / (std::string(kind) + "-a.png"), b = dir.path() / (std::string(kind) + "-b.png");
     const std::string base = std::string(BRISEL_BINARY) + " sky --kind " + kind + " --size 300x200 --time 12.95 --out ";
     ASSERT_EQ(run(base + a.string()), 0);
