@@ -69,19 +69,18 @@ void rasterize(std::uint8_t* data, int stride, int x0, int y0, int x1, int y1, c
         continue;
       }
       if (d >= r1 || d < r0) continue;
-      const std::uint32_t s = table.at((d - r0) * inverseSpan);
-      const std::uint32_t sa = s >> 24;
-      if (sa == 0) continue;
+      const std::uint32_t src = table.at((d - r0) * inverseSpan);
+      const std::uint32_t keep = 255 - (src >> 24);
+      if (keep == 255) continue;
+      // Premultiplied source over destination, two channels per multiply,
+      // each product divided by 255 with rounding. The sum cannot carry:
+      // a premultiplied channel never exceeds its alpha.
       const std::uint32_t dst = row[x];
-      const std::uint32_t keep = 255 - sa;
-      // Premultiplied source over destination, per channel with rounding.
-      auto channel = [&](int shift) {
-        const std::uint32_t dc = (dst >> shift) & 0xFF;
-        std::uint32_t m = dc * keep + 128;
-        m = (m + (m >> 8)) >> 8;
-        return std::min<std::uint32_t>(((s >> shift) & 0xFF) + m, 255) << shift;
-      };
-      row[x] = channel(24) | channel(16) | channel(8) | channel(0);
+      std::uint32_t rb = (dst & 0x00FF00FFu) * keep + 0x00800080u;
+      rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      std::uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * keep + 0x00800080u;
+      ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+      row[x] = src + (rb | ag);
     }
   }
 }
