@@ -1,0 +1,409 @@
+#include "platform/graphics/cairo_drawing.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/graphics/gradient_raster.hpp"
+
+namespace brisel::gfx {
+
+namespace {
+bool invertible(const cairo_matrix_t& m) {
+  cairo_matrix_t copy = m;
+  const double det = m.xx * m.yy - m.xy * m.yx;
+  return std::isfinite(det) && det != 0 && cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS;
+}
+
+cairo_operator_t cairoOperator(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::screen: return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::plusLighter: return CAIRO_OPERATOR_ADD;
+    case BlendMode::normal: break;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
+cairo_line_cap_t cairoCap(LineCap cap) {
+  switch (cap) {
+    case LineCap::round: return CAIRO_LINE_CAP_ROUND;
+    case LineCap::square: return CAIRO_LINE_CAP_SQUARE;
+    case LineCap::butt: break;
+  }
+  return CAIRO_LINE_CAP_BUTT;
+}
+
+cairo_line_join_t cairoJoin(LineJoin join) {
+  switch (join) {
+    case LineJoin::round: return CAIRO_LINE_JOIN_ROUND;
+    case LineJoin::bevel: return CAIRO_LINE_JOIN_BEVEL;
+    case LineJoin::miter: break;
+  }
+  return CAIRO_LINE_JOIN_MITER;
+}
+}  // namespace
+
+void appendPath(cairo_t* cr, const Path& path) {
+  using Type = Path::Element::Type;
+  for (const auto& e : path.elements()) {
+    switch (e.type) {
+      case Type::move: cairo_move_to(cr, e.a.x, e.a.y); break;
+      case Type::line: cairo_line_to(cr, e.a.x, e.a.y); break;
+      case Type::quad: {
+        // The exact cubic of a quadratic: controls two thirds of the way
+        // from each end towards the quadratic control point.
+        double x0 = e.a.x, y0 = e.a.y;
+        if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
+        cairo_curve_to(cr, x0 + 2.0 / 3.0 * (e.a.x - x0), y0 + 2.0 / 3.0 * (e.a.y - y0),
+                       e.b.x + 2.0 / 3.0 * (e.a.x - e.b.x), e.b.y + 2.0 / 3.0 * (e.a.y - e.b.y), e.b.x, e.b.y);
+        break;
+      }
+      case Type::cubic: cairo_curve_to(cr, e.a.x, e.a.y, e.b.x, e.b.y, e.c.x, e.c.y); break;
+      case Type::close: cairo_close_path(cr); break;
+      case Type::rect: cairo_rectangle(cr, e.a.x, e.a.y, e.b.x, e.b.y); break;
+      case Type::ellipse: {
+        const double rx = std::abs(e.b.x) / 2, ry = std::abs(e.b.y) / 2;
+        if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) break;
+        // A unit circle under a scale: an ellipse with Cairo's own arc accuracy.
+        cairo_matrix_t saved;
+        cairo_get_matrix(cr, &saved);
+        cairo_translate(cr, e.a.x + e.b.x / 2, e.a.y + e.b.y / 2);
+        cairo_scale(cr, rx, ry);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_close_path(cr);
+        cairo_set_matrix(cr, &saved);
+        break;
+      }
+    }
+  }
+}
+
+CairoBackend::CairoBackend(cairo_t* cr) : cr_(cairo_reference(cr)) { cairo_get_matrix(cr_, &base_); }
+
+CairoBackend::~CairoBackend() { cairo_destroy(cr_); }
+
+void CairoBackend::setMatrix(const AffineTransform& t) {
+  cairo_matrix_t user{t.a, t.b, t.c, t.d, t.tx, t.ty}, m;
+  cairo_matrix_multiply(&m, &user, &base_);
+  cairo_set_matrix(cr_, &m);
+}
+
+bool CairoBackend::coversTarget(const ClipPath& clip) const {
+  // A view clipped to its own bounds on a canvas of its own size: Cairo
+  // would composite through a clip that removes nothing.
+  const auto& e = clip.path.elements();
+  if (e.size() != 1 || e[0].type != Path::Element::Type::rect) return false;
+  cairo_surface_t* target = cairo_get_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const AffineTransform& t = clip.transform;
+  cairo_matrix_t user{t.a, t.b, t.c, t.d, t.tx, t.ty}, m;
+  cairo_matrix_multiply(&m, &user, &base_);
+  if (m.xy != 0 || m.yx != 0) return false;
+  double x0 = e[0].a.x, y0 = e[0].a.y, x1 = x0 + e[0].b.x, y1 = y0 + e[0].b.y;
+  cairo_matrix_transform_point(&m, &x0, &y0);
+  cairo_matrix_transform_point(&m, &x1, &y1);
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  const double w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+  // The target's own clip (set before this backend) still applies.
+  return std::min(x0, x1) <= -offsetX && std::min(y0, y1) <= -offsetY && std::max(x0, x1) >= w - offsetX &&
+         std::max(y0, y1) >= h - offsetY;
+}
+
+bool CairoBackend::begin(const DrawState& state) {
+  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS || !(state.opacity > 0)) return false;
+  const AffineTransform& t = state.transform;
+  cairo_matrix_t user{t.a, t.b, t.c, t.d, t.tx, t.ty}, m;
+  cairo_matrix_multiply(&m, &user, &base_);
+  if (!invertible(m)) return false;
+  if (state.clip) {
+    for (const auto& clip : *state.clip) {
+      cairo_matrix_t cu{clip.transform.a, clip.transform.b, clip.transform.c, clip.transform.d, clip.transform.tx,
+                        clip.transform.ty}, cm;
+      cairo_matrix_multiply(&cm, &cu, &base_);
+      if (!invertible(cm)) return false;
+    }
+  }
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+  if (state.clip) {
+    for (const auto& clip : *state.clip) {
+      if (coversTarget(clip)) continue;
+      setMatrix(clip.transform);
+      appendPath(cr_, clip.path);
+      cairo_clip(cr_);
+    }
+  }
+  cairo_set_matrix(cr_, &m);
+  cairo_set_operator(cr_, cairoOperator(state.blendMode));
+  return true;
+}
+
+void CairoBackend::end() {
+  cairo_new_path(cr_);
+  cairo_restore(cr_);
+}
+
+void CairoBackend::setSource(const Shading& shading, const DrawState& state) {
+  if (shading.kind == Shading::Kind::color) {
+    RGBA c = shading.color.resolved(state.appearance);
+    cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * state.opacity);
+    return;
+  }
+  cairo_pattern_t* pattern =
+      shading.kind == Shading::Kind::linearGradient
+          ? cairo_pattern_create_linear(shading.start.x, shading.start.y, shading.end.x, shading.end.y)
+          : cairo_pattern_create_radial(shading.start.x, shading.start.y, shading.startRadius, shading.end.x,
+                                        shading.end.y, shading.endRadius);
+  for (const auto& stop : shading.gradient.stops) {
+    RGBA c = stop.color.resolved(state.appearance);
+    cairo_pattern_add_color_stop_rgba(pattern, stop.location, c.red, c.green, c.blue, c.alpha * state.opacity);
+  }
+  // Canvas gradients keep their end colours beyond their ends.
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr_, pattern);
+  cairo_pattern_destroy(pattern);
+}
+
+void CairoBackend::fill(const Path& path, const Shading& shading, const DrawState& state) {
+  if (!begin(state)) return;
+  appendPath(cr_, path);
+  bool empty = false;
+  if (!setConcentricSource(shading, state, empty)) setSource(shading, state);
+  if (!empty) cairo_fill(cr_);
+  end();
+}
+
+bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& state, bool& empty) {
+  const bool linear = shading.kind == Shading::Kind::linearGradient;
+  if (linear) {
+    if (shading.start == shading.end) return false;
+  } else if (shading.kind != Shading::Kind::radialGradient || shading.start != shading.end ||
+             !(shading.endRadius > shading.startRadius) || !std::isfinite(shading.endRadius)) {
+    return false;
+  }
+  cairo_surface_t* target = cairo_get_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+
+  std::vector<RGBA> colors;
+  std::vector<double> locations;
+  for (const auto& stop : shading.gradient.stops) {
+    colors.push_back(stop.color.resolved(state.appearance));
+    locations.push_back(stop.location);
+  }
+  if (!std::is_sorted(locations.begin(), locations.end())) return false;
+  const GradientTable table(colors, locations, state.opacity);
+
+  // The device box the fill can reach: the path within the clip, and within
+  // the end circle when beyond it the gradient is clear and the blend mode
+  // leaves the destination alone where the source is clear.
+  double ux0, uy0, ux1, uy1;
+  cairo_fill_extents(cr_, &ux0, &uy0, &ux1, &uy1);
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  ux0 = std::max(ux0, cx0), uy0 = std::max(uy0, cy0), ux1 = std::min(ux1, cx1), uy1 = std::min(uy1, cy1);
+  if (!linear && table.endsClear()) {
+    const double r = shading.endRadius;
+    ux0 = std::max(ux0, shading.start.x - r), uy0 = std::max(uy0, shading.start.y - r);
+    ux1 = std::min(ux1, shading.start.x + r), uy1 = std::min(uy1, shading.start.y + r);
+  }
+  if (!(ux0 < ux1 && uy0 < uy1)) {
+    empty = true;
+    return true;
+  }
+  double dx0 = INFINITY, dy0 = INFINITY, dx1 = -INFINITY, dy1 = -INFINITY;
+  for (double x : {ux0, ux1}) {
+    for (double y : {uy0, uy1}) {
+      double px = x, py = y;
+      cairo_user_to_device(cr_, &px, &py);
+      dx0 = std::min(dx0, px), dx1 = std::max(dx1, px), dy0 = std::min(dy0, py), dy1 = std::max(dy1, py);
+    }
+  }
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  const double width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  const double bx0 = std::clamp(std::floor(dx0), -offsetX, width - offsetX);
+  const double bx1 = std::clamp(std::ceil(dx1), -offsetX, width - offsetX);
+  const double by0 = std::clamp(std::floor(dy0), -offsetY, height - offsetY);
+  const double by1 = std::clamp(std::ceil(dy1), -offsetY, height - offsetY);
+  if (!(bx0 < bx1 && by0 < by1)) {
+    empty = true;
+    return true;
+  }
+  const int w = static_cast<int>(bx1 - bx0), h = static_cast<int>(by1 - by0);
+  cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(pixels);
+    return false;
+  }
+  cairo_matrix_t toUser;
+  cairo_get_matrix(cr_, &toUser);
+  cairo_matrix_invert(&toUser);  // begin() made sure it is invertible
+  // Pixel (x, y) of the image is device pixel (bx0 + x, by0 + y).
+  const PixelToUser map{toUser.xx, toUser.yx, toUser.xy, toUser.yy,
+                        toUser.xx * bx0 + toUser.xy * by0 + toUser.x0, toUser.yx * bx0 + toUser.yy * by0 + toUser.y0};
+  cairo_surface_flush(pixels);
+  if (linear)
+    rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, h, map,
+              LinearGradient{shading.start.x, shading.start.y, shading.end.x, shading.end.y, &table});
+  else
+    rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, h, map,
+              ConcentricGradient{shading.start.x, shading.start.y, shading.startRadius, shading.endRadius, &table},
+              GradientWrite::replace);
+  cairo_surface_mark_dirty(pixels);
+
+  cairo_matrix_t user;
+  cairo_get_matrix(cr_, &user);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, pixels, bx0, by0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_set_matrix(cr_, &user);
+  cairo_surface_destroy(pixels);
+  return true;
+}
+
+namespace {
+// A path made only of separate straight segments (move, line, move, line…),
+// the shape of rain, frost and streak batches.
+bool onlySegments(const Path& path) {
+  using Type = Path::Element::Type;
+  const auto& e = path.elements();
+  if (e.empty() || e.size() % 2 != 0) return false;
+  // Zero-length segments keep Cairo's own rules for their caps.
+  for (std::size_t i = 0; i < e.size(); i += 2)
+    if (e[i].type != Type::move || e[i + 1].type != Type::line || e[i].a == e[i + 1].a) return false;
+  return true;
+}
+
+// Appends, in device space, the outline a stroke of one segment covers: a
+// rectangle along it, stretched by half the width for square caps or ended
+// with half circles for round caps. All outlines wind the same way, so a
+// non-zero fill of them is the union a stroke would cover.
+void appendSegmentOutline(cairo_t* cr, Point a, Point b, double halfWidth, LineCap cap, int arcSteps) {
+  double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0)) return;
+  dx /= length, dy /= length;
+  const double nx = -dy * halfWidth, ny = dx * halfWidth;
+  if (cap == LineCap::square) {
+    a = {a.x - dx * halfWidth, a.y - dy * halfWidth};
+    b = {b.x + dx * halfWidth, b.y + dy * halfWidth};
+  }
+  cairo_move_to(cr, a.x + nx, a.y + ny);
+  cairo_line_to(cr, b.x + nx, b.y + ny);
+  if (cap == LineCap::round) {
+    for (int k = 1; k < arcSteps; ++k) {
+      const double angle = std::numbers::pi * k / arcSteps;
+      const double c = std::cos(angle), s = std::sin(angle);
+      cairo_line_to(cr, b.x + nx * c + dx * halfWidth * s, b.y + ny * c + dy * halfWidth * s);
+    }
+  }
+  cairo_line_to(cr, b.x - nx, b.y - ny);
+  cairo_line_to(cr, a.x - nx, a.y - ny);
+  if (cap == LineCap::round) {
+    for (int k = 1; k < arcSteps; ++k) {
+      const double angle = std::numbers::pi * k / arcSteps;
+      const double c = std::cos(angle), s = std::sin(angle);
+      cairo_line_to(cr, a.x - nx * c - dx * halfWidth * s, a.y - ny * c - dy * halfWidth * s);
+    }
+  }
+  cairo_close_path(cr);
+}
+}  // namespace
+
+bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& style) {
+  // Cairo's general stroker spends most of its time on bookkeeping that
+  // separate straight segments do not need; under a transform that keeps
+  // circles round, their outlines can be filled directly instead.
+  if (!onlySegments(path)) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  const double scale = std::hypot(m.xx, m.yx);
+  if (std::abs(std::hypot(m.xy, m.yy) - scale) > 1e-9 * scale || std::abs(m.xx * m.xy + m.yx * m.yy) > 1e-9 * scale * scale)
+    return false;
+  const double halfWidth = style.lineWidth * scale / 2;
+  // Enough steps that a half circle strays less than Cairo's tolerance.
+  const double tolerance = cairo_get_tolerance(cr_);
+  int arcSteps = 2;
+  while (arcSteps < 64 && halfWidth * (1 - std::cos(std::numbers::pi / (2 * arcSteps))) > tolerance) arcSteps *= 2;
+  cairo_identity_matrix(cr_);
+  const auto& e = path.elements();
+  for (std::size_t i = 0; i < e.size(); i += 2) {
+    Point a = e[i].a, b = e[i + 1].a;
+    cairo_matrix_transform_point(&m, &a.x, &a.y);
+    cairo_matrix_transform_point(&m, &b.x, &b.y);
+    appendSegmentOutline(cr_, a, b, halfWidth, style.lineCap, arcSteps);
+  }
+  cairo_set_matrix(cr_, &m);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  // Lines thinner than a pixel gain nothing from Cairo's finest coverage
+  // sampling, and batches of them (frost, drizzle) cost several times more with it.
+  if (halfWidth < 0.5) cairo_set_antialias(cr_, CAIRO_ANTIALIAS_FAST);
+  return true;
+}
+
+void CairoBackend::stroke(const Path& path, const Shading& shading, const StrokeStyle& style,
+                          const DrawState& state) {
+  if (!(style.lineWidth > 0) || !begin(state)) return;
+  if (shading.kind == Shading::Kind::color && fillSegmentOutlines(path, style)) {
+    setSource(shading, state);
+    cairo_fill(cr_);
+    end();
+    return;
+  }
+  appendPath(cr_, path);
+  setSource(shading, state);
+  cairo_set_line_width(cr_, style.lineWidth);
+  cairo_set_line_cap(cr_, cairoCap(style.lineCap));
+  cairo_set_line_join(cr_, cairoJoin(style.lineJoin));
+  cairo_set_miter_limit(cr_, style.miterLimit);
+  cairo_stroke(cr_);
+  end();
+}
+
+void CairoBackend::drawImage(const Image& image, const Rect& rect, const DrawState& state) {
+  const int pw = image.pixelWidth(), ph = image.pixelHeight();
+  if (pw <= 0 || ph <= 0 || rect.width == 0 || rect.height == 0) return;
+  if (!std::isfinite(rect.x + rect.y + rect.width + rect.height)) return;
+  if (!begin(state)) return;
+  cairo_translate(cr_, rect.x, rect.y);
+  cairo_scale(cr_, rect.width / pw, rect.height / ph);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  // Large images shrunk without rotation are drawn from a copy resampled to
+  // their size on the device, placed on whole pixels: a straight copy
+  // instead of filtering every pixel of the original on every draw.
+  const double dw = pw * m.xx, dh = ph * m.yy;
+  if (m.xy == 0 && m.yx == 0 && dw > 0 && dh > 0 && dw * dh >= 128 * 128 && dw < pw && dh < ph) {
+    const int w = static_cast<int>(std::lround(dw)), h = static_cast<int>(std::lround(dh));
+    if (cairo_surface_t* copy = image.resampled(w, h)) {
+      const double x = std::round(m.x0), y = std::round(m.y0);
+      cairo_identity_matrix(cr_);
+      cairo_rectangle(cr_, x, y, w, h);
+      cairo_clip(cr_);
+      cairo_set_source_surface(cr_, copy, x, y);
+      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+      cairo_paint_with_alpha(cr_, state.opacity);
+      cairo_surface_destroy(copy);
+      end();
+      return;
+    }
+  }
+  cairo_rectangle(cr_, 0, 0, pw, ph);
+  cairo_clip(cr_);
+  cairo_set_source_surface(cr_, image.cairoSurface(), 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(cr_);
+  // Edge pixels repeat outwards so a scaled image keeps crisp borders; the
+  // clip above keeps it inside its rectangle.
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+  cairo_paint_with_alpha(cr_, state.opacity);
+  end();
+}
+
+}  // namespace brisel::gfx
