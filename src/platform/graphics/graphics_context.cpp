@@ -1,0 +1,52 @@
+#include "platform/graphics/graphics_context.hpp"
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "platform/graphics/cairo_drawing.hpp"
+
+namespace brisel::gfx {
+
+GraphicsContext::GraphicsContext(cairo_t* cr) : backend_(std::make_shared<CairoBackend>(cr)) {}
+
+GraphicsContext::GraphicsContext(std::shared_ptr<DrawingBackend> backend) : backend_(std::move(backend)) {}
+
+void GraphicsContext::fill(const Path& path, const Shading& shading) {
+  if (!path.isEmpty()) backend_->fill(path, shading, state_);
+}
+
+void GraphicsContext::stroke(const Path& path, const Shading& shading, double lineWidth) {
+  StrokeStyle style;
+  style.lineWidth = lineWidth;
+  stroke(path, shading, style);
+}
+
+void GraphicsContext::stroke(const Path& path, const Shading& shading, const StrokeStyle& style) {
+  if (!path.isEmpty()) backend_->stroke(path, shading, style, state_);
+}
+
+void GraphicsContext::draw(const Image& image, const Rect& rect) {
+  if (!image.isEmpty()) backend_->drawImage(image, rect, state_);
+}
+
+void GraphicsContext::translateBy(double x, double y) {
+  state_.transform = AffineTransform::translation(x, y).then(state_.transform);
+}
+
+void GraphicsContext::rotate(double radians) {
+  state_.transform = AffineTransform::rotation(radians).then(state_.transform);
+}
+
+void GraphicsContext::scaleBy(double x, double y) {
+  state_.transform = AffineTransform::scale(x, y).then(state_.transform);
+}
+
+void GraphicsContext::clip(const Path& path) {
+  auto clips = state_.clip ? std::make_shared<std::vector<ClipPath>>(*state_.clip)
+                           : std::make_shared<std::vector<ClipPath>>();
+  clips->push_back({path, state_.transform});
+  state_.clip = std::move(clips);
+}
+
+}  // namespace brisel::gfx

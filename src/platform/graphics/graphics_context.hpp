@@ -1,0 +1,93 @@
+// The 2-D drawing context that views and the sky scene draw through. It is a
+// value: a copy carries its own opacity, blend mode, transform, clip and
+// appearance, and drawing through a copy never changes the original.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/color.hpp"
+#include "platform/graphics/geometry.hpp"
+#include "platform/graphics/image.hpp"
+#include "platform/graphics/path.hpp"
+#include "platform/graphics/shading.hpp"
+
+struct _cairo;
+typedef struct _cairo cairo_t;
+
+namespace brisel::gfx {
+
+enum class BlendMode { normal, screen, plusLighter };
+enum class LineCap { butt, round, square };
+enum class LineJoin { miter, round, bevel };
+
+struct StrokeStyle {
+  double lineWidth = 1;
+  LineCap lineCap = LineCap::butt;
+  LineJoin lineJoin = LineJoin::miter;
+  double miterLimit = 10;
+  bool operator==(const StrokeStyle&) const = default;
+};
+
+// A clip region: paths, each under the transform in effect when it was added,
+// intersected.
+struct ClipPath {
+  Path path;
+  AffineTransform transform;
+};
+
+// Everything a drawing operation needs besides its own arguments.
+struct DrawState {
+  AffineTransform transform;  // user space to the context's base space
+  double opacity = 1;
+  BlendMode blendMode = BlendMode::normal;
+  Appearance appearance = Appearance::light;
+  std::shared_ptr<const std::vector<ClipPath>> clip;  // null: unclipped
+};
+
+// Where drawing ends up: a Cairo surface, or a recording for tests.
+class DrawingBackend {
+ public:
+  virtual ~DrawingBackend() = default;
+  virtual void fill(const Path& path, const Shading& shading, const DrawState& state) = 0;
+  virtual void stroke(const Path& path, const Shading& shading, const StrokeStyle& style, const DrawState& state) = 0;
+  virtual void drawImage(const Image& image, const Rect& rect, const DrawState& state) = 0;
+};
+
+class GraphicsContext {
+ public:
+  // Draws into `cr` (which must outlive the context and its copies), taking
+  // its current transform as the base and leaving its state unchanged.
+  explicit GraphicsContext(cairo_t* cr);
+  explicit GraphicsContext(std::shared_ptr<DrawingBackend> backend);
+
+  // Fills with the non-zero winding rule, antialiased.
+  void fill(const Path& path, const Shading& shading);
+  void stroke(const Path& path, const Shading& shading, double lineWidth);
+  void stroke(const Path& path, const Shading& shading, const StrokeStyle& style);
+  // The image scaled to fill `rect`.
+  void draw(const Image& image, const Rect& rect);
+
+  void translateBy(double x, double y);
+  void rotate(double radians);
+  void scaleBy(double x, double y);
+  // Intersects the clip with `path` (non-zero rule) under the current transform.
+  void clip(const Path& path);
+
+  // Replaces the opacity; everything drawn afterwards has its alpha multiplied by it.
+  void setOpacity(double opacity) { state_.opacity = opacity; }
+  double opacity() const { return state_.opacity; }
+  void setBlendMode(BlendMode mode) { state_.blendMode = mode; }
+  BlendMode blendMode() const { return state_.blendMode; }
+  // The appearance dynamic colours resolve for.
+  void setAppearance(Appearance appearance) { state_.appearance = appearance; }
+  Appearance appearance() const { return state_.appearance; }
+  const AffineTransform& transform() const { return state_.transform; }
+  const DrawState& state() const { return state_; }
+
+ private:
+  std::shared_ptr<DrawingBackend> backend_;
+  DrawState state_;
+};
+
+}  // namespace brisel::gfx

@@ -1,0 +1,70 @@
+// Raster images and the bitmap contexts they are drawn in: 8-bit
+// premultiplied RGBA in sRGB, with a scale factor from pixels to points.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/color.hpp"
+#include "platform/graphics/geometry.hpp"
+
+struct _cairo_surface;
+typedef struct _cairo_surface cairo_surface_t;
+struct _cairo;
+typedef struct _cairo cairo_t;
+
+namespace brisel::gfx {
+
+// An immutable image. Copies share the pixels; two images are the same
+// object when `sameObject` says so.
+class Image {
+ public:
+  Image() = default;
+  // Takes ownership of one reference to `surface` (an ARGB32 image surface).
+  Image(cairo_surface_t* surface, double scale);
+
+  bool isEmpty() const { return !storage_; }
+  int pixelWidth() const;
+  int pixelHeight() const;
+  double scale() const { return scale_; }
+  Size size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+  bool sameObject(const Image& other) const { return storage_ == other.storage_; }
+  // Premultiplied pixels as R, G, B, A bytes, row by row (for tests and output).
+  std::vector<std::uint8_t> rgbaBytes() const;
+  cairo_surface_t* cairoSurface() const;
+
+ private:
+  struct Storage;
+  std::shared_ptr<const Storage> storage_;
+  double scale_ = 1;
+};
+
+// A drawing surface of whole pixels with the origin at the top-left corner
+// and y growing downwards (the orientation every sprite is laid out in).
+class BitmapContext {
+ public:
+  BitmapContext(int pixelWidth, int pixelHeight);
+  ~BitmapContext();
+  BitmapContext(const BitmapContext&) = delete;
+  BitmapContext& operator=(const BitmapContext&) = delete;
+
+  bool isValid() const;
+  void translateBy(double x, double y);
+  void scaleBy(double x, double y);
+  void saveGState();
+  void restoreGState();
+  // A radial gradient between two circles at `center`; nothing is drawn
+  // beyond the end circle. `colors` pairs with `locations`.
+  void drawRadialGradient(const std::vector<RGBA>& colors, const std::vector<double>& locations, Point center,
+                          double startRadius, double endRadius);
+  // The pixels drawn so far as an image with the given scale factor; empty
+  // when the bitmap could not be created.
+  Image makeImage(double scale);
+
+ private:
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+};
+
+}  // namespace brisel::gfx

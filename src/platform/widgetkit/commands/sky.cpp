@@ -1,0 +1,151 @@
+// `brisel sky`: one frame of the sky scene as PNG, or a labelled contact
+// sheet of every weather kind by day and by night.
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "model/weather_kind.hpp"
+#include "platform/graphics/render.hpp"
+#include "platform/widgetkit/command_line.hpp"
+#include "scene/widget_sky.hpp"
+
+namespace brisel::wk {
+namespace {
+
+struct SkyOptions {
+  std::string kind;
+  bool night = false;
+  std::string size = "364x382";
+  double time = WidgetSky::frameTime;
+  std::optional<double> scale;  // default 2, or 1 for the sheet
+  bool bare = false;
+  std::string out;
+  std::string sheet;
+};
+
+std::optional<gfx::Size> parseSize(const std::string& text) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  try {
+    std::size_t usedW = 0, usedH = 0;
+    const std::string ws = text.substr(0, x), hs = text.substr(x + 1);
+    const double w = std::stod(ws, &usedW), h = std::stod(hs, &usedH);
+    if (usedW != ws.size() || usedH != hs.size()) return std::nullopt;
+    if (!(w > 0 && h > 0 && w <= 8192 && h <= 8192)) return std::nullopt;
+    return gfx::Size{w, h};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string kindList() {
+  std::string list;
+  for (auto kind : WeatherKind::allCases()) list += (list.empty() ? "" : ", ") + kind.rawValue();
+  return list;
+}
+
+void drawLabel(cairo_t* cr, const std::string& text, double x, double y) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("JetBrains Mono 13");
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_text(layout, text.c_str(), -1);
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0.86, 0.87, 0.9);
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+}
+
+int renderSheet(const std::string& path, double scale) {
+  // Day and night of one kind side by side, three kinds to a row.
+  const gfx::Size cell{364, 382};
+  const double gap = 16, label = 26;
+  const int columns = 6, rows = 5;
+  const gfx::Size sheet{gap + columns * (cell.width + gap), gap + rows * (cell.height + label + gap)};
+  gfx::Canvas canvas(sheet, scale);
+  cairo_t* cr = canvas.cairo();
+  cairo_set_source_rgb(cr, 0.09, 0.1, 0.12);
+  cairo_paint(cr);
+  int index = 0;
+  for (auto kind : WeatherKind::allCases()) {
+    for (bool isDay : {true, false}) {
+      const int column = index % columns, row = index / columns;
+      const double x = gap + column * (cell.width + gap), y = gap + row * (cell.height + label + gap);
+      gfx::GraphicsContext ctx = canvas.context();
+      ctx.translateBy(x, y);
+      WidgetSky{kind, isDay}.draw(ctx, cell);
+      drawLabel(cr, kind.rawValue() + (isDay ? " · day" : " · night"), x + 2, y + cell.height + 4);
+      ++index;
+    }
+  }
+  canvas.writePNG(path);
+  std::cout << path << "\n";
+  return 0;
+}
+
+int run(const SkyOptions& o) {
+  const double scale = o.scale.value_or(o.sheet.empty() ? 2 : 1);
+  if (!(std::isfinite(scale) && scale > 0 && scale <= 8)) {
+    std::cerr << "brisel sky: --scale must be a number above 0 and at most 8\n";
+    return 2;
+  }
+  if (!o.sheet.empty()) {
+    if (!o.kind.empty() || !o.out.empty()) {
+      std::cerr << "brisel sky: --sheet draws every kind; leave out --kind and --out\n";
+      return 2;
+    }
+    return renderSheet(o.sheet, scale);
+  }
+  if (o.kind.empty() || o.out.empty()) {
+    std::cerr << "brisel sky: give --kind KIND and --out FILE.png, or --sheet FILE.png\n";
+    return 2;
+  }
+  const auto kind = WeatherKind::fromRaw(o.kind);
+  if (!kind) {
+    std::cerr << "brisel sky: unknown kind \"" << o.kind << "\"; one of: " << kindList() << "\n";
+    return 2;
+  }
+  const auto size = parseSize(o.size);
+  if (!size) {
+    std::cerr << "brisel sky: bad size \"" << o.size << "\"; give WIDTHxHEIGHT in points, each above 0 and at most 8192\n";
+    return 2;
+  }
+  if (!std::isfinite(o.time) || std::abs(o.time) > 1e9) {
+    std::cerr << "brisel sky: --time must be a finite number of seconds within ±1e9\n";
+    return 2;
+  }
+  const SceneConfig config = SceneConfig::make(*kind, !o.night);
+  const double t = o.time;
+  const bool bare = o.bare;
+  gfx::renderPNG(*size, scale,
+                 [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky::drawScene(ctx, s, config, t, !bare); },
+                 o.out);
+  std::cout << o.out << "\n";
+  return 0;
+}
+
+const CommandRegistration registration{Command{
+    "sky",
+    "Render one frame of the sky scene, or a contact sheet of every kind",
+    [](CLI::App& app) -> std::function<int()> {
+      auto options = std::make_shared<SkyOptions>();
+      app.add_option("--kind", options->kind, "Weather kind: " + kindList());
+      app.add_flag("--night", options->night, "Night scene (default: day)");
+      app.add_option("--size", options->size, "Canvas size in points, WIDTHxHEIGHT (default 364x382)");
+      app.add_option("--time", options->time, "Scene time in seconds (default 14.2, the widget's frame)");
+      app.add_option("--scale", options->scale, "Pixels per point (default 2; 1 for --sheet)");
+      app.add_flag("--bare", options->bare, "Leave out the widget's diagonal veil");
+      app.add_option("--out", options->out, "Output PNG file");
+      app.add_option("--sheet", options->sheet, "Write a labelled contact sheet of all kinds to this PNG file");
+      return [options] { return run(*options); };
+    },
+}};
+
+}  // namespace
+}  // namespace brisel::wk

@@ -1,0 +1,197 @@
+// Lightning, fog banks, motes, wind streaks, leaves and frost.
+#include <algorithm>
+#include <cmath>
+
+#include "design/tokens.hpp"
+#include "scene/frost_cache.hpp"
+#include "scene/random.hpp"
+#include "scene/scene_renderer.hpp"
+#include "scene/sprite_bank.hpp"
+
+namespace brisel {
+
+using gfx::Color;
+using gfx::Gradient;
+using gfx::GraphicsContext;
+using gfx::Path;
+using gfx::Rect;
+using gfx::Shading;
+
+namespace {
+Rect circle(double x, double y, double r) { return {x - r, y - r, 2 * r, 2 * r}; }
+}  // namespace
+
+double SceneRenderer::lightningPeriod(double lightning) { return 5.2 / std::max(lightning, 0.4); }
+
+double SceneRenderer::flashEnvelope(double phi) {
+  if (!(phi >= 0 && phi < 0.75)) return 0;
+  double e = std::exp(-13 * phi);
+  if (phi >= 0.09) e = std::max(e, 0.5 * std::exp(-13 * (phi - 0.09)));
+  if (phi >= 0.21) e = std::max(e, 0.85 * std::exp(-13 * (phi - 0.21)));
+  if (phi >= 0.36) e = std::max(e, 0.3 * std::exp(-13 * (phi - 0.36)));
+  return e;
+}
+
+std::optional<SceneRenderer::Flash> SceneRenderer::flash(double lightning, double t) {
+  if (!(lightning > 0)) return std::nullopt;
+  const double P = lightningPeriod(lightning);
+  const auto n = static_cast<std::int64_t>(std::floor(t / P));
+  // Each slot strikes once, at a random moment in its first 55 percent.
+  const double phi = t - P * static_cast<double>(n) - 0.55 * P * rnd(n, 151);
+  if (!(phi >= 0 && phi < 0.75)) return std::nullopt;
+  return Flash{lightning * flashEnvelope(phi), rnd(n, 152) > 0.25, n, 0.12 + 0.76 * rnd(n, 153)};
+}
+
+void SceneRenderer::drawBolt(GraphicsContext& ctx, const Flash& flash) const {
+  const double w = size.width, h = size.height;
+  double X = flash.x * w, y = 0.1 * h;
+  const double G = h * (0.72 + 0.2 * rnd(flash.seed, 154));
+  const std::int64_t base = 131 * flash.seed + 1;
+  Path main, branches;
+  main.move({X, y});
+  if (0.1 * h < G) {
+    for (std::int64_t k = 0; k < 80; ++k) {
+      const std::int64_t id = base + k;
+      X += 46 * (rnd(id, 1) - 0.5);
+      y += 12 + 26 * rnd(id, 2);
+      main.addLine({X, y});
+      if (rnd(id, 3) < 0.2) {
+        const double direction = rnd(id, 4) < 0.5 ? -1 : 1;
+        const auto segments = static_cast<std::int64_t>(5 * rnd(id, 5)) + 3;
+        gfx::Point p{X, y};
+        branches.move(p);
+        for (std::int64_t m = 0; m < segments; ++m) {
+          const std::int64_t j = id + m;
+          p.x += direction * (8 + 22 * rnd(j, 6));
+          p.y += 8 + 18 * rnd(j, 7);
+          branches.addLine(p);
+        }
+      }
+      if (y >= G) break;
+    }
+  }
+  if (main.elements().size() < 2) return;
+
+  GraphicsContext glow = ctx;
+  glow.setBlendMode(gfx::BlendMode::plusLighter);
+  const double I = std::min(1.3 * flash.intensity, 1.0);
+  auto style = [](double width) { return gfx::StrokeStyle{width, gfx::LineCap::round, gfx::LineJoin::round, 10}; };
+  glow.stroke(main, hex(0xB9C8FF, 0.18 * I), style(14));
+  glow.stroke(main, hex(0xB9C8FF, 0.45 * I), style(4.5));
+  glow.stroke(branches, hex(0xB9C8FF, 0.35 * I), style(2));
+  glow.stroke(main, Color::white(I), style(1.6));
+  glow.stroke(branches, Color::white(0.7 * I), style(0.8));
+}
+
+void SceneRenderer::drawFlash(GraphicsContext& ctx, const Flash& flash) const {
+  const double w = size.width, h = size.height;
+  GraphicsContext wash = ctx;
+  wash.setBlendMode(gfx::BlendMode::screen);
+  const Path all = Path::rect({0, 0, w, h});
+  wash.fill(all, hex(0xC9D4FF, 0.22 * flash.intensity));
+  wash.fill(all, Shading::radial(Gradient::evenly({hex(0xDDE4FF, 0.4 * flash.intensity), Color::clear()}),
+                                 {flash.x * w, 0.15 * h}, 0, 0.6 * w));
+}
+
+void SceneRenderer::drawFog(GraphicsContext& ctx) const {
+  const double w = size.width, h = size.height, F = c.fog;
+  for (int k = 0; k < 7; ++k) {
+    const double u = k / 6.0;  // 0 far … 1 near
+    const double W = 1.7 * w;
+    const double bh = W * (SpriteBank::fogSize.height / SpriteBank::fogSize.width) * (1.2 + u);
+    const double x = 0.22 * w * std::sin(1.7 * k + (1 + 2 * c.wind) * t * (0.025 + 0.02 * rnd(k, 101))) - 0.2 * W -
+                     px.width * (8 + 20 * u);
+    const double y = h * (0.3 + 0.67 * u) - 0.5 * bh;
+    GraphicsContext bank = ctx;
+    bank.setOpacity(F * (0.4 + 0.45 * u));
+    bank.draw(SpriteBank::shared().fog(k, !c.isDay), {x, y, W, bh});
+  }
+  ctx.fill(Path::rect({0, 0, w, h}),
+           Shading::linear(Gradient::evenly({Color::clear(), hex(c.isDay ? 0xB9C3CE : 0x3A4454, F * 0.55)}),
+                           {0, 0.25 * h}, {0, h}));
+}
+
+void SceneRenderer::drawMotes(GraphicsContext& ctx) const {
+  const double w = size.width, h = size.height, M = c.motes;
+  const gfx::Image dot = SpriteBank::shared().softDot();
+  GraphicsContext light = ctx;
+  light.setBlendMode(gfx::BlendMode::plusLighter);
+  for (int i = 0; i < 28; ++i) {
+    const double x = w * frac(rnd(i, 61) + 0.006 * t * (rnd(i, 62) + 0.4)) - 14 * px.width;
+    const double y = h * (0.2 + 0.75 * rnd(i, 63)) + 18 * std::sin(0.35 * t + i) - 14 * px.height;
+    const double s = 0.8 + 2.2 * rnd(i, 64);
+    const double a = M * (0.15 + 0.45 * rnd(i, 65)) * (0.5 + 0.5 * std::sin(t * (rnd(i, 66) + 0.6) + i));
+    light.setOpacity(0.35 * a);
+    light.draw(dot, {x - 3 * s, y - 3 * s, 6 * s, 6 * s});
+    light.setOpacity(a);
+    light.fill(Path::ellipse(circle(x, y, s / 2)), hex(0xF3D78A));
+  }
+}
+
+void SceneRenderer::drawWindStreaks(GraphicsContext& ctx) const {
+  const double w = size.width, h = size.height, V = c.windStreaks;
+  const auto n = static_cast<std::int64_t>(24 * V);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double L = 160 + 280 * rnd(i, 51);
+    const double v = 420 + 520 * rnd(i, 52);
+    const double span = w + 2 * L;
+    const double hx = span * frac(rnd(i, 53) + t * v / span) - L;
+    const double y = h * (0.08 + 0.84 * rnd(i, 54)) - 12 * px.height;
+    const double psi = 6.28 * rnd(i, 55);
+    Path streak;
+    streak.reserve(29);
+    for (int j = 0; j <= 28; ++j) {
+      const double u = j / 28.0;
+      const double X = hx - L * u;
+      double Y = y + 11 * std::sin(1.3 * t + psi + 0.011 * X);
+      if (u > 0.7) Y += 9 * std::sin(10 * (u - 0.7)) * rnd(i, 56);  // the tail curls
+      streak.addLine({X, Y});
+    }
+    ctx.stroke(streak,
+               Shading::linear(Gradient::evenly({Color::white(V * (0.12 + 0.18 * rnd(i, 57))), Color::clear()}),
+                               {hx, y}, {hx - L, y}),
+               gfx::StrokeStyle{1 + 0.8 * rnd(i, 58), gfx::LineCap::round, gfx::LineJoin::miter, 10});
+  }
+}
+
+void SceneRenderer::drawLeaves(GraphicsContext& ctx) const {
+  static constexpr std::uint32_t colors[] = {0xC9A84C, 0xE09A3A, 0xA8803A, 0xDFD2BC};
+  const double w = size.width, h = size.height;
+  const auto n = static_cast<std::int64_t>(11 * c.leaves);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double fi = static_cast<double>(i);
+    const double v = 170 + 230 * rnd(i, 141);
+    const double span = w + 120;
+    const double x = span * frac(rnd(i, 142) + t * v / span) - 60;
+    const double y = 0.06 * x + h * (0.25 + 0.65 * rnd(i, 143)) + 46 * std::sin(t * (rnd(i, 144) + 1) + fi);
+    GraphicsContext leaf = ctx;
+    leaf.translateBy(x, y);
+    leaf.rotate(t * (1.5 + 3 * rnd(i, 145)) + fi);
+    // Squeezing the width with |cos| makes the leaf seem to tumble.
+    leaf.scaleBy(std::max(std::abs(std::cos(t * (2 + 2 * rnd(i, 146)) + fi)), 0.15), 1);
+    const double L = 5 + 4 * rnd(i, 147);
+    Path shape;
+    shape.move({-1.6 * L, 0});
+    shape.addQuadCurve({1.6 * L, 0}, {0, -1.2 * L});
+    shape.addQuadCurve({-1.6 * L, 0}, {0, 1.2 * L});
+    leaf.setOpacity(c.isDay ? 0.85 : 0.5);
+    leaf.fill(shape, hex(colors[i % 4]));
+    Path midrib;
+    midrib.move({-1.4 * L, 0});
+    midrib.addLine({1.4 * L, 0});
+    leaf.stroke(midrib, Color::black(0.25), 0.6);
+  }
+}
+
+void SceneRenderer::drawFrost(GraphicsContext& ctx) const {
+  const double w = size.width, h = size.height, Fr = c.frost;
+  const Path all = Path::rect({0, 0, w, h});
+  const Gradient glow(std::vector<gfx::GradientStop>{
+      {hex(0xDCEBFF, Fr * 0.26), 0}, {hex(0xDCEBFF, Fr * 0.08), 0.5}, {Color::clear(), 1}});
+  for (const gfx::Point corner : {gfx::Point{0, 0}, gfx::Point{w, 0}, gfx::Point{0, h}, gfx::Point{w, h}})
+    ctx.fill(all, Shading::radial(glow, corner, 0, 0.45 * std::min(w, h)));
+  // The crystals shimmer slowly.
+  ctx.stroke(*FrostCache::path(size), hex(0xDCEBFF, Fr * 0.13 * (0.85 + 0.15 * std::sin(0.9 * t))), 0.6);
+}
+
+}  // namespace brisel

@@ -1,0 +1,64 @@
+// Paints one frame of the sky scene: sky, stars, sun or moon, deck, three
+// cloud layers, precipitation and weather effects, in a fixed layer order.
+// The frame is a pure function of configuration, time and size, apart from
+// the moon's phase, which follows the calendar.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/foundation/date.hpp"
+#include "platform/graphics/graphics_context.hpp"
+#include "scene/scene_config.hpp"
+
+namespace brisel {
+
+struct SceneRenderer {
+  SceneConfig c;
+  double t;        // scene time in seconds
+  gfx::Size size;  // canvas size in points
+  gfx::Size px;    // parallax offset in points
+
+  struct Flash {
+    double intensity;  // lightning times the flicker envelope
+    bool bolt;
+    std::int64_t seed;  // the flash slot; shapes the bolt
+    double x;           // bolt and glow position, as a fraction of the width
+    bool operator==(const Flash&) const = default;
+  };
+
+  void draw(gfx::GraphicsContext& ctx) const;
+
+  // The flash of the lightning schedule at `t` for strength `lightning`, if any.
+  static std::optional<Flash> flash(double lightning, double t);
+  // The seconds between strikes for strength `lightning`.
+  static double lightningPeriod(double lightning);
+  // Brightness of a strike φ seconds after it began: a main strike and three
+  // decaying re-strikes; 0 outside [0, 0.75).
+  static double flashEnvelope(double phi);
+  // 0 new moon, 0.25 first quarter, 0.5 full, 0.75 last quarter.
+  static double moonPhase(platform::Date date);
+  // The lit part of a moon of radius r centred on the origin.
+  static gfx::Path moonPath(double radius, double phase);
+
+ private:
+  void drawSky(gfx::GraphicsContext& ctx) const;
+  void drawStars(gfx::GraphicsContext& ctx) const;
+  void drawSun(gfx::GraphicsContext& ctx) const;
+  void drawMoon(gfx::GraphicsContext& ctx) const;
+  void drawDeck(gfx::GraphicsContext& ctx) const;
+  void drawClouds(gfx::GraphicsContext& ctx, int layer) const;
+  void drawRain(gfx::GraphicsContext& ctx) const;
+  void drawIce(gfx::GraphicsContext& ctx) const;
+  void drawHail(gfx::GraphicsContext& ctx) const;
+  void drawSnow(gfx::GraphicsContext& ctx) const;
+  void drawBolt(gfx::GraphicsContext& ctx, const Flash& flash) const;
+  void drawFlash(gfx::GraphicsContext& ctx, const Flash& flash) const;
+  void drawFog(gfx::GraphicsContext& ctx) const;
+  void drawMotes(gfx::GraphicsContext& ctx) const;
+  void drawWindStreaks(gfx::GraphicsContext& ctx) const;
+  void drawLeaves(gfx::GraphicsContext& ctx) const;
+  void drawFrost(gfx::GraphicsContext& ctx) const;
+};
+
+}  // namespace brisel

@@ -1,0 +1,129 @@
+#include "scene/sprite_bank.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "scene/random.hpp"
+
+namespace brisel {
+
+namespace {
+constexpr double spriteScale = 2;
+
+gfx::RGBA mix(std::uint32_t a, std::uint32_t b, double t) {
+  auto channel = [](std::uint32_t c, int shift) { return ((c >> shift) & 0xFF) / 255.0; };
+  auto lerp = [t](double x, double y) { return x + t * (y - x); };
+  return {lerp(channel(a, 16), channel(b, 16)), lerp(channel(a, 8), channel(b, 8)), lerp(channel(a, 0), channel(b, 0)),
+          1};
+}
+
+gfx::RGBA rgb(std::uint32_t c) { return mix(c, c, 0); }
+
+// One blob: a single colour fading through four alphas out to radius r.
+void blob(gfx::BitmapContext& ctx, gfx::RGBA color, const double (&alphas)[4], gfx::Point center, double r) {
+  static const std::vector<double> locations{0, 0.5, 0.78, 1};
+  ctx.drawRadialGradient({color.withAlpha(alphas[0]), color.withAlpha(alphas[1]), color.withAlpha(alphas[2]),
+                          color.withAlpha(alphas[3])},
+                         locations, center, 0, r);
+}
+}  // namespace
+
+SpriteBank& SpriteBank::shared() {
+  static SpriteBank* bank = new SpriteBank();  // never destroyed: lives as long as the process
+  return *bank;
+}
+
+gfx::Image SpriteBank::cloud(int variant, CloudTone tone) {
+  const int v = variant % cloudVariants;
+  const int key = tone.rawValue() * 100 + v;
+  std::lock_guard guard(lock_);
+  auto found = cloudCache_.find(key);
+  if (found != cloudCache_.end()) return found->second;
+  gfx::Image image = makeCloud(v, tone);
+  cloudCache_.emplace(key, image);
+  return image;
+}
+
+gfx::Image SpriteBank::fog(int variant, bool dark) {
+  const int v = variant % 3;
+  const int key = (dark ? 10 : 0) + v;
+  std::lock_guard guard(lock_);
+  auto found = fogCache_.find(key);
+  if (found != fogCache_.end()) return found->second;
+  gfx::Image image = makeFog(v, dark);
+  fogCache_.emplace(key, image);
+  return image;
+}
+
+gfx::Image SpriteBank::softDot() {
+  std::lock_guard guard(lock_);
+  if (!softDot_) softDot_ = makeSoftDot();
+  return *softDot_;
+}
+
+gfx::Image SpriteBank::makeCloud(int variant, CloudTone tone) {
+  const int v = variant % cloudVariants;
+  gfx::BitmapContext ctx(static_cast<int>(cloudSize.width * spriteScale),
+                         static_cast<int>(cloudSize.height * spriteScale));
+  SeededRandom random(static_cast<std::uint64_t>(v + 1) * 0x9E3779B97F4A7C15ull);
+  const auto [top, bottom] = tone.colors();
+  const double pi = std::numbers::pi;
+
+  const double puff = 0.65 + 0.45 * random.next();
+  const double skew = (random.next() - 0.5) * 0.5;
+  const gfx::RGBA base = mix(top, bottom, 0.95);
+
+  // A flat, dark base the body sits on.
+  for (int i = 0; i < 9; ++i) {
+    const double x = 170 + 88 * i + 30 * (random.next() - 0.5);
+    const double r = 78 + 20 * random.next();
+    blob(ctx, base, {0.42, 0.378, 0.147, 0}, {x, 415}, r);
+  }
+  // The body: puffs along a lopsided sine arch, lighter the higher they sit.
+  for (int j = 0; j < 34; ++j) {
+    const double u = j / 33.0;
+    const double w = u + skew * (u - 0.5);
+    const double s = w < 0 ? 0 : std::sin(pi * std::min(w, 1.0));
+    const double X = random.next(), R = random.next(), L = random.next(), Y = random.next();
+    const double y = 395 - 125 * puff * s * (0.65 + 0.4 * L) + 24 * (Y - 0.5);
+    const double shade = std::pow(std::clamp((y - 120) / 300, 0.0, 1.0), 1.15);
+    const double x = 130 + 780 * u + 60 * (X - 0.5);
+    const double r = 62 + 128 * s * (0.7 + 0.45 * R);
+    blob(ctx, mix(top, bottom, shade), {0.5, 0.45, 0.175, 0}, {x, y}, r);
+  }
+  // Sunlit highlights along the crown.
+  for (int k = 0; k < 10; ++k) {
+    const double u = 0.25 + 0.5 * random.next();
+    const double r = 50 + 50 * random.next();
+    blob(ctx, rgb(top), {0.32, 0.288, 0.112, 0}, {130 + 780 * u, 385 - 150 * puff * std::sin(pi * u)}, r);
+  }
+  return ctx.makeImage(spriteScale);
+}
+
+gfx::Image SpriteBank::makeFog(int variant, bool dark) {
+  const int v = variant % 3;
+  gfx::BitmapContext ctx(static_cast<int>(fogSize.width * spriteScale), static_cast<int>(fogSize.height * spriteScale));
+  SeededRandom random(static_cast<std::uint64_t>(v + 7) * 0xBF58476D1CE4E5B9ull);
+  const gfx::RGBA color = rgb(dark ? 0x4A5566 : 0xD3DAE2);
+  for (int i = 0; i < 26; ++i) {
+    const double tx = 200 + 1650 * random.next();
+    const double ty = 200 + 120 * (random.next() - 0.5);
+    ctx.saveGState();
+    ctx.translateBy(tx, ty);
+    const double sx = 2.8 + 1.6 * random.next();
+    ctx.scaleBy(sx, 1);
+    const double r = 90 + 60 * random.next();
+    blob(ctx, color, {0.32, 0.288, 0.112, 0}, {0, 0}, r);
+    ctx.restoreGState();
+  }
+  return ctx.makeImage(spriteScale);
+}
+
+gfx::Image SpriteBank::makeSoftDot() {
+  gfx::BitmapContext ctx(64, 64);
+  ctx.drawRadialGradient({{1, 1, 1, 1}, {1, 1, 1, 0.45}, {1, 1, 1, 0}}, {0, 0.35, 1}, {32, 32}, 0, 32);
+  return ctx.makeImage(spriteScale);
+}
+
+}  // namespace brisel

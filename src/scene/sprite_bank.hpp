@@ -1,0 +1,46 @@
+// Soft sprites drawn once from many gradient blobs and then reused as images:
+// cloud bodies, fog banks and a glowing dot. One bank serves the process.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "platform/graphics/geometry.hpp"
+#include "platform/graphics/image.hpp"
+#include "scene/scene_config.hpp"
+
+namespace brisel {
+
+class SpriteBank {
+ public:
+  static constexpr int cloudVariants = 6;
+  static constexpr gfx::Size cloudSize{520, 260};
+  static constexpr gfx::Size fogSize{1024, 220};
+
+  static SpriteBank& shared();
+
+  // Only variant modulo 6 matters; variants must not be negative.
+  gfx::Image cloud(int variant, CloudTone tone);
+  // Only variant modulo 3 matters.
+  gfx::Image fog(int variant, bool dark);
+  // A white glow, opaque at the centre and gone at the rim (32 by 32 points).
+  gfx::Image softDot();
+
+  // The uncached renderings, for measuring what a cache miss costs.
+  static gfx::Image makeCloud(int variant, CloudTone tone);
+  static gfx::Image makeFog(int variant, bool dark);
+  static gfx::Image makeSoftDot();
+
+ private:
+  SpriteBank() = default;
+
+  // Our host renders widgets from several threads, so the caches are
+  // guarded; a sprite is rendered under the lock so it is made only once.
+  std::mutex lock_;
+  std::map<int, gfx::Image> cloudCache_;
+  std::map<int, gfx::Image> fogCache_;
+  std::optional<gfx::Image> softDot_;
+};
+
+}  // namespace brisel
