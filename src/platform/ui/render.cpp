@@ -48,7 +48,12 @@ RenderedWidget renderWidget(const View& view, const Environment& environment) {
   out.size = familySize(environment.family);
   double m = contentMargin(environment.family);
   LayoutContext ctx(environment);
-  out.root = layout(view, {m, m, out.size.width - 2 * m, out.size.height - 2 * m}, ctx);
+  // The content is centred in the area inside the margins, so a view that
+  // needs more room than it is offered overflows evenly on both sides.
+  gfx::Size area{out.size.width - 2 * m, out.size.height - 2 * m};
+  ProposedSize proposal{area.width, area.height};
+  gfx::Size size = ctx.sizeThatFits(view.node(), proposal);
+  out.root = ctx.place(view.node(), proposal, {m + (area.width - size.width) / 2, m + (area.height - size.height) / 2});
   out.tapURL = ctx.widgetURL;
   if (ctx.containerBackground) {
     // The background fills the widget, margins and all, content centred.

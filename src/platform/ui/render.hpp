@@ -48,7 +48,8 @@ struct RenderedWidget {
   std::shared_ptr<cairo_surface_t> image(double scale = widgetScale) const;
 };
 
-// Lays `view` out for the environment's family.
+// Lays `view` out for the environment's family: offered the area inside the
+// content margins and centred in it; the container background fills the widget.
 RenderedWidget renderWidget(const View& view, const Environment& environment);
 
 // Writes the PNG to `png` and the tree to the same name with ".tree.json"

@@ -97,7 +97,10 @@ class View {
              Alignment alignment = Alignment::center()) const;
   // A flexible frame; use ui::infinity for an unlimited maximum.
   struct FlexibleFrame {
-    std::optional<double> minWidth, maxWidth, minHeight, maxHeight;
+    std::optional<double> minWidth = std::nullopt;
+    std::optional<double> maxWidth = std::nullopt;
+    std::optional<double> minHeight = std::nullopt;
+    std::optional<double> maxHeight = std::nullopt;
     Alignment alignment = Alignment::center();
   };
   View frame(const FlexibleFrame& frame) const;
@@ -138,8 +141,8 @@ View ForEachViews(std::vector<std::pair<std::string, std::vector<View>>> items);
 
 // Shapes take the whole size they are offered.
 struct ShapeStyle {
-  std::optional<gfx::Color> fill;
-  std::optional<gfx::Color> stroke;  // drawn inside the edges
+  std::optional<gfx::Color> fill = std::nullopt;
+  std::optional<gfx::Color> stroke = std::nullopt;  // drawn inside the edges
   double lineWidth = 1;
 };
 View Rectangle(ShapeStyle style);
@@ -214,6 +217,9 @@ class Image {
 // `name` and `attributes` describe it in the tree dump.
 View Canvas(std::string name, nlohmann::ordered_json attributes,
             std::function<void(gfx::GraphicsContext&, gfx::Size)> draw);
+
+// A view built from the size it is offered, its content placed top-leading.
+View GeometryReader(std::function<View(gfx::Size)> build);
 
 // A view built when the host lays it out, from the host's environment.
 View EnvironmentReader(std::function<View(const Environment&)> build);

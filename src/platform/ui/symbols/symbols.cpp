@@ -184,7 +184,7 @@ std::map<std::string, Symbol> buildSet() {
                               .cloud(P, 1, 8.2, 20)
                               .done();
   set["cloud.moon.fill"] = Builder(27)
-                               .crescent(S, 17.8, 8.0, 6.4, 21.6, 4.2, 5.2)
+                               .crescent(S, 18.2, 7.6, 6.4, 22.4, 3.8, 4.8)
                                .cloud(P, 1, 8.2, 20)
                                .done();
   set["cloud.fill"] = Builder(24).cloud(P, 2, 5, 20).done();
@@ -208,7 +208,7 @@ std::map<std::string, Symbol> buildSet() {
                                   .done();
   set["cloud.rain.fill"] = Builder(24).cloud(P, 2, 1.2, 20).drops(S, {8, 12.6, 17.2}, 17.6, 4.6).done();
   set["cloud.moon.rain.fill"] = Builder(27)
-                                    .crescent(S, 18.2, 7.2, 5.8, 21.8, 4.0, 4.8)
+                                    .crescent(S, 18.6, 6.8, 5.8, 22.4, 3.2, 4.3)
                                     .cloud(P, 1, 4.2, 19)
                                     .drops(S, {6.6, 11, 15.4}, 19.0, 3.9)
                                     .done();
