@@ -47,6 +47,10 @@ ui::View CityRow::body() const {
   return ui::HStack(VerticalAlignment::center, 10, items).named("CityRow");
 }
 
+std::string CitiesWidgetView::linkDestination(const std::optional<std::string>& placeURL) {
+  return placeURL.value_or("brisel://");
+}
+
 ui::View CitiesWidgetView::make(BriselEntry entry, std::optional<ui::WidgetFamily> familyOverride, bool links) {
   return ui::EnvironmentReader([entry = std::move(entry), familyOverride, links](const ui::Environment& env) {
     return CitiesWidgetView{entry, familyOverride, env.family, links, env.mode}.body();
@@ -82,7 +86,7 @@ ui::View CitiesWidgetView::body() const {
         std::vector<ui::View> group;
         if (i >= 1) group.push_back(ui::Rectangle({.fill = palette.foreground().opacity(0.1)}).frame(std::nullopt, 1));
         ui::View row = CityRow{city, entry.date, entry.unit, palette}.body();
-        if (links) row = row.link(SharedStore::url(city.place).value_or("brisel://"));
+        if (links) row = row.link(linkDestination(SharedStore::url(city.place)));
         group.push_back(row.frame(ui::View::FlexibleFrame{.maxHeight = ui::infinity}));
         return group;
       });

@@ -31,6 +31,10 @@ struct CitiesWidgetView {
   static ui::View make(BriselEntry entry, std::optional<ui::WidgetFamily> familyOverride, bool links);
 
   ui::View body() const;
+
+  // Where a row leads: the place's deep link, or the bare "brisel://" that
+  // opens the host application when the place has none.
+  static std::string linkDestination(const std::optional<std::string>& placeURL);
 };
 
 }  // namespace brisel

@@ -139,7 +139,8 @@ std::string fontLabel(const gfx::Font& font) {
                          ? font.name
                          : (font.name.empty() ? font.family : font.name) + "-" +
                                weights[static_cast<int>(font.weight)];
-  return name + " " + platform::shortestRoundTrip(font.size);
+  // Sizes are computed (14 × 0.7); a thousandth of a point is precision enough.
+  return name + " " + platform::shortestRoundTrip(std::round(font.size * 1000) / 1000);
 }
 
 }  // namespace brisel::ui::text
