@@ -55,7 +55,7 @@ void BM_DrawSymbol(benchmark::State& state) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
   cairo_t* cr = cairo_create(s);
   cairo_scale(cr, 2, 2);
-  for (auto _ : state) symbols::draw(cr, "cloud.bolt.rain.fill", {0, 0, 18, 18}, {1, 1, 1, 1}, {1, 0.8, 0, 1});
+  for (auto _ : state) ui::symbols::draw(cr, "cloud.bolt.rain.fill", {0, 0, 18, 18}, {1, 1, 1, 1}, {1, 0.8, 0, 1});
   cairo_destroy(cr);
   cairo_surface_destroy(s);
 }

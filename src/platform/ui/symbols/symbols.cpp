@@ -327,6 +327,10 @@ void draw(cairo_t* cr, const std::string& name, gfx::Rect box, const gfx::RGBA& 
   const Symbol& symbol = it->second;
   double k = std::min(box.height / gridHeight, box.width / symbol.width);
   cairo_save(cr);
+  // Groups are as large as the clip: keep them to the symbol's own box.
+  double margin = 2 * k;
+  cairo_rectangle(cr, box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin);
+  cairo_clip(cr);
   cairo_translate(cr, box.midX() - symbol.width * k / 2, box.midY() - gridHeight * k / 2);
   cairo_scale(cr, k, k);
   cairo_push_group(cr);
