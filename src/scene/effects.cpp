@@ -35,7 +35,7 @@ double SceneRenderer::flashEnvelope(double phi) {
 std::optional<SceneRenderer::Flash> SceneRenderer::flash(double lightning, double t) {
   if (!(lightning > 0)) return std::nullopt;
   const double P = lightningPeriod(lightning);
-  const auto n = static_cast<std::int64_t>(std::floor(t / P));
+  const auto n = wholePart(std::floor(t / P));
   // Each slot strikes once, at a random moment in its first 55 percent.
   const double phi = t - P * static_cast<double>(n) - 0.55 * P * rnd(n, 151);
   if (!(phi >= 0 && phi < 0.75)) return std::nullopt;
@@ -46,22 +46,23 @@ void SceneRenderer::drawBolt(GraphicsContext& ctx, const Flash& flash) const {
   const double w = size.width, h = size.height;
   double X = flash.x * w, y = 0.1 * h;
   const double G = h * (0.72 + 0.2 * rnd(flash.seed, 154));
-  const std::int64_t base = 131 * flash.seed + 1;
+  // Index arithmetic wraps like the hash itself, whatever the slot number.
+  const std::uint64_t base = 131 * static_cast<std::uint64_t>(flash.seed) + 1;
   Path main, branches;
   main.move({X, y});
   if (0.1 * h < G) {
-    for (std::int64_t k = 0; k < 80; ++k) {
-      const std::int64_t id = base + k;
+    for (std::uint64_t k = 0; k < 80; ++k) {
+      const auto id = static_cast<std::int64_t>(base + k);
       X += 46 * (rnd(id, 1) - 0.5);
       y += 12 + 26 * rnd(id, 2);
       main.addLine({X, y});
       if (rnd(id, 3) < 0.2) {
         const double direction = rnd(id, 4) < 0.5 ? -1 : 1;
-        const auto segments = static_cast<std::int64_t>(5 * rnd(id, 5)) + 3;
+        const auto segments = wholePart(5 * rnd(id, 5)) + 3;
         gfx::Point p{X, y};
         branches.move(p);
         for (std::int64_t m = 0; m < segments; ++m) {
-          const std::int64_t j = id + m;
+          const auto j = static_cast<std::int64_t>(static_cast<std::uint64_t>(id) + static_cast<std::uint64_t>(m));
           p.x += direction * (8 + 22 * rnd(j, 6));
           p.y += 8 + 18 * rnd(j, 7);
           branches.addLine(p);
@@ -130,7 +131,7 @@ void SceneRenderer::drawMotes(GraphicsContext& ctx) const {
 
 void SceneRenderer::drawWindStreaks(GraphicsContext& ctx) const {
   const double w = size.width, h = size.height, V = c.windStreaks;
-  const auto n = static_cast<std::int64_t>(24 * V);
+  const auto n = wholePart(24 * V);
   for (std::int64_t i = 0; i < n; ++i) {
     const double L = 160 + 280 * rnd(i, 51);
     const double v = 420 + 520 * rnd(i, 52);
@@ -157,7 +158,7 @@ void SceneRenderer::drawWindStreaks(GraphicsContext& ctx) const {
 void SceneRenderer::drawLeaves(GraphicsContext& ctx) const {
   static constexpr std::uint32_t colors[] = {0xC9A84C, 0xE09A3A, 0xA8803A, 0xDFD2BC};
   const double w = size.width, h = size.height;
-  const auto n = static_cast<std::int64_t>(11 * c.leaves);
+  const auto n = wholePart(11 * c.leaves);
   for (std::int64_t i = 0; i < n; ++i) {
     const double fi = static_cast<double>(i);
     const double v = 170 + 230 * rnd(i, 141);

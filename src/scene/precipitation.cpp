@@ -34,7 +34,7 @@ void SceneRenderer::drawRain(GraphicsContext& ctx) const {
 
   const double w = size.width, h = size.height, R = c.rain;
   const double m = c.isDay ? 1 : 0.75;
-  const auto n = static_cast<std::int64_t>(widthFactor(w) * (R * style.count));
+  const auto n = wholePart(widthFactor(w) * (R * style.count));
   const double s = 0.07 + 0.5 * c.wind;
 
   Path streaks[3];
@@ -57,12 +57,12 @@ void SceneRenderer::drawRain(GraphicsContext& ctx) const {
                gfx::StrokeStyle{style.widths[b], gfx::LineCap::round, gfx::LineJoin::miter, 10});
 
   if (c.rainStyle == RainStyle::drizzle) return;
-  const auto splashes = static_cast<std::int64_t>(R * (c.rainStyle == RainStyle::heavy ? 70 : 40));
+  const auto splashes = wholePart(R * (c.rainStyle == RainStyle::heavy ? 70 : 40));
   Path rings[3];
   for (std::int64_t j = 0; j < splashes; ++j) {
     const double P = 0.45 + 0.45 * rnd(j, 31);
     const double z = rnd(j, 32) + t / P;
-    const auto cycle = static_cast<std::int64_t>(std::floor(z));
+    const auto cycle = wholePart(std::floor(z));
     const double phase = frac(z);
     // Each cycle of a splash lands somewhere new.
     const std::int64_t k = 977 * j + cycle;
@@ -78,7 +78,7 @@ void SceneRenderer::drawRain(GraphicsContext& ctx) const {
 
 void SceneRenderer::drawIce(GraphicsContext& ctx) const {
   const double w = size.width, h = size.height;
-  const auto n = static_cast<std::int64_t>(170 * c.ice);
+  const auto n = wholePart(170 * c.ice);
   const double s = 0.06 + 0.4 * c.wind, span = h + 20;
   Path pellets;
   for (std::int64_t i = 0; i < n; ++i) {
@@ -94,7 +94,7 @@ void SceneRenderer::drawIce(GraphicsContext& ctx) const {
 
 void SceneRenderer::drawHail(GraphicsContext& ctx) const {
   const double w = size.width, h = size.height, H = c.hail;
-  const auto n = static_cast<std::int64_t>(110 * H);
+  const auto n = wholePart(110 * H);
   Path stones, shine;
   for (std::int64_t i = 0; i < n; ++i) {
     const double a = rnd(i, 121);
@@ -103,7 +103,7 @@ void SceneRenderer::drawHail(GraphicsContext& ctx) const {
     const double D = G + 20;                             // it drops from 20 points above the top
     const double F = D / v, B = 0.38 + 0.2 * rnd(i, 123), T = F + B;
     const double z = rnd(i, 124) + t / T;
-    const auto cycle = static_cast<std::int64_t>(std::floor(z));
+    const auto cycle = wholePart(std::floor(z));
     const double tau = T * frac(z);
     const double u = rnd(131 * i + cycle, 125);
     double y, drift;
@@ -124,7 +124,7 @@ void SceneRenderer::drawHail(GraphicsContext& ctx) const {
   ctx.fill(stones, hex(0xDCE6F2, c.isDay ? 0.82 : 0.615));
   ctx.fill(shine, Color::white(0.9));
 
-  const auto k = static_cast<std::int64_t>(90 * H);
+  const auto k = wholePart(90 * H);
   Path ground;
   for (std::int64_t j = 0; j < k; ++j) {
     const double x = w * rnd(j, 128), y = h * (0.9 + 0.1 * rnd(j, 129)), q = 1 + 1.6 * rnd(j, 130);
@@ -140,7 +140,7 @@ void SceneRenderer::drawSnow(GraphicsContext& ctx) const {
   const double count = blizzard ? 560 : 260;
   const double k = blizzard ? 1.1 : 0.08 + 0.35 * c.wind;
   const double swayFactor = blizzard ? 0.4 : 1.0;
-  const auto n = static_cast<std::int64_t>(widthFactor(w) * (S * count));
+  const auto n = wholePart(widthFactor(w) * (S * count));
 
   const gfx::Image dot = SpriteBank::shared().softDot();
   GraphicsContext near = ctx;

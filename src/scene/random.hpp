@@ -43,4 +43,13 @@ inline double frac(double x) {
   return f < 1 ? f : 0;
 }
 
+// The integer part of a count or slot number, towards zero. Not-a-number
+// gives 0 and values beyond ±2^62 stop there, so odd times or intensities
+// cannot make the conversion undefined.
+inline std::int64_t wholePart(double x) {
+  constexpr double limit = 4611686018427387904.0;  // 2^62
+  if (!(x == x)) return 0;
+  return static_cast<std::int64_t>(x < -limit ? -limit : x > limit ? limit : x);
+}
+
 }  // namespace brisel

@@ -91,7 +91,7 @@ void SceneRenderer::drawStars(GraphicsContext& ctx) const {
     }
   }
 
-  const auto n = static_cast<std::int64_t>(S * 240);
+  const auto n = wholePart(S * 240);
   for (std::int64_t i = 0; i < n; ++i) {
     const double x = ox + w * rnd(i, 1);
     const double y = oy + 0.82 * h * std::pow(rnd(i, 2), 1.35);
@@ -108,7 +108,7 @@ void SceneRenderer::drawStars(GraphicsContext& ctx) const {
     }
   }
 
-  const auto k = static_cast<std::int64_t>(std::floor(t / 6.5));
+  const auto k = wholePart(std::floor(t / 6.5));
   const double p = t - 6.5 * static_cast<double>(k);
   if (rnd(k, 81) < 0.55 && p < 1) {
     const double L = 260 + 220 * rnd(k, 84);

@@ -35,7 +35,7 @@ SpriteBank& SpriteBank::shared() {
 }
 
 gfx::Image SpriteBank::cloud(int variant, CloudTone tone) {
-  const int v = variant % cloudVariants;
+  const int v = cloudVariant(variant);
   const int key = tone.rawValue() * 100 + v;
   std::lock_guard guard(lock_);
   auto found = cloudCache_.find(key);
@@ -46,7 +46,7 @@ gfx::Image SpriteBank::cloud(int variant, CloudTone tone) {
 }
 
 gfx::Image SpriteBank::fog(int variant, bool dark) {
-  const int v = variant % 3;
+  const int v = fogVariant(variant);
   const int key = (dark ? 10 : 0) + v;
   std::lock_guard guard(lock_);
   auto found = fogCache_.find(key);
@@ -63,10 +63,10 @@ gfx::Image SpriteBank::softDot() {
 }
 
 gfx::Image SpriteBank::makeCloud(int variant, CloudTone tone) {
-  const int v = variant % cloudVariants;
+  const int v = cloudVariant(variant);
   gfx::BitmapContext ctx(static_cast<int>(cloudSize.width * spriteScale),
                          static_cast<int>(cloudSize.height * spriteScale));
-  SeededRandom random(static_cast<std::uint64_t>(v + 1) * 0x9E3779B97F4A7C15ull);
+  SeededRandom random(cloudSeed(v));
   const auto [top, bottom] = tone.colors();
   const double pi = std::numbers::pi;
 
@@ -102,9 +102,9 @@ gfx::Image SpriteBank::makeCloud(int variant, CloudTone tone) {
 }
 
 gfx::Image SpriteBank::makeFog(int variant, bool dark) {
-  const int v = variant % 3;
+  const int v = fogVariant(variant);
   gfx::BitmapContext ctx(static_cast<int>(fogSize.width * spriteScale), static_cast<int>(fogSize.height * spriteScale));
-  SeededRandom random(static_cast<std::uint64_t>(v + 7) * 0xBF58476D1CE4E5B9ull);
+  SeededRandom random(fogSeed(v));
   const gfx::RGBA color = rgb(dark ? 0x4A5566 : 0xD3DAE2);
   for (int i = 0; i < 26; ++i) {
     const double tx = 200 + 1650 * random.next();

@@ -2,6 +2,7 @@
 // cloud bodies, fog banks and a glowing dot. One bank serves the process.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,20 @@ class SpriteBank {
   static constexpr gfx::Size fogSize{1024, 220};
 
   static SpriteBank& shared();
+
+  // The variant a sprite is drawn from. Negative variants are outside the
+  // callers' contract; they wrap round like positive ones instead of
+  // seeding the generator with a wrapped-around product.
+  static constexpr int cloudVariant(int variant) { return (variant % cloudVariants + cloudVariants) % cloudVariants; }
+  static constexpr int fogVariant(int variant) { return (variant % 3 + 3) % 3; }
+
+  // Generator seeds: a sprite's shape depends on its variant alone.
+  static constexpr std::uint64_t cloudSeed(int variant) {
+    return static_cast<std::uint64_t>(cloudVariant(variant) + 1) * 0x9E3779B97F4A7C15ull;
+  }
+  static constexpr std::uint64_t fogSeed(int variant) {
+    return static_cast<std::uint64_t>(fogVariant(variant) + 7) * 0xBF58476D1CE4E5B9ull;
+  }
 
   // Only variant modulo 6 matters; variants must not be negative.
   gfx::Image cloud(int variant, CloudTone tone);

@@ -1,7 +1,10 @@
 #include "platform/graphics/cairo_drawing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "platform/graphics/gradient_raster.hpp"
 
 namespace brisel::gfx {
 
@@ -86,6 +89,28 @@ void CairoBackend::setMatrix(const AffineTransform& t) {
   cairo_set_matrix(cr_, &m);
 }
 
+bool CairoBackend::coversTarget(const ClipPath& clip) const {
+  // A view clipped to its own bounds on a canvas of its own size: Cairo
+  // would composite through a clip that removes nothing.
+  const auto& e = clip.path.elements();
+  if (e.size() != 1 || e[0].type != Path::Element::Type::rect) return false;
+  cairo_surface_t* target = cairo_get_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const AffineTransform& t = clip.transform;
+  cairo_matrix_t user{t.a, t.b, t.c, t.d, t.tx, t.ty}, m;
+  cairo_matrix_multiply(&m, &user, &base_);
+  if (m.xy != 0 || m.yx != 0) return false;
+  double x0 = e[0].a.x, y0 = e[0].a.y, x1 = x0 + e[0].b.x, y1 = y0 + e[0].b.y;
+  cairo_matrix_transform_point(&m, &x0, &y0);
+  cairo_matrix_transform_point(&m, &x1, &y1);
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  const double w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+  // The target's own clip (set before this backend) still applies.
+  return std::min(x0, x1) <= -offsetX && std::min(y0, y1) <= -offsetY && std::max(x0, x1) >= w - offsetX &&
+         std::max(y0, y1) >= h - offsetY;
+}
+
 bool CairoBackend::begin(const DrawState& state) {
   if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS || !(state.opacity > 0)) return false;
   const AffineTransform& t = state.transform;
@@ -106,6 +131,7 @@ bool CairoBackend::begin(const DrawState& state) {
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
   if (state.clip) {
     for (const auto& clip : *state.clip) {
+      if (coversTarget(clip)) continue;
       setMatrix(clip.transform);
       appendPath(cr_, clip.path);
       cairo_clip(cr_);
@@ -145,14 +171,191 @@ void CairoBackend::setSource(const Shading& shading, const DrawState& state) {
 void CairoBackend::fill(const Path& path, const Shading& shading, const DrawState& state) {
   if (!begin(state)) return;
   appendPath(cr_, path);
-  setSource(shading, state);
-  cairo_fill(cr_);
+  bool empty = false;
+  if (!setConcentricSource(shading, state, empty)) setSource(shading, state);
+  if (!empty) cairo_fill(cr_);
   end();
+}
+
+bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& state, bool& empty) {
+  const bool linear = shading.kind == Shading::Kind::linearGradient;
+  if (linear) {
+    if (shading.start == shading.end) return false;
+  } else if (shading.kind != Shading::Kind::radialGradient || shading.start != shading.end ||
+             !(shading.endRadius > shading.startRadius) || !std::isfinite(shading.endRadius)) {
+    return false;
+  }
+  cairo_surface_t* target = cairo_get_target(cr_);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+
+  std::vector<RGBA> colors;
+  std::vector<double> locations;
+  for (const auto& stop : shading.gradient.stops) {
+    colors.push_back(stop.color.resolved(state.appearance));
+    locations.push_back(stop.location);
+  }
+  if (!std::is_sorted(locations.begin(), locations.end())) return false;
+  const GradientTable table(colors, locations, state.opacity);
+
+  // The device box the fill can reach: the path within the clip, and within
+  // the end circle when beyond it the gradient is clear and the blend mode
+  // leaves the destination alone where the source is clear.
+  double ux0, uy0, ux1, uy1;
+  cairo_fill_extents(cr_, &ux0, &uy0, &ux1, &uy1);
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  ux0 = std::max(ux0, cx0), uy0 = std::max(uy0, cy0), ux1 = std::min(ux1, cx1), uy1 = std::min(uy1, cy1);
+  if (!linear && table.endsClear()) {
+    const double r = shading.endRadius;
+    ux0 = std::max(ux0, shading.start.x - r), uy0 = std::max(uy0, shading.start.y - r);
+    ux1 = std::min(ux1, shading.start.x + r), uy1 = std::min(uy1, shading.start.y + r);
+  }
+  if (!(ux0 < ux1 && uy0 < uy1)) {
+    empty = true;
+    return true;
+  }
+  double dx0 = INFINITY, dy0 = INFINITY, dx1 = -INFINITY, dy1 = -INFINITY;
+  for (double x : {ux0, ux1}) {
+    for (double y : {uy0, uy1}) {
+      double px = x, py = y;
+      cairo_user_to_device(cr_, &px, &py);
+      dx0 = std::min(dx0, px), dx1 = std::max(dx1, px), dy0 = std::min(dy0, py), dy1 = std::max(dy1, py);
+    }
+  }
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  const double width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  const double bx0 = std::clamp(std::floor(dx0), -offsetX, width - offsetX);
+  const double bx1 = std::clamp(std::ceil(dx1), -offsetX, width - offsetX);
+  const double by0 = std::clamp(std::floor(dy0), -offsetY, height - offsetY);
+  const double by1 = std::clamp(std::ceil(dy1), -offsetY, height - offsetY);
+  if (!(bx0 < bx1 && by0 < by1)) {
+    empty = true;
+    return true;
+  }
+  const int w = static_cast<int>(bx1 - bx0), h = static_cast<int>(by1 - by0);
+  cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(pixels);
+    return false;
+  }
+  cairo_matrix_t toUser;
+  cairo_get_matrix(cr_, &toUser);
+  cairo_matrix_invert(&toUser);  // begin() made sure it is invertible
+  // Pixel (x, y) of the image is device pixel (bx0 + x, by0 + y).
+  const PixelToUser map{toUser.xx, toUser.yx, toUser.xy, toUser.yy,
+                        toUser.xx * bx0 + toUser.xy * by0 + toUser.x0, toUser.yx * bx0 + toUser.yy * by0 + toUser.y0};
+  cairo_surface_flush(pixels);
+  if (linear)
+    rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, h, map,
+              LinearGradient{shading.start.x, shading.start.y, shading.end.x, shading.end.y, &table});
+  else
+    rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, h, map,
+              ConcentricGradient{shading.start.x, shading.start.y, shading.startRadius, shading.endRadius, &table},
+              GradientWrite::replace);
+  cairo_surface_mark_dirty(pixels);
+
+  cairo_matrix_t user;
+  cairo_get_matrix(cr_, &user);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, pixels, bx0, by0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+  cairo_set_matrix(cr_, &user);
+  cairo_surface_destroy(pixels);
+  return true;
+}
+
+namespace {
+// A path made only of separate straight segments (move, line, move, line…),
+// the shape of rain, frost and streak batches.
+bool onlySegments(const Path& path) {
+  using Type = Path::Element::Type;
+  const auto& e = path.elements();
+  if (e.empty() || e.size() % 2 != 0) return false;
+  // Zero-length segments keep Cairo's own rules for their caps.
+  for (std::size_t i = 0; i < e.size(); i += 2)
+    if (e[i].type != Type::move || e[i + 1].type != Type::line || e[i].a == e[i + 1].a) return false;
+  return true;
+}
+
+// Appends, in device space, the outline a stroke of one segment covers: a
+// rectangle along it, stretched by half the width for square caps or ended
+// with half circles for round caps. All outlines wind the same way, so a
+// non-zero fill of them is the union a stroke would cover.
+void appendSegmentOutline(cairo_t* cr, Point a, Point b, double halfWidth, LineCap cap, int arcSteps) {
+  double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0)) return;
+  dx /= length, dy /= length;
+  const double nx = -dy * halfWidth, ny = dx * halfWidth;
+  if (cap == LineCap::square) {
+    a = {a.x - dx * halfWidth, a.y - dy * halfWidth};
+    b = {b.x + dx * halfWidth, b.y + dy * halfWidth};
+  }
+  cairo_move_to(cr, a.x + nx, a.y + ny);
+  cairo_line_to(cr, b.x + nx, b.y + ny);
+  if (cap == LineCap::round) {
+    for (int k = 1; k < arcSteps; ++k) {
+      const double angle = std::numbers::pi * k / arcSteps;
+      const double c = std::cos(angle), s = std::sin(angle);
+      cairo_line_to(cr, b.x + nx * c + dx * halfWidth * s, b.y + ny * c + dy * halfWidth * s);
+    }
+  }
+  cairo_line_to(cr, b.x - nx, b.y - ny);
+  cairo_line_to(cr, a.x - nx, a.y - ny);
+  if (cap == LineCap::round) {
+    for (int k = 1; k < arcSteps; ++k) {
+      const double angle = std::numbers::pi * k / arcSteps;
+      const double c = std::cos(angle), s = std::sin(angle);
+      cairo_line_to(cr, a.x - nx * c - dx * halfWidth * s, a.y - ny * c - dy * halfWidth * s);
+    }
+  }
+  cairo_close_path(cr);
+}
+}  // namespace
+
+bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& style) {
+  // Cairo's general stroker spends most of its time on bookkeeping that
+  // separate straight segments do not need; under a transform that keeps
+  // circles round, their outlines can be filled directly instead.
+  if (!onlySegments(path)) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  const double scale = std::hypot(m.xx, m.yx);
+  if (std::abs(std::hypot(m.xy, m.yy) - scale) > 1e-9 * scale || std::abs(m.xx * m.xy + m.yx * m.yy) > 1e-9 * scale * scale)
+    return false;
+  const double halfWidth = style.lineWidth * scale / 2;
+  // Enough steps that a half circle strays less than Cairo's tolerance.
+  const double tolerance = cairo_get_tolerance(cr_);
+  int arcSteps = 2;
+  while (arcSteps < 64 && halfWidth * (1 - std::cos(std::numbers::pi / (2 * arcSteps))) > tolerance) arcSteps *= 2;
+  cairo_identity_matrix(cr_);
+  const auto& e = path.elements();
+  for (std::size_t i = 0; i < e.size(); i += 2) {
+    Point a = e[i].a, b = e[i + 1].a;
+    cairo_matrix_transform_point(&m, &a.x, &a.y);
+    cairo_matrix_transform_point(&m, &b.x, &b.y);
+    appendSegmentOutline(cr_, a, b, halfWidth, style.lineCap, arcSteps);
+  }
+  cairo_set_matrix(cr_, &m);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  // Lines thinner than a pixel gain nothing from Cairo's finest coverage
+  // sampling, and batches of them (frost, drizzle) cost several times more with it.
+  if (halfWidth < 0.5) cairo_set_antialias(cr_, CAIRO_ANTIALIAS_FAST);
+  return true;
 }
 
 void CairoBackend::stroke(const Path& path, const Shading& shading, const StrokeStyle& style,
                           const DrawState& state) {
   if (!(style.lineWidth > 0) || !begin(state)) return;
+  if (shading.kind == Shading::Kind::color && fillSegmentOutlines(path, style)) {
+    setSource(shading, state);
+    cairo_fill(cr_);
+    end();
+    return;
+  }
   appendPath(cr_, path);
   setSource(shading, state);
   cairo_set_line_width(cr_, style.lineWidth);
@@ -168,10 +371,31 @@ void CairoBackend::drawImage(const Image& image, const Rect& rect, const DrawSta
   if (pw <= 0 || ph <= 0 || rect.width == 0 || rect.height == 0) return;
   if (!std::isfinite(rect.x + rect.y + rect.width + rect.height)) return;
   if (!begin(state)) return;
-  cairo_rectangle(cr_, rect.x, rect.y, rect.width, rect.height);
-  cairo_clip(cr_);
   cairo_translate(cr_, rect.x, rect.y);
   cairo_scale(cr_, rect.width / pw, rect.height / ph);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  // Large images shrunk without rotation are drawn from a copy resampled to
+  // their size on the device, placed on whole pixels: a straight copy
+  // instead of filtering every pixel of the original on every draw.
+  const double dw = pw * m.xx, dh = ph * m.yy;
+  if (m.xy == 0 && m.yx == 0 && dw > 0 && dh > 0 && dw * dh >= 128 * 128 && dw < pw && dh < ph) {
+    const int w = static_cast<int>(std::lround(dw)), h = static_cast<int>(std::lround(dh));
+    if (cairo_surface_t* copy = image.resampled(w, h)) {
+      const double x = std::round(m.x0), y = std::round(m.y0);
+      cairo_identity_matrix(cr_);
+      cairo_rectangle(cr_, x, y, w, h);
+      cairo_clip(cr_);
+      cairo_set_source_surface(cr_, copy, x, y);
+      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+      cairo_paint_with_alpha(cr_, state.opacity);
+      cairo_surface_destroy(copy);
+      end();
+      return;
+    }
+  }
+  cairo_rectangle(cr_, 0, 0, pw, ph);
+  cairo_clip(cr_);
   cairo_set_source_surface(cr_, image.cairoSurface(), 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cr_);
   // Edge pixels repeat outwards so a scaled image keeps crisp borders; the

@@ -24,8 +24,18 @@ class CairoBackend final : public DrawingBackend {
   // (with nothing saved) when the transform collapses everything.
   bool begin(const DrawState& state);
   void end();
+  // Whether a clip removes nothing because it covers the whole target.
+  bool coversTarget(const ClipPath& clip) const;
   void setMatrix(const AffineTransform& t);
   void setSource(const Shading& shading, const DrawState& state);
+  // Sets a concentric radial gradient as a pixel-aligned image of just the
+  // part of the device the current path can touch; false when it cannot
+  // (another kind of target or gradient), and true with nothing to draw
+  // when `empty` is set.
+  // Appends the outlines of a stroke of separate straight segments for a
+  // fill; false (with nothing appended) for any other path or transform.
+  bool fillSegmentOutlines(const Path& path, const StrokeStyle& style);
+  bool setConcentricSource(const Shading& shading, const DrawState& state, bool& empty);
 
   cairo_t* cr_;
   cairo_matrix_t base_;

@@ -2,12 +2,28 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "platform/graphics/gradient_raster.hpp"
+
 namespace brisel::gfx {
 
 struct Image::Storage {
+  struct Resampled {
+    int width, height;
+    cairo_surface_t* surface;
+  };
   cairo_surface_t* surface;
+  mutable std::mutex lock;  // images are shared between threads
+  mutable std::vector<Resampled> resampled;
+
   explicit Storage(cairo_surface_t* s) : surface(s) {}
-  ~Storage() { cairo_surface_destroy(surface); }
+  ~Storage() {
+    for (auto& r : resampled) cairo_surface_destroy(r.surface);
+    cairo_surface_destroy(surface);
+  }
   Storage(const Storage&) = delete;
   Storage& operator=(const Storage&) = delete;
 };
@@ -19,6 +35,37 @@ Image::Image(cairo_surface_t* surface, double scale) : scale_(scale > 0 ? scale 
 int Image::pixelWidth() const { return storage_ ? cairo_image_surface_get_width(storage_->surface) : 0; }
 int Image::pixelHeight() const { return storage_ ? cairo_image_surface_get_height(storage_->surface) : 0; }
 cairo_surface_t* Image::cairoSurface() const { return storage_ ? storage_->surface : nullptr; }
+
+cairo_surface_t* Image::resampled(int width, int height) const {
+  if (!storage_ || width <= 0 || height <= 0) return nullptr;
+  std::lock_guard guard(storage_->lock);
+  auto& kept = storage_->resampled;
+  for (auto& r : kept)
+    if (r.width == width && r.height == height) return cairo_surface_reference(r.surface);
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(copy);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(copy);
+  cairo_scale(cr, static_cast<double>(width) / pixelWidth(), static_cast<double>(height) / pixelHeight());
+  cairo_set_source_surface(cr, storage_->surface, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);  // box-filtered when shrinking
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(copy);
+  // A handful of sizes per image covers a still scene; beyond that the
+  // oldest goes, so images drawn at ever-changing sizes stay bounded.
+  constexpr std::size_t keep = 8;
+  if (kept.size() == keep) {
+    cairo_surface_destroy(kept.front().surface);
+    kept.erase(kept.begin());
+  }
+  kept.push_back({width, height, copy});
+  return cairo_surface_reference(copy);
+}
 
 std::vector<std::uint8_t> Image::rgbaBytes() const {
   std::vector<std::uint8_t> out;
@@ -74,18 +121,32 @@ void BitmapContext::restoreGState() {
 
 void BitmapContext::drawRadialGradient(const std::vector<RGBA>& colors, const std::vector<double>& locations,
                                        Point center, double startRadius, double endRadius) {
-  if (!isValid() || endRadius <= 0) return;
-  cairo_pattern_t* pattern = cairo_pattern_create_radial(center.x, center.y, startRadius, center.x, center.y, endRadius);
-  for (std::size_t i = 0; i < colors.size() && i < locations.size(); ++i)
-    cairo_pattern_add_color_stop_rgba(pattern, locations[i], colors[i].red, colors[i].green, colors[i].blue,
-                                      colors[i].alpha);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
-  cairo_set_source(cr_, pattern);
-  // Nothing lies beyond the end circle, so its bounding square is all that
-  // needs rasterising.
-  cairo_rectangle(cr_, center.x - endRadius, center.y - endRadius, 2 * endRadius, 2 * endRadius);
-  cairo_fill(cr_);
-  cairo_pattern_destroy(pattern);
+  if (!isValid() || !(endRadius > startRadius) || !std::isfinite(endRadius)) return;
+  cairo_matrix_t toDevice;
+  cairo_get_matrix(cr_, &toDevice);
+  cairo_matrix_t toUser = toDevice;
+  if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS) return;
+  // Nothing lies beyond the end circle, so only its bounding box is visited.
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (double sx : {-1.0, 1.0}) {
+    for (double sy : {-1.0, 1.0}) {
+      double x = center.x + sx * endRadius, y = center.y + sy * endRadius;
+      cairo_matrix_transform_point(&toDevice, &x, &y);
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  const int width = cairo_image_surface_get_width(surface_), height = cairo_image_surface_get_height(surface_);
+  const int px0 = static_cast<int>(std::clamp(std::floor(x0), 0.0, double(width)));
+  const int px1 = static_cast<int>(std::clamp(std::ceil(x1), 0.0, double(width)));
+  const int py0 = static_cast<int>(std::clamp(std::floor(y0), 0.0, double(height)));
+  const int py1 = static_cast<int>(std::clamp(std::ceil(y1), 0.0, double(height)));
+  if (px0 >= px1 || py0 >= py1) return;
+  const GradientTable table(colors, locations, 1);
+  cairo_surface_flush(surface_);
+  rasterize(cairo_image_surface_get_data(surface_), cairo_image_surface_get_stride(surface_), px0, py0, px1, py1,
+            {toUser.xx, toUser.yx, toUser.xy, toUser.yy, toUser.x0, toUser.y0},
+            {center.x, center.y, startRadius, endRadius, &table}, GradientWrite::over);
+  cairo_surface_mark_dirty(surface_);
 }
 
 Image BitmapContext::makeImage(double scale) {

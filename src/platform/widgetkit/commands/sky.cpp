@@ -137,7 +137,7 @@ const CommandRegistration registration{Command{
       auto options = std::make_shared<SkyOptions>();
       app.add_option("--kind", options->kind, "Weather kind: " + kindList());
       app.add_flag("--night", options->night, "Night scene (default: day)");
-      app.add_option("--size", options->size, "Canvas size in points, WIDTHxHEIGHT (default 364x382)");
+      app.add_option("--size", options->size, "Canvas size in points, WIDTHxHEIGHT, laid out as a widget of that size (default 364x382)");
       app.add_option("--time", options->time, "Scene time in seconds (default 14.2, the widget's frame)");
       app.add_option("--scale", options->scale, "Pixels per point (default 2; 1 for --sheet)");
       app.add_flag("--bare", options->bare, "Leave out the widget's diagonal veil");

@@ -1,0 +1,347 @@
+#include "platform/graphics/graphics_context.hpp"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "platform/graphics/recording.hpp"
+#include "platform/graphics/render.hpp"
+#include "support/support.hpp"
+
+namespace brisel::gfx {
+namespace {
+
+using Pixel = std::array<int, 4>;  // premultiplied R, G, B, A
+
+Pixel pixelAt(const Image& image, int x, int y) {
+  const auto bytes = image.rgbaBytes();
+  const std::size_t i = (static_cast<std::size_t>(y) * image.pixelWidth() + x) * 4;
+  return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
+}
+
+void expectNear(Pixel actual, Pixel expected, int tolerance = 1) {
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
+}
+
+Image render(Size size, const DrawingFunction& draw, double scale = 1) { return renderImage(size, scale, draw); }
+
+TEST(GraphicsContext, CopiesCarryTheirOwnStateAndOpacityReplaces) {
+  Recording rec;
+  GraphicsContext& ctx = rec.context;
+  ctx.setOpacity(0.5);
+  GraphicsContext copy = ctx;
+  copy.setOpacity(0.2);  // replaces the inherited 0.5, does not multiply it
+  copy.translateBy(10, 0);
+  copy.setBlendMode(BlendMode::screen);
+  copy.clip(Path::rect({0, 0, 5, 5}));
+  copy.fill(Path::rect({0, 0, 1, 1}), Color::white());
+  ctx.fill(Path::rect({0, 0, 1, 1}), Color::white());
+
+  ASSERT_EQ(rec.operations().size(), 2u);
+  const DrawState& inCopy = rec.operations()[0].state;
+  EXPECT_EQ(inCopy.opacity, 0.2);
+  EXPECT_EQ(inCopy.blendMode, BlendMode::screen);
+  EXPECT_EQ(inCopy.transform, AffineTransform::translation(10, 0));
+  ASSERT_TRUE(inCopy.clip);
+  EXPECT_EQ(inCopy.clip->size(), 1u);
+  const DrawState& original = rec.operations()[1].state;
+  EXPECT_EQ(original.opacity, 0.5);
+  EXPECT_EQ(original.blendMode, BlendMode::normal);
+  EXPECT_EQ(original.transform, AffineTransform());
+  EXPECT_FALSE(original.clip);
+}
+
+TEST(GraphicsContext, TransformsApplyInTheOrderTheyAreCalled) {
+  Recording rec;
+  rec.context.translateBy(10, 20);
+  rec.context.scaleBy(2, 3);
+  rec.context.rotate(std::numbers::pi / 2);
+  // A point in user space is rotated, then scaled, then translated.
+  const Point p = rec.context.transform().apply({1, 0});
+  EXPECT_NEAR(p.x, 10, 1e-12);
+  EXPECT_NEAR(p.y, 23, 1e-12);
+}
+
+TEST(CairoDrawing, FillsColourWithOpacityMultiplyingAlpha) {
+  const Image image = render({4, 4}, [](GraphicsContext& ctx, Size) {
+    ctx.fill(Path::rect({0, 0, 2, 4}), RGBA{1, 0, 0, 1});
+    GraphicsContext faded = ctx;
+    faded.setOpacity(0.5);
+    faded.fill(Path::rect({2, 0, 2, 4}), RGBA{0, 0, 1, 0.5});
+  });
+  expectNear(pixelAt(image, 0, 0), {255, 0, 0, 255});
+  expectNear(pixelAt(image, 3, 3), {0, 0, 64, 64});  // 0.5 × 0.5 alpha, premultiplied
+}
+
+TEST(CairoDrawing, ResolvesDynamicColoursForTheContextsAppearance) {
+  const Color c(RGBA{1, 1, 1, 1}, RGBA{0, 0, 0, 1});
+  for (auto [appearance, expected] : {std::pair{Appearance::light, 255}, {Appearance::dark, 0}}) {
+    const Image image = render({1, 1}, [&](GraphicsContext& ctx, Size) {
+      ctx.setAppearance(appearance);
+      ctx.fill(Path::rect({0, 0, 1, 1}), c);
+    });
+    expectNear(pixelAt(image, 0, 0), {expected, expected, expected, 255});
+  }
+}
+
+TEST(CairoDrawing, BlendModes) {
+  auto blended = [](BlendMode mode) {
+    const Image image = render({1, 1}, [mode](GraphicsContext& ctx, Size) {
+      ctx.fill(Path::rect({0, 0, 1, 1}), RGBA{0.4, 0.4, 0.4, 1});
+      GraphicsContext top = ctx;
+      top.setBlendMode(mode);
+      top.fill(Path::rect({0, 0, 1, 1}), RGBA{0.4, 0.4, 0.4, 1});
+    });
+    return pixelAt(image, 0, 0)[0];
+  };
+  EXPECT_NEAR(blended(BlendMode::normal), 102, 1);
+  EXPECT_NEAR(blended(BlendMode::plusLighter), 204, 1);      // 0.4 + 0.4
+  EXPECT_NEAR(blended(BlendMode::screen), 163, 1);           // 1 − 0.6 × 0.6
+}
+
+TEST(CairoDrawing, CanvasGradientsPadBeyondTheirEnds) {
+  const Image image = render({10, 1}, [](GraphicsContext& ctx, Size) {
+    ctx.fill(Path::rect({0, 0, 10, 1}),
+             Shading::linear(Gradient::evenly({RGBA{1, 0, 0, 1}, RGBA{0, 0, 1, 1}}), {3, 0}, {7, 0}));
+  });
+  expectNear(pixelAt(image, 0, 0), {255, 0, 0, 255});
+  expectNear(pixelAt(image, 9, 0), {0, 0, 255, 255});
+  const Image radial = render({10, 10}, [](GraphicsContext& ctx, Size) {
+    ctx.fill(Path::rect({0, 0, 10, 10}),
+             Shading::radial(Gradient::evenly({RGBA{1, 1, 1, 1}, RGBA{0, 1, 0, 1}}), {5, 5}, 0, 2));
+  });
+  expectNear(pixelAt(radial, 0, 0), {0, 255, 0, 255});
+}
+
+TEST(CairoDrawing, ConcentricRadialGradientsMatchCairosOwn) {
+  // Concentric gradients are computed directly; moving one centre by a
+  // hair sends the same gradient through Cairo's general two-circle code.
+  struct Case {
+    std::vector<GradientStop> stops;
+    double r0, r1;
+    BlendMode mode;
+  };
+  const Case cases[] = {
+      {{{RGBA{1, 0.8, 0.2, 0.9}, 0}, {RGBA{0.2, 0.4, 1, 0.3}, 0.35}, {Color::clear(), 1}}, 0, 30, BlendMode::normal},
+      {{{RGBA{1, 1, 1, 0.6}, 0}, {RGBA{0, 0.5, 0, 1}, 1}}, 5, 25, BlendMode::normal},  // padded both ways
+      {{{RGBA{1, 0.9, 0.7, 0.5}, 0}, {Color::clear(), 1}}, 8, 40, BlendMode::plusLighter},
+      {{{RGBA{0.8, 0.85, 1, 0.4}, 0}, {Color::clear(), 1}}, 0, 35, BlendMode::screen},
+  };
+  for (const auto& c : cases) {
+    auto draw = [&](double nudge) {
+      return render({80, 60}, [&](GraphicsContext& ctx, Size) {
+        ctx.fill(Path::rect({0, 0, 80, 60}), RGBA{0.2, 0.3, 0.4, 1});
+        GraphicsContext g = ctx;
+        g.translateBy(35, 25);
+        g.rotate(0.4);
+        g.scaleBy(1.3, 0.8);
+        g.setOpacity(0.8);
+        g.setBlendMode(c.mode);
+        g.clip(Path::ellipse({-40, -30, 70, 60}));
+        Shading s = Shading::radial(Gradient(c.stops), {3, -2}, c.r0, c.r1);
+        s.end.x += nudge;
+        g.fill(Path::rect({-30, -25, 60, 50}), s);
+      }, 2).rgbaBytes();
+    };
+    const auto direct = draw(0), general = draw(1e-7);
+    int worst = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) worst = std::max(worst, std::abs(direct[i] - general[i]));
+    EXPECT_LE(worst, 3) << "r0 " << c.r0;
+  }
+}
+
+TEST(CairoDrawing, LinearGradientsMatchCairosOwn) {
+  // Our own linear gradients against Cairo's, drawn into a surface of a kind
+  // that the direct route does not handle (a recording surface replayed).
+  auto draw = [](bool direct) {
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 120);
+    cairo_surface_t* recording = direct ? nullptr : cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(direct ? target : recording);
+    cairo_scale(cr, 2, 2);
+    {
+      GraphicsContext ctx(cr);
+      ctx.fill(Path::rect({0, 0, 80, 60}), RGBA{0.2, 0.3, 0.4, 1});
+      GraphicsContext g = ctx;
+      g.translateBy(10, 5);
+      g.rotate(0.3);
+      g.setOpacity(0.7);
+      const Gradient stops({{RGBA{1, 0.8, 0.2, 0.9}, 0.1}, {RGBA{0.2, 0.4, 1, 0.3}, 0.5}, {Color::clear(), 0.8}});
+      g.fill(Path::ellipse({-5, -5, 70, 50}), Shading::linear(stops, {5, 5}, {50, 40}));
+      GraphicsContext veil = ctx;
+      veil.scaleBy(80, 60);
+      veil.fill(Path::rect({0, 0, 1, 1}),
+                Shading::linear(Gradient::evenly({Color::black(0.42), Color::black(0.05), Color::black(0.35)}), {0, 0}, {1, 1}));
+    }
+    cairo_destroy(cr);
+    if (recording) {
+      cairo_t* replay = cairo_create(target);
+      cairo_set_source_surface(replay, recording, 0, 0);
+      cairo_paint(replay);
+      cairo_destroy(replay);
+      cairo_surface_destroy(recording);
+    }
+    return Image(target, 2).rgbaBytes();
+  };
+  const auto direct = draw(true), general = draw(false);
+  int worst = 0;
+  for (std::size_t i = 0; i < direct.size(); ++i) worst = std::max(worst, std::abs(direct[i] - general[i]));
+  EXPECT_LE(worst, 3);
+}
+
+TEST(CairoDrawing, OpacityScalesEveryGradientStop) {
+  const Image image = render({10, 1}, [](GraphicsContext& ctx, Size) {
+    ctx.setOpacity(0.5);
+    ctx.fill(Path::rect({0, 0, 10, 1}),
+             Shading::linear(Gradient::evenly({RGBA{1, 1, 1, 1}, RGBA{1, 1, 1, 1}}), {0, 0}, {10, 0}));
+  });
+  EXPECT_NEAR(pixelAt(image, 5, 0)[3], 128, 1);
+}
+
+TEST(CairoDrawing, ClipAndNonZeroFill) {
+  const Image image = render({10, 10}, [](GraphicsContext& ctx, Size) {
+    GraphicsContext clipped = ctx;
+    clipped.clip(Path::rect({0, 0, 5, 10}));
+    // Two overlapping squares wound the same way: the overlap stays filled.
+    Path p;
+    p.addRect({0, 0, 6, 6});
+    p.addRect({2, 2, 6, 6});
+    clipped.fill(p, RGBA{1, 1, 1, 1});
+  });
+  expectNear(pixelAt(image, 3, 3), {255, 255, 255, 255});
+  expectNear(pixelAt(image, 7, 3), {0, 0, 0, 0});  // clipped away
+  expectNear(pixelAt(image, 1, 8), {0, 0, 0, 0});  // outside both squares
+}
+
+TEST(CairoDrawing, CollapsedTransformsDrawNothingAndDoNotBreakTheContext) {
+  // A zero scale would put Cairo into a permanent error state if it reached it.
+  const Image image = render({4, 4}, [](GraphicsContext& ctx, Size) {
+    GraphicsContext flat = ctx;
+    flat.scaleBy(0, 1);
+    flat.fill(Path::rect({0, 0, 4, 4}), RGBA{1, 0, 0, 1});
+    flat.clip(Path::rect({0, 0, 1, 1}));
+    GraphicsContext nan = ctx;
+    nan.translateBy(std::nan(""), 0);
+    nan.fill(Path::rect({0, 0, 4, 4}), RGBA{1, 0, 0, 1});
+    ctx.fill(Path::ellipse({0, 0, 0, 4}), RGBA{1, 0, 0, 1});  // degenerate ellipse
+    ctx.fill(Path::rect({0, 0, 4, 4}), RGBA{0, 1, 0, 1});
+  });
+  expectNear(pixelAt(image, 2, 2), {0, 255, 0, 255});
+}
+
+TEST(CairoDrawing, EllipsesQuadCurvesAndRoundedRectsCoverTheirShapes) {
+  const Image image = render({40, 20}, [](GraphicsContext& ctx, Size) {
+    ctx.fill(Path::ellipse({0, 0, 20, 10}), RGBA{1, 1, 1, 1});
+    Path leaf;  // a lens between two quadratic curves, as the scene's leaves
+    leaf.move({20, 15});
+    leaf.addQuadCurve({40, 15}, {30, 5});
+    leaf.addQuadCurve({20, 15}, {30, 25});
+    ctx.fill(leaf, RGBA{1, 1, 1, 1});
+  });
+  expectNear(pixelAt(image, 10, 5), {255, 255, 255, 255});
+  expectNear(pixelAt(image, 0, 0), {0, 0, 0, 0});       // outside the ellipse's corner
+  expectNear(pixelAt(image, 10, 15), {0, 0, 0, 0});
+  expectNear(pixelAt(image, 30, 14), {255, 255, 255, 255});
+  // The exact cubic of a quadratic peaks halfway to its control point: y = 10.
+  EXPECT_EQ(pixelAt(image, 30, 9)[3], 0);
+  EXPECT_EQ(pixelAt(image, 30, 11)[3], 255);
+
+  const Path rounded = Path::roundedRect({0, 0, 10, 32}, {5, 5});
+  const Image pill = render({10, 32}, [&](GraphicsContext& ctx, Size) { ctx.fill(rounded, RGBA{1, 1, 1, 1}); });
+  EXPECT_EQ(pixelAt(pill, 0, 0)[3], 0);
+  EXPECT_EQ(pixelAt(pill, 5, 16)[3], 255);
+  EXPECT_EQ(pixelAt(pill, 5, 0)[3] > 128, true);  // the top edge is reached in the middle
+}
+
+TEST(CairoDrawing, BatchesOfSegmentsCoverWhatTheGeneralStrokerCovers) {
+  // Batches of separate segments take a faster route; a trailing lone move
+  // (which draws nothing) sends the same segments through Cairo's stroker.
+  Path segments;
+  for (int i = 0; i < 40; ++i) {
+    const double x = (i * 37) % 90 + 3, y = (i * 53) % 70 + 3;
+    segments.move({x, y});
+    segments.addLine({x + (i % 7) - 3, y + 12 - (i % 5) * 4});
+  }
+  Path general = segments;
+  general.move({0, 0});
+  for (LineCap cap : {LineCap::round, LineCap::butt, LineCap::square}) {
+    for (double width : {0.3, 0.6, 1.4, 5.0}) {
+      auto draw = [&](const Path& p) {
+        return render({100, 90}, [&](GraphicsContext& ctx, Size) {
+          ctx.translateBy(0.3, 0.2);
+          ctx.stroke(p, RGBA{1, 1, 1, 0.5}, StrokeStyle{width, cap, LineJoin::miter, 10});
+        }, 2).rgbaBytes();
+      };
+      const auto fast = draw(segments), slow = draw(general);
+      int worst = 0;
+      for (std::size_t i = 0; i < fast.size(); ++i) worst = std::max(worst, std::abs(fast[i] - slow[i]));
+      EXPECT_LE(worst, 20) << "cap " << static_cast<int>(cap) << " width " << width;
+    }
+  }
+}
+
+TEST(CairoDrawing, ImagesFillTheirRectangle) {
+  BitmapContext bitmap(4, 4);
+  bitmap.drawRadialGradient({{1, 1, 1, 1}, {1, 1, 1, 1}}, {0, 1}, {2, 2}, 0, 10);
+  const Image white = bitmap.makeImage(2);
+  EXPECT_EQ(white.size(), (Size{2, 2}));
+  const Image image = render({10, 10}, [&](GraphicsContext& ctx, Size) {
+    GraphicsContext half = ctx;
+    half.setOpacity(0.5);
+    half.draw(white, {2, 2, 6, 6});
+  });
+  expectNear(pixelAt(image, 5, 5), {128, 128, 128, 128});
+  expectNear(pixelAt(image, 1, 5), {0, 0, 0, 0});
+  expectNear(pixelAt(image, 8, 5), {0, 0, 0, 0});
+}
+
+TEST(BitmapContext, RadialGradientsDrawNothingBeyondTheEndCircle) {
+  BitmapContext bitmap(20, 20);
+  bitmap.saveGState();
+  bitmap.translateBy(10, 10);
+  bitmap.scaleBy(2, 1);
+  bitmap.drawRadialGradient({{1, 1, 1, 1}, {1, 1, 1, 1}}, {0, 1}, {0, 0}, 0, 4);
+  bitmap.restoreGState();
+  bitmap.drawRadialGradient({{1, 0, 0, 1}, {1, 0, 0, 1}}, {0, 1}, {0, 0}, 0, 1);  // back to the untransformed origin
+  const Image image = bitmap.makeImage(2);
+  expectNear(pixelAt(image, 16, 10), {255, 255, 255, 255});  // inside the stretched ellipse
+  expectNear(pixelAt(image, 10, 2), {0, 0, 0, 0});            // outside it, in its bounding box
+  expectNear(pixelAt(image, 17, 13), {0, 0, 0, 0});
+  EXPECT_EQ(pixelAt(image, 0, 0)[0], pixelAt(image, 0, 0)[3]);  // red, premultiplied
+}
+
+TEST(BitmapContext, ImagesAreSnapshots) {
+  BitmapContext bitmap(2, 2);
+  const Image before = bitmap.makeImage(1);
+  bitmap.drawRadialGradient({{1, 1, 1, 1}, {1, 1, 1, 1}}, {0, 1}, {1, 1}, 0, 5);
+  EXPECT_EQ(pixelAt(before, 0, 0)[3], 0);
+  EXPECT_EQ(pixelAt(bitmap.makeImage(1), 0, 0)[3], 255);
+  EXPECT_TRUE(BitmapContext(0, 5).makeImage(2).isEmpty());
+}
+
+TEST(Render, ScalesPointsToPixelsAndWritesPNG) {
+  brisel::testing::TempDir dir;
+  const std::string path = (dir.path() / "out.png").string();
+  renderPNG({3, 2}, 2, [](GraphicsContext& ctx, Size size) { ctx.fill(Path::rect({0, 0, size.width, 1}), RGBA{1, 1, 1, 1}); },
+            path);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  const Image image = render({3, 2}, [](GraphicsContext& ctx, Size) { ctx.fill(Path::rect({0, 0, 3, 1}), RGBA{1, 1, 1, 1}); }, 2);
+  EXPECT_EQ(image.pixelWidth(), 6);
+  EXPECT_EQ(image.pixelHeight(), 4);
+  EXPECT_EQ(pixelAt(image, 5, 1)[3], 255);
+  EXPECT_EQ(pixelAt(image, 5, 2)[3], 0);
+}
+
+TEST(Render, RejectsImpossibleCanvasesAndUnwritableFiles) {
+  const DrawingFunction nothing = [](GraphicsContext&, Size) {};
+  for (Size bad : {Size{0, 10}, Size{-1, 10}, Size{std::nan(""), 10}, Size{1e6, 10}})
+    EXPECT_THROW(renderImage(bad, 1, nothing), std::runtime_error);
+  EXPECT_THROW(renderImage({10, 10}, 0, nothing), std::runtime_error);
+  EXPECT_THROW(renderPNG({10, 10}, 1, nothing, "/nonexistent-folder/x.png"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace brisel::gfx

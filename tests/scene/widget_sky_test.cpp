@@ -1,0 +1,122 @@
+#include "scene/widget_sky.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/foundation/clock.hpp"
+#include "platform/graphics/recording.hpp"
+#include "platform/graphics/render.hpp"
+#include "scene/scene_renderer.hpp"
+#include "support/support.hpp"
+
+namespace brisel {
+namespace {
+
+using K = WeatherKind;
+
+TEST(WidgetSky, ScaleFactor) {
+  EXPECT_EQ(WidgetSky::scaleFactor(329), 0.42);
+  EXPECT_DOUBLE_EQ(WidgetSky::scaleFactor(364), 364.0 / 820);
+  EXPECT_EQ(WidgetSky::scaleFactor(820), 1);
+  EXPECT_EQ(WidgetSky::scaleFactor(2000), 1);
+}
+
+TEST(WidgetSky, DrawsTheScaledFrameAtItsFixedTimeUnderTheVeil) {
+  const gfx::Size size{329, 170};
+  gfx::Recording sky;
+  WidgetSky{K::snow, true}.draw(sky.context, size);
+
+  gfx::Recording scene;
+  scene.context.scaleBy(0.42, 0.42);
+  SceneRenderer{SceneConfig::make(K::snow, true), 14.2, {329 / 0.42, 170 / 0.42}, {0, 0}}.draw(scene.context);
+
+  const auto& ops = sky.operations();
+  ASSERT_EQ(ops.size(), scene.operations().size() + 1);
+  for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
+    EXPECT_EQ(ops[i].state.transform, scene.operations()[i].state.transform);
+    EXPECT_EQ(ops[i].path, scene.operations()[i].path);
+    ASSERT_TRUE(ops[i].state.clip);  // kept inside the view
+  }
+  EXPECT_EQ(ops.front().path, gfx::Path::rect({0, 0, 329 / 0.42, 170 / 0.42}));
+
+  const auto& veil = ops.back();
+  EXPECT_EQ(veil.shading.kind, gfx::Shading::Kind::linearGradient);
+  const auto& stops = veil.shading.gradient.stops;
+  ASSERT_EQ(stops.size(), 3u);
+  EXPECT_EQ(stops[0].color, gfx::Color::black(0.42));
+  EXPECT_EQ(stops[1].color, gfx::Color::black(0.05));
+  EXPECT_EQ(stops[1].location, 0.5);
+  EXPECT_EQ(stops[2].color, gfx::Color::black(0.35));
+  // Corner to corner over the whole view.
+  EXPECT_EQ(veil.state.transform.apply(veil.shading.start), (gfx::Point{0, 0}));
+  EXPECT_EQ(veil.state.transform.apply(veil.shading.end), (gfx::Point{329, 170}));
+}
+
+TEST(WidgetSky, NothingForAnEmptyView) {
+  gfx::Recording rec;
+  WidgetSky{K::rain, true}.draw(rec.context, {0, 100});
+  EXPECT_TRUE(rec.operations().empty());
+}
+
+TEST(WidgetSky, DayAndNightDiffer) {
+  platform::Clock::set(platform::Date::since1970(1700000000));
+  const gfx::Size size{170, 170};
+  for (auto kind : WeatherKind::allCases()) {
+    const auto day = gfx::renderImage(size, 1, [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky{kind, true}.draw(ctx, s); });
+    const auto night = gfx::renderImage(size, 1, [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky{kind, false}.draw(ctx, s); });
+    EXPECT_NE(day.rgbaBytes(), night.rgbaBytes()) << kind.rawValue();
+  }
+  platform::Clock::set(std::nullopt);
+}
+
+TEST(WidgetSky, FillsTheViewOpaquely) {
+  const auto image = gfx::renderImage({364, 170}, 2, [](gfx::GraphicsContext& ctx, gfx::Size s) {
+    WidgetSky{K::clear, true}.draw(ctx, s);
+  });
+  const auto bytes = image.rgbaBytes();
+  for (std::size_t i = 3; i < bytes.size(); i += 4) ASSERT_EQ(bytes[i], 255) << "pixel " << i / 4;
+}
+
+std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+TEST(SkyCommand, SameFrameInTwoProcessesIsBitIdentical) {
+  brisel::testing::TempDir dir;
+  for (const char* kind : {"thunderstorm"}) {  // clouds, rain, splashes, a bolt and a flash at this time
+    const auto a = dir.path() / (std::string(kind) + "-a.png"), b = dir.path() / (std::string(kind) + "-b.png");
+    const std::string base = std::string(BRISEL_BINARY) + " sky --kind " + kind + " --size 300x200 --time 12.95 --out ";
+    ASSERT_EQ(run(base + a.string()), 0);
+    ASSERT_EQ(run(base + b.string()), 0);
+    const std::string first = readAll(a);
+    EXPECT_GT(first.size(), 1000u);
+    EXPECT_EQ(first, readAll(b)) << kind;
+  }
+}
+
+TEST(SkyCommand, WritesSheetsAndRejectsBadInput) {
+  brisel::testing::TempDir dir;
+  const std::string bin = BRISEL_BINARY;
+  const std::string out = (dir.path() / "x.png").string();
+  EXPECT_EQ(run(bin + " sky --kind rain --night --size 200x120 --scale 1 --bare --out " + out), 0);
+  EXPECT_TRUE(std::filesystem::exists(out));
+  EXPECT_NE(run(bin + " sky --kind sunny --out " + out), 0);
+  EXPECT_NE(run(bin + " sky --kind rain --size 0x10 --out " + out), 0);
+  EXPECT_NE(run(bin + " sky --kind rain --size 10by10 --out " + out), 0);
+  EXPECT_NE(run(bin + " sky --kind rain --size 10x10x --out " + out), 0);
+  EXPECT_NE(run(bin + " sky --kind rain --scale 0 --out " + out), 0);
+  EXPECT_NE(run(bin + " sky --kind rain --time nan --out " + out), 0);
+  EXPECT_NE(run(bin + " sky --kind rain"), 0);
+  EXPECT_NE(run(bin + " sky --kind rain --out /nonexistent-folder/x.png"), 0);
+  EXPECT_NE(run(bin + " sky --sheet " + out + " --kind rain"), 0);
+}
+
+}  // namespace
+}  // namespace brisel
