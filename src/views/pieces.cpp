@@ -1,6 +1,7 @@
 #include "views/pieces.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "design/glyph.hpp"
 #include "platform/foundation/numbers.hpp"
@@ -116,8 +117,14 @@ ui::View DayList::body() const {
 ui::View TempRangeBar::body() const {
   auto self = *this;
   return ui::GeometryReader([self](gfx::Size size) -> ui::View {
+           // A range without width (which DayList never passes) would put every
+           // value at infinity; it stands for one degree instead, like DayList's minimum.
            double span = self.range.upperBound - self.range.lowerBound;
-           auto x = [&](double v) { return (v - self.range.lowerBound) / span * size.width; };
+           if (!(span > 0) || !std::isfinite(span)) span = 1;
+           auto x = [&](double v) {
+             double r = (v - self.range.lowerBound) / span * size.width;
+             return std::isfinite(r) ? r : 0.0;
+           };
            std::vector<ui::View> layers{
                ui::Rectangle({.fill = self.track}).frame(size.width, size.height),
                ui::Rectangle({.fill = self.ink})

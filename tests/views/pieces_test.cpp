@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/numbers.hpp"
 #include "view_support.hpp"
 #include "views/pieces.hpp"
@@ -167,6 +169,19 @@ TEST(TempRangeBar, MarkerSitsOnNowClampedToTheSpan) {
   EXPECT_TRUE(ofType(w.root, "marker").empty());
   EXPECT_EQ(plain.ink, V3::ink());
   EXPECT_EQ(plain.track, V3::line());
+}
+
+TEST(TempRangeBar, ARangeWithoutWidthStaysOnTheBar) {
+  for (auto range : {DayList::Range{5, 5}, DayList::Range{5, 2}}) {
+    TempRangeBar bar{5, 5, range, 5.0};
+    auto w = render(bar.body().frame(100, 4), WidgetFamily::systemSmall);
+    auto barFrame = ofType(w.root, "TempRangeBar").at(0)->frame;
+    for (auto* n : w.root.find([](const ui::LaidOutNode&) { return true; })) {
+      EXPECT_TRUE(std::isfinite(n->frame.x) && std::isfinite(n->frame.width)) << n->type;
+      EXPECT_GE(n->frame.x, barFrame.x - 3.5);
+      EXPECT_LE(n->frame.maxX(), barFrame.maxX() + 3.5);
+    }
+  }
 }
 
 TEST(Unavailable, NameOrBrisel) {

@@ -144,3 +144,9 @@ std::string fontLabel(const gfx::Font& font) {
 }
 
 }  // namespace brisel::ui::text
+
+// Fontconfig keeps its pattern and font caches for the life of the process
+// (Pango and cairo hold on to them), so the leak checker of sanitizer builds
+// reports them at exit. They are not leaks of ours; every program that sets
+// text links this file, so the checker is told here to ignore them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
