@@ -15,7 +15,7 @@ namespace brisel {
 // One place with its forecast, when one could be fetched.
 struct PlaceWeather {
   Place place;
-  std::optional<Forecast> forecast;
+  std::optional<Forecast> forecast = std::nullopt;  // absent when the fetch failed or was not made
 
   std::string id() const { return place.id(); }
 };

@@ -1,0 +1,78 @@
+#include "platform/ui/layout.hpp"
+
+#include <cmath>
+
+#include "platform/foundation/numbers.hpp"
+
+namespace brisel::ui {
+namespace {
+
+double rounded(double v) {
+  // Frames are reported to 1/1000 point: enough for tests and readers, and
+  // free of float noise.
+  double r = std::round(v * 1000) / 1000;
+  return r == 0 ? 0 : r;
+}
+
+}  // namespace
+
+nlohmann::ordered_json LaidOutNode::json() const {
+  nlohmann::ordered_json j;
+  j["type"] = type;
+  j["frame"] = {rounded(frame.x), rounded(frame.y), rounded(frame.width), rounded(frame.height)};
+  for (const auto& [key, value] : attributes.items()) j[key] = value;
+  if (!children.empty()) {
+    j["children"] = nlohmann::ordered_json::array();
+    for (const auto& c : children) j["children"].push_back(c.json());
+  }
+  return j;
+}
+
+std::vector<const LaidOutNode*> LaidOutNode::find(const std::function<bool(const LaidOutNode&)>& match) const {
+  std::vector<const LaidOutNode*> out;
+  std::function<void(const LaidOutNode&)> walk = [&](const LaidOutNode& n) {
+    if (match(n)) out.push_back(&n);
+    for (const auto& c : n.children) walk(c);
+  };
+  walk(*this);
+  return out;
+}
+
+void draw(const LaidOutNode& node, cairo_t* cr) {
+  if (node.opacity <= 0) return;
+  cairo_save(cr);
+  cairo_translate(cr, node.drawOffset.x, node.drawOffset.y);
+  bool group = node.opacity < 1;
+  if (group) cairo_push_group(cr);
+  if (node.draw) node.draw(cr);
+  for (const auto& c : node.children) draw(c, cr);
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, node.opacity);
+  }
+  cairo_restore(cr);
+}
+
+gfx::Size LayoutContext::sizeThatFits(const Node& node, ProposedSize proposal) {
+  Key key{&node, proposal.width.value_or(0), proposal.height.value_or(0), proposal.width.has_value(),
+          proposal.height.has_value()};
+  auto it = memo_.find(key);
+  if (it != memo_.end()) return it->second;
+  gfx::Size size = node.measure(proposal, *this);
+  memo_.emplace(key, size);
+  return size;
+}
+
+LaidOutNode LayoutContext::place(const Node& node, ProposedSize proposal, gfx::Point origin) {
+  LaidOutNode out;
+  gfx::Size size = sizeThatFits(node, proposal);
+  out.frame = {origin.x, origin.y, size.width, size.height};
+  node.place(out, proposal, *this);
+  return out;
+}
+
+LaidOutNode layout(const View& view, gfx::Rect bounds, LayoutContext& ctx) {
+  return ctx.place(view.node(), ProposedSize{bounds.width, bounds.height}, bounds.origin());
+}
+
+}  // namespace brisel::ui

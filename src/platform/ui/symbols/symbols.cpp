@@ -1,0 +1,360 @@
+#include "platform/ui/symbols/symbols.hpp"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace brisel::ui::symbols {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+// Design grid: every symbol is drawn 24 units high.
+constexpr double gridHeight = 24;
+// The gap cut around primary shapes where they cross secondary ones.
+constexpr double gap = 1.4;
+
+struct Cmd {
+  enum Kind { move, line, curve, arc, arcNegative, close } kind;
+  double v[6] = {0, 0, 0, 0, 0, 0};
+};
+
+enum class Layer { primary, secondary };
+
+struct Shape {
+  Layer layer = Layer::primary;
+  std::vector<Cmd> path;
+  bool fill = true;
+  double lineWidth = 0;  // with fill: rounds the corners; without: a stroke
+};
+
+struct Symbol {
+  double width = 24;
+  std::vector<Shape> shapes;
+};
+
+class Builder {
+ public:
+  explicit Builder(double width) { symbol_.width = width; }
+  Symbol done() { return symbol_; }
+
+  // Filled shapes.
+  Builder& circle(Layer layer, double cx, double cy, double r) {
+    Shape s{layer, {}, true, 0};
+    addCircle(s.path, cx, cy, r);
+    symbol_.shapes.push_back(s);
+    return *this;
+  }
+  Builder& polygon(Layer layer, std::vector<gfx::Point> points, double rounding = 1.2) {
+    Shape s{layer, {}, true, rounding};
+    for (std::size_t i = 0; i < points.size(); ++i)
+      s.path.push_back({i == 0 ? Cmd::move : Cmd::line, {points[i].x, points[i].y}});
+    s.path.push_back({Cmd::close});
+    symbol_.shapes.push_back(s);
+    return *this;
+  }
+  // A cloud in a box `w` wide whose top-left corner is (x, y); 0.7 × w high.
+  Builder& cloud(Layer layer, double x, double y, double w) {
+    Shape s{layer, {}, true, 0};
+    double k = w / 20;
+    auto cx = [&](double v) { return x + v * k; };
+    auto cy = [&](double v) { return y + v * k; };
+    // A pill for the flat base and three bumps; all wound the same way, so
+    // the non-zero fill makes one silhouette.
+    double top = 6.6, bottom = 14, r = (bottom - top) / 2;
+    s.path.push_back({Cmd::move, {cx(r), cy(top)}});
+    s.path.push_back({Cmd::line, {cx(20 - r), cy(top)}});
+    s.path.push_back({Cmd::arc, {cx(20 - r), cy(top + r), r * k, -pi / 2, pi / 2}});
+    s.path.push_back({Cmd::line, {cx(r), cy(bottom)}});
+    s.path.push_back({Cmd::arc, {cx(r), cy(top + r), r * k, pi / 2, 3 * pi / 2}});
+    s.path.push_back({Cmd::close});
+    addCircle(s.path, cx(6.0), cy(8.6), 4.6 * k);
+    addCircle(s.path, cx(11.6), cy(6.2), 6.2 * k);
+    addCircle(s.path, cx(16.0), cy(9.8), 4.2 * k);
+    symbol_.shapes.push_back(s);
+    return *this;
+  }
+  // The part of circle (x1, y1, r1) outside circle (x2, y2, r2).
+  Builder& crescent(Layer layer, double x1, double y1, double r1, double x2, double y2, double r2) {
+    Shape s{layer, {}, true, 0};
+    double dx = x2 - x1, dy = y2 - y1, d = std::hypot(dx, dy);
+    double a = (r1 * r1 - r2 * r2 + d * d) / (2 * d);
+    double alpha = std::acos(std::clamp(a / r1, -1.0, 1.0));
+    double phi = std::atan2(dy, dx);
+    gfx::Point p1{x1 + r1 * std::cos(phi + alpha), y1 + r1 * std::sin(phi + alpha)};
+    gfx::Point p2{x1 + r1 * std::cos(phi - alpha), y1 + r1 * std::sin(phi - alpha)};
+    s.path.push_back({Cmd::move, {p1.x, p1.y}});
+    s.path.push_back({Cmd::arc, {x1, y1, r1, phi + alpha, phi - alpha + 2 * pi}});
+    double start = std::atan2(p2.y - y2, p2.x - x2), end = std::atan2(p1.y - y2, p1.x - x2);
+    // Back along the cutting circle, on its side that faces the first centre.
+    double sweep = std::fmod(end - start + 4 * pi, 2 * pi);
+    double mid = start + sweep / 2;
+    double facing = phi + pi;
+    bool positive = std::cos(mid - facing) > 0;
+    s.path.push_back({positive ? Cmd::arc : Cmd::arcNegative, {x2, y2, r2, start, end}});
+    s.path.push_back({Cmd::close});
+    symbol_.shapes.push_back(s);
+    return *this;
+  }
+  // A four-pointed sparkle centred on (x, y) with arms `r` long.
+  Builder& sparkle(Layer layer, double x, double y, double r) {
+    Shape s{layer, {}, true, 0};
+    const gfx::Point tips[4] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
+    s.path.push_back({Cmd::move, {tips[0].x, tips[0].y}});
+    for (int i = 0; i < 4; ++i) {
+      gfx::Point p0 = tips[i], p1 = tips[(i + 1) % 4];
+      gfx::Point q{x + (p0.x - x + p1.x - x) * 0.14, y + (p0.y - y + p1.y - y) * 0.14};
+      // The quadratic through q, as the cubic it equals.
+      s.path.push_back({Cmd::curve,
+                        {p0.x + 2.0 / 3 * (q.x - p0.x), p0.y + 2.0 / 3 * (q.y - p0.y), p1.x + 2.0 / 3 * (q.x - p1.x),
+                         p1.y + 2.0 / 3 * (q.y - p1.y), p1.x, p1.y}});
+    }
+    s.path.push_back({Cmd::close});
+    symbol_.shapes.push_back(s);
+    return *this;
+  }
+
+  // Strokes with round caps.
+  Builder& line(Layer layer, double x1, double y1, double x2, double y2, double width = 2) {
+    Shape s{layer, {{Cmd::move, {x1, y1}}, {Cmd::line, {x2, y2}}}, false, width};
+    symbol_.shapes.push_back(s);
+    return *this;
+  }
+  Builder& path(Layer layer, std::vector<Cmd> cmds, double width = 2) {
+    symbol_.shapes.push_back(Shape{layer, std::move(cmds), false, width});
+    return *this;
+  }
+  // `count` rays a 45° apart starting at `phase`, or evenly round with count 8.
+  Builder& rays(Layer layer, double cx, double cy, double inner, double outer, int count, double width = 2,
+                double phase = 0) {
+    for (int i = 0; i < count; ++i) {
+      double t = phase + pi / 4 * i;
+      line(layer, cx + inner * std::cos(t), cy + inner * std::sin(t), cx + outer * std::cos(t),
+           cy + outer * std::sin(t), width);
+    }
+    return *this;
+  }
+  Builder& snowflake(Layer layer, double cx, double cy, double r, double width = 1.5) {
+    for (int i = 0; i < 3; ++i) {
+      double t = pi / 2 + i * pi / 3;
+      line(layer, cx - r * std::cos(t), cy - r * std::sin(t), cx + r * std::cos(t), cy + r * std::sin(t), width);
+    }
+    return *this;
+  }
+  // Slanted drops under a cloud: strokes from (x, top) leaning left.
+  Builder& drops(Layer layer, std::vector<double> xs, double top, double length, double width = 2) {
+    for (double x : xs) line(layer, x, top, x - length * 0.3, top + length, width);
+    return *this;
+  }
+
+ private:
+  static void addCircle(std::vector<Cmd>& path, double cx, double cy, double r) {
+    path.push_back({Cmd::move, {cx + r, cy}});
+    path.push_back({Cmd::arc, {cx, cy, r, 0, 2 * pi}});
+    path.push_back({Cmd::close});
+  }
+  Symbol symbol_;
+};
+
+constexpr Layer P = Layer::primary;
+constexpr Layer S = Layer::secondary;
+
+// A gust: a straight stroke that ends in a curl, up or down.
+std::vector<Cmd> gust(double x1, double x2, double y, double r, bool up) {
+  std::vector<Cmd> c{{Cmd::move, {x1, y}}, {Cmd::line, {x2, y}}};
+  if (up)
+    c.push_back({Cmd::arcNegative, {x2, y - r, r, pi / 2, -0.85 * pi}});
+  else
+    c.push_back({Cmd::arc, {x2, y + r, r, -pi / 2, 0.85 * pi}});
+  return c;
+}
+
+std::map<std::string, Symbol> buildSet() {
+  std::map<std::string, Symbol> set;
+  set["sun.max.fill"] = Builder(24).circle(P, 12, 12, 5.2).rays(P, 12, 12, 7.9, 10.6, 8, 2.1).done();
+  set["sun.min.fill"] = Builder(24).circle(P, 12, 12, 4.8).rays(P, 12, 12, 7.6, 8.8, 8, 2.1).done();
+  set["moon.fill"] = Builder(24).crescent(P, 11.6, 12.6, 8.6, 17.2, 7.6, 7.0).done();
+  set["moon.stars.fill"] = Builder(24)
+                               .crescent(P, 10.2, 13.6, 8.2, 15.4, 9.0, 6.6)
+                               .sparkle(S, 18.6, 4.8, 3.4)
+                               .sparkle(S, 21.2, 11.4, 2.3)
+                               .done();
+  set["cloud.sun.fill"] = Builder(27)
+                              .circle(S, 17.6, 8.6, 4.4)
+                              .rays(S, 17.6, 8.6, 6.6, 8.5, 5, 1.9, 1.25 * pi)
+                              .cloud(P, 1, 8.2, 20)
+                              .done();
+  set["cloud.moon.fill"] = Builder(27)
+                               .crescent(S, 18.2, 7.6, 6.4, 22.4, 3.8, 4.8)
+                               .cloud(P, 1, 8.2, 20)
+                               .done();
+  set["cloud.fill"] = Builder(24).cloud(P, 2, 5, 20).done();
+  set["cloud.fog.fill"] = Builder(24)
+                              .cloud(P, 3, 1.6, 18)
+                              .line(S, 3.5, 17.8, 20.5, 17.8, 2.1)
+                              .line(S, 6, 21.6, 18, 21.6, 2.1)
+                              .done();
+  set["wind"] = Builder(24)
+                    .path(P, gust(2, 10.5, 8.4, 2.9, true), 2.1)
+                    .path(P, gust(2, 17.5, 12.8, 3.4, true), 2.1)
+                    .path(S, gust(3.5, 13.5, 17.2, 2.9, false), 2.1)
+                    .done();
+  set["cloud.drizzle.fill"] = Builder(24)
+                                  .cloud(P, 2, 1.2, 20)
+                                  .circle(S, 7.2, 18.4, 1.35)
+                                  .circle(S, 12.2, 18.4, 1.35)
+                                  .circle(S, 17.2, 18.4, 1.35)
+                                  .circle(S, 9.4, 22.0, 1.35)
+                                  .circle(S, 14.4, 22.0, 1.35)
+                                  .done();
+  set["cloud.rain.fill"] = Builder(24).cloud(P, 2, 1.2, 20).drops(S, {8, 12.6, 17.2}, 17.6, 4.6).done();
+  set["cloud.moon.rain.fill"] = Builder(27)
+                                    .crescent(S, 18.6, 6.8, 5.8, 22.4, 3.2, 4.3)
+                                    .cloud(P, 1, 4.2, 19)
+                                    .drops(S, {6.6, 11, 15.4}, 19.0, 3.9)
+                                    .done();
+  set["cloud.heavyrain.fill"] =
+      Builder(24).cloud(P, 2, 0.8, 20).drops(S, {6.4, 10.3, 14.2, 18.1}, 16.6, 6.4, 2.0).done();
+  set["cloud.sleet.fill"] = Builder(24)
+                                .cloud(P, 2, 1.2, 20)
+                                .drops(S, {7.6, 16.0}, 17.4, 4.4)
+                                .snowflake(S, 11.4, 20.4, 2.3, 1.5)
+                                .snowflake(S, 19.6, 20.4, 2.3, 1.5)
+                                .done();
+  set["cloud.snow.fill"] = Builder(24)
+                               .cloud(P, 2, 1.2, 20)
+                               .snowflake(S, 6.4, 19.6, 2.4, 1.5)
+                               .snowflake(S, 12.0, 20.8, 2.4, 1.5)
+                               .snowflake(S, 17.6, 19.6, 2.4, 1.5)
+                               .done();
+  set["wind.snow"] = Builder(24)
+                         .path(P, gust(2, 10.5, 6.6, 2.7, true), 2.1)
+                         .path(P, gust(2, 17.5, 11.0, 3.2, true), 2.1)
+                         .snowflake(S, 5.6, 18.6, 2.6, 1.6)
+                         .snowflake(S, 12.0, 20.2, 2.6, 1.6)
+                         .snowflake(S, 18.4, 18.6, 2.6, 1.6)
+                         .done();
+  set["cloud.bolt.rain.fill"] = Builder(24)
+                                    .cloud(P, 2, 0.8, 20)
+                                    .polygon(S, {{13.4, 14.6}, {8.8, 19.8}, {11.8, 19.8}, {10.4, 23.6},
+                                                 {15.4, 17.6}, {12.4, 17.6}, {14.6, 14.6}},
+                                             1.0)
+                                    .drops(S, {6.2}, 17.2, 4.6)
+                                    .drops(S, {19.4}, 17.2, 4.6)
+                                    .done();
+  set["cloud.hail.fill"] = Builder(24)
+                               .cloud(P, 2, 1.2, 20)
+                               .circle(S, 7.4, 19.2, 1.9)
+                               .circle(S, 12.0, 21.4, 1.9)
+                               .circle(S, 16.6, 19.2, 1.9)
+                               .done();
+  std::vector<Cmd> arcSmall{{Cmd::move, {12 + 5.2 * std::cos(-0.78 * pi), 18.5 + 5.2 * std::sin(-0.78 * pi)}},
+                            {Cmd::arc, {12, 18.5, 5.2, -0.78 * pi, -0.22 * pi}}};
+  std::vector<Cmd> arcLarge{{Cmd::move, {12 + 10 * std::cos(-0.76 * pi), 18.5 + 10 * std::sin(-0.76 * pi)}},
+                            {Cmd::arc, {12, 18.5, 10, -0.76 * pi, -0.24 * pi}}};
+  set["wifi.slash"] = Builder(24)
+                          .circle(S, 12, 18.5, 1.8)
+                          .path(S, arcSmall, 2.2)
+                          .path(S, arcLarge, 2.2)
+                          .line(P, 4.2, 3.6, 19.8, 21.6, 2.2)
+                          .done();
+  set["location.fill"] =
+      Builder(24).polygon(P, {{20.2, 3.8}, {3.8, 11.2}, {11.6, 12.4}, {12.8, 20.2}}, 2.2).done();
+  return set;
+}
+
+const std::map<std::string, Symbol>& symbolSet() {
+  static const auto set = buildSet();
+  return set;
+}
+
+void emit(cairo_t* cr, const std::vector<Cmd>& path) {
+  for (const auto& c : path) {
+    switch (c.kind) {
+      case Cmd::move: cairo_move_to(cr, c.v[0], c.v[1]); break;
+      case Cmd::line: cairo_line_to(cr, c.v[0], c.v[1]); break;
+      case Cmd::curve: cairo_curve_to(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]); break;
+      case Cmd::arc: cairo_arc(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4]); break;
+      case Cmd::arcNegative: cairo_arc_negative(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4]); break;
+      case Cmd::close: cairo_close_path(cr); break;
+    }
+  }
+}
+
+// Paints one shape; `grow` widens it on every side (for the cut-out gap).
+void paint(cairo_t* cr, const Shape& shape, double grow) {
+  cairo_new_path(cr);
+  emit(cr, shape.path);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  if (shape.fill) {
+    cairo_fill_preserve(cr);
+    double w = shape.lineWidth + 2 * grow;
+    if (w > 0) {
+      cairo_set_line_width(cr, w);
+      cairo_stroke(cr);
+    }
+  } else {
+    cairo_set_line_width(cr, shape.lineWidth + 2 * grow);
+    cairo_stroke(cr);
+  }
+  cairo_new_path(cr);
+}
+
+}  // namespace
+
+const std::vector<std::string>& names() {
+  static const auto list = [] {
+    std::vector<std::string> out;
+    for (const auto& [name, _] : symbolSet()) out.push_back(name);
+    return out;
+  }();
+  return list;
+}
+
+bool exists(const std::string& name) { return symbolSet().count(name) > 0; }
+
+gfx::Size size(const std::string& name, double fontSize) {
+  double height = fontSize * 1.2;
+  auto it = symbolSet().find(name);
+  double width = it == symbolSet().end() ? gridHeight : it->second.width;
+  return {height * width / gridHeight, height};
+}
+
+void draw(cairo_t* cr, const std::string& name, gfx::Rect box, const gfx::RGBA& primary,
+          const gfx::RGBA& secondary) {
+  auto it = symbolSet().find(name);
+  if (it == symbolSet().end() || box.height <= 0) return;
+  const Symbol& symbol = it->second;
+  double k = std::min(box.height / gridHeight, box.width / symbol.width);
+  cairo_save(cr);
+  // Groups are as large as the clip: keep them to the symbol's own box.
+  double margin = 2 * k;
+  cairo_rectangle(cr, box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin);
+  cairo_clip(cr);
+  cairo_translate(cr, box.midX() - symbol.width * k / 2, box.midY() - gridHeight * k / 2);
+  cairo_scale(cr, k, k);
+  cairo_push_group(cr);
+  // Layers are drawn opaque inside the group and take their opacity when
+  // painted, so overlapping strokes of one layer never darken each other.
+  cairo_push_group(cr);
+  cairo_set_source_rgb(cr, secondary.red, secondary.green, secondary.blue);
+  for (const auto& s : symbol.shapes)
+    if (s.layer == Layer::secondary) paint(cr, s, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  for (const auto& s : symbol.shapes)
+    if (s.layer == Layer::primary) paint(cr, s, gap);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, secondary.alpha);
+  cairo_push_group(cr);
+  cairo_set_source_rgb(cr, primary.red, primary.green, primary.blue);
+  for (const auto& s : symbol.shapes)
+    if (s.layer == Layer::primary) paint(cr, s, 0);
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, primary.alpha);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace brisel::ui::symbols

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+#include "platform/ui/render.hpp"
+#include "platform/ui/symbols/symbols.hpp"
+#include "support/support.hpp"
+
+namespace brisel::ui {
+namespace {
+
+struct Pixel {
+  int r, g, b, a;
+};
+// Un-premultiplied pixel at point (x, y) of an image drawn at scale 2.
+Pixel pixel(cairo_surface_t* s, double x, double y) {
+  int stride = cairo_image_surface_get_stride(s);
+  auto* p = cairo_image_surface_get_data(s) + int(y * 2) * stride + int(x * 2) * 4;
+  std::uint32_t v = *reinterpret_cast<std::uint32_t*>(p);
+  int a = v >> 24;
+  auto un = [&](int c) { return a ? c * 255 / a : 0; };
+  return {un((v >> 16) & 0xFF), un((v >> 8) & 0xFF), un(v & 0xFF), a};
+}
+
+TEST(RenderWidget, FamilySizesAndMargins) {
+  struct Case {
+    WidgetFamily family;
+    gfx::Size size;
+  } cases[] = {{WidgetFamily::systemSmall, {170, 170}},
+               {WidgetFamily::systemMedium, {364, 170}},
+               {WidgetFamily::systemLarge, {364, 382}},
+               {WidgetFamily::systemExtraLarge, {769, 382}}};
+  for (const auto& c : cases) {
+    auto w = renderWidget(Rectangle({.fill = gfx::Color::white()}), {c.family});
+    EXPECT_EQ(w.size, c.size);
+    EXPECT_EQ(w.root.frame, (gfx::Rect{16, 16, c.size.width - 32, c.size.height - 32}));
+    auto img = w.image();
+    EXPECT_EQ(cairo_image_surface_get_width(img.get()), int(c.size.width * 2));
+    EXPECT_EQ(cairo_image_surface_get_height(img.get()), int(c.size.height * 2));
+  }
+}
+
+TEST(RenderWidget, ContentIsCentredAndOverflowsEvenly) {
+  auto small = renderWidget(Rectangle({.fill = gfx::Color::white()}).frame(38, 38), {WidgetFamily::systemSmall});
+  EXPECT_EQ(small.root.frame, (gfx::Rect{66, 66, 38, 38}));
+  auto tall = renderWidget(Rectangle({.fill = gfx::Color::white()}).frame(138, 158), {WidgetFamily::systemSmall});
+  EXPECT_EQ(tall.root.frame.y, 6);
+}
+
+TEST(RenderWidget, TreeReportsTheWidgetValues) {
+  auto view = Text::verbatim("Hi")
+                  .view()
+                  .widgetURL("brisel://place?id=current")
+                  .containerBackground(Rectangle({.fill = gfx::Color::rgb(0, 0, 1)}))
+                  .widgetURL("brisel://outer");
+  auto w = renderWidget(view, {WidgetFamily::systemMedium, RenderingMode::accented, gfx::Appearance::dark});
+  auto tree = w.tree();
+  std::vector<std::string> keys;
+  for (const auto& [k, _] : tree.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"size", "scale", "family", "mode", "appearance", "tapURL", "background",
+                                            "root"}));
+  EXPECT_EQ(tree["size"], nlohmann::json::array({364, 170}));
+  EXPECT_EQ(tree["scale"], 2);
+  EXPECT_EQ(tree["family"], "systemMedium");
+  EXPECT_EQ(tree["mode"], "accented");
+  EXPECT_EQ(tree["appearance"], "dark");
+  EXPECT_EQ(tree["tapURL"], "brisel://outer");  // the modifier nearest the root wins
+  EXPECT_EQ(tree["background"]["type"], "rectangle");
+  EXPECT_EQ(tree["background"]["frame"], nlohmann::json::array({0, 0, 364, 170}));
+  EXPECT_EQ(tree["root"]["type"], "text");
+  EXPECT_EQ(tree["root"]["text"], "Hi");
+
+  auto bare = renderWidget(Text::verbatim("Hi").view().widgetURL(std::nullopt), {}).tree();
+  EXPECT_TRUE(bare["tapURL"].is_null());
+  EXPECT_TRUE(bare["background"].is_null());
+}
+
+TEST(RenderWidget, AccentedModesShowTheBackgroundAsADimGreyPlate) {
+  auto view = Spacer().containerBackground(Rectangle({.fill = gfx::Color::rgb(0.9, 0.2, 0.1)}));
+  auto full = renderWidget(view, {WidgetFamily::systemSmall, RenderingMode::fullColor}).image();
+  auto p = pixel(full.get(), 85, 85);
+  EXPECT_GT(p.r, 200);
+  EXPECT_LT(p.g, 80);
+  for (auto mode : {RenderingMode::accented, RenderingMode::vibrant}) {
+    auto plate = renderWidget(view, {WidgetFamily::systemSmall, mode}).image();
+    auto q = pixel(plate.get(), 85, 85);
+    EXPECT_NEAR(q.r, q.g, 2);
+    EXPECT_NEAR(q.g, q.b, 2);
+    EXPECT_LT(q.r, p.r / 2);
+  }
+}
+
+TEST(RenderWidget, WritesThePictureAndTheTreeBesideIt) {
+  testing::TempDir dir;
+  auto w = renderWidget(Text::verbatim("Innsbruck").view().containerBackground(
+                            Rectangle({.fill = gfx::Color::rgb(0.1, 0.2, 0.4)})),
+                        {WidgetFamily::systemSmall});
+  auto png = dir.path() / "now" / "small" / "fullColor-light.png";
+  writeWidget(w, png);
+  ASSERT_TRUE(std::filesystem::exists(png));
+  auto tree = nlohmann::json::parse(testing::readText(dir.path() / "now" / "small" / "fullColor-light.tree.json"));
+  EXPECT_EQ(tree["root"]["text"], "Innsbruck");
+  auto* surface = cairo_image_surface_create_from_png(png.c_str());
+  EXPECT_EQ(cairo_image_surface_get_width(surface), 340);
+  auto centre = pixel(surface, 85, 30);
+  EXPECT_EQ(centre.a, 255);
+  EXPECT_EQ(pixel(surface, 0.2, 0.2).a, 0);  // outside the rounded corner
+  cairo_surface_destroy(surface);
+  EXPECT_THROW(writeWidget(w, "/proc/brisel-cannot-write/x.png"), std::exception);
+}
+
+}  // namespace
+}  // namespace brisel::ui
