@@ -46,6 +46,9 @@ LocalServer::LocalServer(int port) : server_(std::make_unique<httplib::Server>()
   // The socket already listens, so connections made before the accept loop
   // starts wait in the backlog.
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // cpp-httplib ignores a stop() that comes before its accept loop runs, so
+  // a server destroyed at once would never stop; wait until it runs.
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LocalServer::~LocalServer() {

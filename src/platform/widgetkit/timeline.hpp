@@ -8,11 +8,11 @@
 
 #include "platform/foundation/date.hpp"
 #include "platform/foundation/tasks.hpp"
+#include "platform/ui/view.hpp"
 
 namespace brisel::wk {
 
-enum class WidgetFamily { systemSmall, systemMedium, systemLarge, systemExtraLarge, accessoryCircular,
-                          accessoryRectangular, accessoryInline };
+using ui::WidgetFamily;
 
 struct TimelineProviderContext {
   bool isPreview = false;

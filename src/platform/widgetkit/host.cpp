@@ -1,0 +1,49 @@
+#include "platform/widgetkit/host.hpp"
+
+#include <future>
+
+#include "platform/widgetkit/command_line.hpp"
+
+namespace brisel::wk {
+namespace {
+const WidgetBundle* gBundle = nullptr;
+
+template <class Value, class Request>
+std::optional<Value> await(Request request) {
+  auto promise = std::make_shared<std::promise<std::optional<Value>>>();
+  auto future = promise->get_future();
+  // Only the provider holds the completion after this call, so its task
+  // ending without an answer resolves the future too.
+  request(std::function<void(Value)>(Completion<Value>([promise](Value v) { promise->set_value(std::move(v)); },
+                                                       [promise] { promise->set_value(std::nullopt); })));
+  return future.get();
+}
+}  // namespace
+
+std::string WidgetConfiguration::shortName() const {
+  auto dot = kind.rfind('.');
+  return dot == std::string::npos ? kind : kind.substr(dot + 1);
+}
+
+const WidgetBundle& currentBundle() {
+  static const WidgetBundle empty;
+  return gBundle ? *gBundle : empty;
+}
+
+int runBundle(const WidgetBundle& bundle, int argc, char** argv) {
+  gBundle = &bundle;
+  int status = runCommandLine(argc, argv);
+  hostTasks().waitAll();
+  gBundle = nullptr;
+  return status;
+}
+
+std::optional<HostTimeline> requestTimeline(const WidgetConfiguration& widget, const TimelineProviderContext& ctx) {
+  return await<HostTimeline>([&](std::function<void(HostTimeline)> done) { widget.getTimeline(ctx, std::move(done)); });
+}
+
+std::optional<HostEntry> requestSnapshot(const WidgetConfiguration& widget, const TimelineProviderContext& ctx) {
+  return await<HostEntry>([&](std::function<void(HostEntry)> done) { widget.getSnapshot(ctx, std::move(done)); });
+}
+
+}  // namespace brisel::wk

@@ -1,0 +1,21 @@
+// The widget bundle: the Now and Cities widgets with their kinds, providers,
+// views, gallery texts and sizes.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "platform/widgetkit/host.hpp"
+#include "widgets/entry.hpp"
+
+namespace brisel {
+
+wk::WidgetConfiguration NowWidget();
+wk::WidgetConfiguration CitiesWidget();
+// One Now widget, then one Cities widget.
+wk::WidgetBundle BriselWidgets();
+
+// What the host's manifest records of an entry: sample flag, unit, and each
+// city's id, name and whether it has a forecast.
+nlohmann::ordered_json describeEntry(const BriselEntry& entry);
+
+}  // namespace brisel

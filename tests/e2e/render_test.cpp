@@ -1,0 +1,245 @@
+// End-to-end: the real program, built against a server on 127.0.0.1, with a
+// snapshot in a temporary data folder; the manifests and trees it writes are
+// what the tests check.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "brisel/config.hpp"
+#include "model/place.hpp"
+#include "platform/foundation/json.hpp"
+#include "platform/foundation/time.hpp"
+#include "service/fixtures.hpp"
+#include "support/local_server.hpp"
+#include "support/support.hpp"
+
+namespace brisel {
+namespace {
+
+using platform::json::Value;
+using testing::LocalServer;
+using testing::Reply;
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  // Runs the program with its data and cache folders in the temporary folder.
+  ProgramRun brisel(const std::string& args) {
+    std::string command = "env -u LC_ALL TZ=UTC LANG=en_US.UTF-8 XDG_DATA_HOME='" + data().string() +
+                          "' XDG_CACHE_HOME='" + (dir_.path() / "cache").string() + "' '" BRISEL_E2E_BINARY "' " +
+                          args + " 2>&1";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+    int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+  }
+  ProgramRun render(const std::string& extra = "") {
+    return brisel("render --out '" + out().string() + "' --now 2026-12-16T10:20:00Z " + extra);
+  }
+  Value manifest(const std::string& widget, const std::string& family) {
+    return platform::json::parse(testing::readText(out() / widget / family / "timeline.json"));
+  }
+  // The cities of entry 0 as "name:forecast" texts.
+  std::vector<std::string> cities(const std::string& widget, const std::string& family = "medium") {
+    std::vector<std::string> out;
+    const Value m = manifest(widget, family);
+    for (const auto& c : m["entries"][0]["cities"])
+      out.push_back(c["name"].get<std::string>() + (c["forecast"].get<bool>() ? ":yes" : ":no"));
+    return out;
+  }
+  void writeSnapshot(const std::string& text) {
+    testing::writeText(data() / config::appGroup / "shared.json", text);
+  }
+  void writeSnapshot(const std::vector<Place>& places, std::optional<std::string> selected, std::string unit = "celsius") {
+    Value v = {{"places", Value::array()}, {"unit", unit}};
+    for (const auto& p : places) v["places"].push_back(Value::parse(toJSON(p).dump()));
+    if (selected) v["selectedID"] = *selected;
+    writeSnapshot(v.dump());
+  }
+  void serveForecasts() {
+    server_->on("/v1/forecast", Reply{200, testing::forecastBody(48, 3).dump()});
+  }
+  std::filesystem::path data() const { return dir_.path() / "data"; }
+  std::filesystem::path out() const { return dir_.path() / "out"; }
+  static double seconds(const Value& iso) { return platform::parseISO8601(iso.get<std::string>())->timeIntervalSince1970; }
+
+  testing::TempDir dir_;
+  std::unique_ptr<LocalServer> server_ = std::make_unique<LocalServer>(BRISEL_E2E_PORT);
+};
+
+std::vector<Place> places(int n) {
+  std::vector<Place> out;
+  for (int i = 1; i <= n; ++i)
+    out.push_back(Place{"P" + std::to_string(i), std::nullopt, std::nullopt, 10.0 + i, 20.0 + i, false});
+  return out;
+}
+
+const double kNow = 1797379200 + 10 * 3600 + 20 * 60;  // 2026-12-16 10:20 UTC
+
+TEST_F(EndToEnd, NoUsableSnapshotShowsTheFallbackPlaceLive) {
+  serveForecasts();
+  for (const char* snapshot : {"", "not json", R"({"places":[],"unit":"kelvin"})"}) {
+    if (*snapshot) writeSnapshot(snapshot);
+    auto run = render("--widget now --family small");
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto m = manifest("now", "small");
+    ASSERT_EQ(m["entries"].size(), 7u);
+    EXPECT_EQ(m["entries"][0]["unit"], "celsius");
+    EXPECT_EQ(m["entries"][0]["isSample"], false);
+    EXPECT_EQ(cities("now", "small"), std::vector<std::string>{"Innsbruck:yes"}) << snapshot;
+  }
+  auto requests = server_->requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0].query.rfind("latitude=47.2692&longitude=11.4041&", 0), 0u) << requests[0].query;
+}
+
+TEST_F(EndToEnd, EntriesAtNowThenTheNextSixTopsOfTheHourAndReloadAfter30Minutes) {
+  serveForecasts();
+  auto run = render();
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* family : {"small", "medium", "large"}) {
+    auto m = manifest("now", family);
+    EXPECT_EQ(m["kind"], std::string(config::widgetKindPrefix) + ".now");
+    EXPECT_EQ(m["family"], family);
+    ASSERT_EQ(m["entries"].size(), 7u);
+    EXPECT_EQ(m["entries"][0]["date"], "2026-12-16T10:20:00.000Z");
+    for (int i = 1; i < 7; ++i) EXPECT_EQ(seconds(m["entries"][i]["date"]), kNow - 20 * 60 + i * 3600.0) << i;
+    EXPECT_EQ(seconds(m["reloadAfter"]), kNow + 1800);
+    for (const auto& e : m["entries"]) {
+      EXPECT_TRUE(std::filesystem::exists(out() / "now" / family / e["png"].get<std::string>()));
+      EXPECT_TRUE(std::filesystem::exists(out() / "now" / family / e["tree"].get<std::string>()));
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(out() / "cities" / "small"));  // Cities has no small size
+  EXPECT_TRUE(std::filesystem::exists(out() / "cities" / "large" / "timeline.json"));
+  EXPECT_NE(run.output.find("next reload"), std::string::npos) << run.output;
+}
+
+TEST_F(EndToEnd, SelectionAndCaps) {
+  serveForecasts();
+  auto abc = places(3);
+  struct Case {
+    std::vector<Place> stored;
+    std::optional<std::string> selected;
+    std::vector<std::string> now, all;
+  } cases[] = {
+      {abc, abc[2].id(), {"P3:yes"}, {"P3:yes", "P1:yes", "P2:yes"}},
+      {abc, std::nullopt, {"P1:yes"}, {"P1:yes", "P2:yes", "P3:yes"}},
+      {abc, "1.000,2.000", {"P1:yes"}, {"P1:yes", "P2:yes", "P3:yes"}},
+      {places(8), places(8)[6].id(), {"P7:yes"}, {"P7:yes", "P1:yes", "P2:yes", "P3:yes", "P4:yes", "P5:yes"}},
+      {{}, std::nullopt, {}, {}},
+  };
+  for (const auto& c : cases) {
+    writeSnapshot(c.stored, c.selected, "fahrenheit");
+    auto run = render("--family medium");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(cities("now"), c.now);
+    EXPECT_EQ(cities("cities"), c.all);
+    EXPECT_EQ(manifest("cities", "medium")["entries"][3]["unit"], "fahrenheit");
+  }
+}
+
+TEST_F(EndToEnd, EveryKindOfFailureGivesForecastLessEntriesAndA15MinuteReload) {
+  struct Case {
+    const char* what;
+    Reply reply;
+  } cases[] = {
+      {"status 500", Reply{500, testing::forecastBody(48, 3).dump()}},
+      {"status 204", Reply{204, ""}},
+      {"status 404", Reply{404, "{}"}},
+      {"garbage", Reply{200, "<html>oops</html>", "text/html"}},
+      {"truncated", Reply{200, testing::forecastBody(48, 3).dump().substr(0, 300)}},
+  };
+  writeSnapshot(places(2), std::nullopt);
+  for (const auto& c : cases) {
+    server_->on("/v1/forecast", c.reply);
+    auto run = render("--family medium");
+    ASSERT_EQ(run.status, 0) << c.what << run.output;
+    auto m = manifest("cities", "medium");
+    ASSERT_EQ(m["entries"].size(), 7u);
+    EXPECT_EQ(cities("cities"), (std::vector<std::string>{"P1:no", "P2:no"})) << c.what;
+    EXPECT_EQ(seconds(m["reloadAfter"]), kNow + 900) << c.what;
+  }
+  // Nothing listening at all.
+  server_.reset();
+  auto run = render("--family medium");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(cities("now"), std::vector<std::string>{"P1:no"});
+  EXPECT_EQ(seconds(manifest("now", "medium")["reloadAfter"]), kNow + 900);
+}
+
+TEST_F(EndToEnd, OneSuccessIsEnoughFor30Minutes) {
+  writeSnapshot(places(3), std::nullopt);
+  server_->on("/v1/forecast", [](const testing::RecordedRequest& r) {
+    bool second = r.query.rfind("latitude=12.0&", 0) == 0;
+    return second ? Reply{200, testing::forecastBody(48, 3).dump()} : Reply{503, ""};
+  });
+  ASSERT_EQ(render("--widget cities --family large").status, 0);
+  EXPECT_EQ(cities("cities", "large"), (std::vector<std::string>{"P1:no", "P2:yes", "P3:no"}));
+  EXPECT_EQ(seconds(manifest("cities", "large")["reloadAfter"]), kNow + 1800);
+}
+
+TEST_F(EndToEnd, FetchesRunTogetherAndFinishingOrderDoesNotMatter) {
+  writeSnapshot(places(6), std::nullopt);
+  // Every request waits until all six have arrived, which only happens when
+  // they run at the same time; then they answer in reverse list order.
+  std::mutex mutex;
+  std::condition_variable allHere;
+  int arrived = 0;
+  server_->on("/v1/forecast", [&](const testing::RecordedRequest& r) {
+    int index = std::stoi(r.query.substr(std::string("latitude=").size())) - 10;
+    std::unique_lock lock(mutex);
+    ++arrived;
+    allHere.notify_all();
+    bool together = allHere.wait_for(lock, std::chrono::seconds(20), [&] { return arrived >= 6; });
+    Reply reply{together ? 200 : 500, testing::forecastBody(48, 3).dump()};
+    reply.delay = std::chrono::milliseconds(60 * (7 - index));
+    return reply;
+  });
+  auto run = render("--widget cities --family medium");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(cities("cities"), (std::vector<std::string>{"P1:yes", "P2:yes", "P3:yes", "P4:yes", "P5:yes", "P6:yes"}));
+}
+
+TEST_F(EndToEnd, GalleryNeedsNoNetwork) {
+  server_.reset();
+  auto run = brisel("gallery --out '" + out().string() + "' --now 2026-12-16T10:20:00Z");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(out() / "gallery.png"));
+  EXPECT_TRUE(std::filesystem::exists(out() / "cities" / "large" / "vibrant-dark.png"));
+  EXPECT_FALSE(std::filesystem::exists(out() / "cities" / "small"));
+}
+
+TEST_F(EndToEnd, BadOptionsFailWithAClearMessage) {
+  struct Case {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"render --family huge", "huge"},
+      {"render --now yesterday", "ISO 8601"},
+      {"render --widget weather", "weather"},
+      {"frobnicate", "frobnicate"},
+  };
+  for (const auto& c : cases) {
+    auto run = brisel(c.args);
+    EXPECT_NE(run.status, 0) << c.args;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << "\n" << run.output;
+  }
+  EXPECT_EQ(brisel("render --help").status, 0);
+}
+
+}  // namespace
+}  // namespace brisel
