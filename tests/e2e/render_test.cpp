@@ -3,7 +3,11 @@
 // what the tests check.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+
+#include <thread>
 
 #include <atomic>
 #include <condition_variable>
@@ -239,6 +243,47 @@ TEST_F(EndToEnd, BadOptionsFailWithAClearMessage) {
     EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << "\n" << run.output;
   }
   EXPECT_EQ(brisel("render --help").status, 0);
+}
+
+}  // namespace
+}  // namespace brisel
+
+namespace brisel {
+namespace {
+
+TEST_F(EndToEnd, WatchShowsTheCurrentEntryAndStopsCleanlyOnSigterm) {
+  serveForecasts();
+  writeSnapshot(places(2), places(2)[1].id());
+  std::string outArg = "--out=" + out().string();
+  std::string dataEnv = "XDG_DATA_HOME=" + data().string();
+  std::vector<std::string> args{BRISEL_E2E_BINARY, "watch", outArg, "--family", "medium", "--now",
+                                "2026-12-16T10:20:00Z"};
+  std::vector<std::string> env{dataEnv, "TZ=UTC", "LANG=en_US.UTF-8", "HOME=" + dir_.path().string()};
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, BRISEL_E2E_BINARY, nullptr, nullptr, argv.data(), envp.data()), 0);
+
+  auto current = out() / "cities" / "medium" / "current.png";
+  auto tree = out() / "cities" / "medium" / "current.tree.json";
+  for (int i = 0; i < 600 && !(std::filesystem::exists(current) && std::filesystem::exists(tree)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(std::filesystem::exists(current));
+  EXPECT_TRUE(std::filesystem::exists(out() / "now" / "medium" / "current.png"));
+  auto dump = platform::json::parse(testing::readText(tree));
+  EXPECT_EQ(dump["family"], "systemMedium");
+
+  kill(pid, SIGTERM);
+  int raw = 0;
+  ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  // Written atomically: no temporary files are left behind.
+  for (const auto& e : std::filesystem::directory_iterator(out() / "cities" / "medium"))
+    EXPECT_EQ(e.path().filename().string().find(".current.next"), std::string::npos) << e.path();
 }
 
 }  // namespace
