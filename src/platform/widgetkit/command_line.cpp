@@ -18,28 +18,23 @@ int runCommandLine(int argc, char** argv) {
   app.require_subcommand(0, 1);
   std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
   std::function<int()> defaultRunner;
-  CLI::App* defaultCommand = nullptr;
   for (auto& command : registry()) {
     CLI::App* sub = app.add_subcommand(command.name, command.description);
     runners.emplace_back(sub, command.setup(*sub));
-    if (command.isDefault) {
-      defaultCommand = sub;
-      defaultRunner = runners.back().second;
-    }
+    if (command.isDefault) defaultRunner = runners.back().second;
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // CLI11 prints the message (or the help); a usage error exits with 2,
+    // as command-line tools conventionally do.
+    return app.exit(e) == 0 ? 0 : 2;
   }
   try {
     for (auto& [sub, run] : runners)
       if (sub->parsed()) return run();
-    if (defaultRunner) {
-      // No command named: behave as the default command with its defaults.
-      (void)defaultCommand;
-      return defaultRunner();
-    }
+    // No command named: the default command with its defaults.
+    if (defaultRunner) return defaultRunner();
     std::cout << app.help();
     return 0;
   } catch (const std::exception& e) {
