@@ -375,25 +375,6 @@ void CairoBackend::drawImage(const Image& image, const Rect& rect, const DrawSta
   cairo_scale(cr_, rect.width / pw, rect.height / ph);
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
-  // Large images shrunk without rotation are drawn from a copy resampled to
-  // their size on the device, placed on whole pixels: a straight copy
-  // instead of filtering every pixel of the original on every draw.
-  const double dw = pw * m.xx, dh = ph * m.yy;
-  if (m.xy == 0 && m.yx == 0 && dw > 0 && dh > 0 && dw * dh >= 128 * 128 && dw < pw && dh < ph) {
-    const int w = static_cast<int>(std::lround(dw)), h = static_cast<int>(std::lround(dh));
-    if (cairo_surface_t* copy = image.resampled(w, h)) {
-      const double x = std::round(m.x0), y = std::round(m.y0);
-      cairo_identity_matrix(cr_);
-      cairo_rectangle(cr_, x, y, w, h);
-      cairo_clip(cr_);
-      cairo_set_source_surface(cr_, copy, x, y);
-      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-      cairo_paint_with_alpha(cr_, state.opacity);
-      cairo_surface_destroy(copy);
-      end();
-      return;
-    }
-  }
   cairo_rectangle(cr_, 0, 0, pw, ph);
   cairo_clip(cr_);
   cairo_set_source_surface(cr_, image.cairoSurface(), 0, 0);
