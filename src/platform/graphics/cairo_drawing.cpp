@@ -375,27 +375,23 @@ void CairoBackend::drawImage(const Image& image, const Rect& rect, const DrawSta
   cairo_scale(cr_, rect.width / pw, rect.height / ph);
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
-  // Large images shrunk without rotation are drawn from a copy resampled to
-  // their size on the device, placed on whole pixels: a straight copy
-  // instead of filtering every pixel of the original on every draw.
-  const double dw = pw * m.xx, dh = ph * m.yy;
-  if (m.xy == 0 && m.yx == 0 && dw > 0 && dh > 0 && dw * dh >= 128 * 128 && dw < pw && dh < ph) {
-    const int w = static_cast<int>(std::lround(dw)), h = static_cast<int>(std::lround(dh));
-    if (cairo_surface_t* copy = image.resampled(w, h)) {
-      const double x = std::round(m.x0), y = std::round(m.y0);
-      cairo_identity_matrix(cr_);
-      cairo_rectangle(cr_, x, y, w, h);
-      cairo_clip(cr_);
-      cairo_set_source_surface(cr_, copy, x, y);
-      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-      cairo_paint_with_alpha(cr_, state.opacity);
-      cairo_surface_destroy(copy);
-      end();
-      return;
-    }
+  if (m.xy == 0 && m.yx == 0) {
+    // Upright: clipped to the whole device pixels the image covers. Cairo
+    // composites a pixel-aligned clip directly but an unaligned one through
+    // a coverage mask, a tenth or more of a cloudy frame; the edge pixels
+    // this moves are at most one wide and lie in the sprites' clear rims.
+    double x0 = 0, y0 = 0, x1 = pw, y1 = ph;
+    cairo_user_to_device(cr_, &x0, &y0);
+    cairo_user_to_device(cr_, &x1, &y1);
+    cairo_identity_matrix(cr_);
+    const double left = std::round(std::min(x0, x1)), top = std::round(std::min(y0, y1));
+    cairo_rectangle(cr_, left, top, std::round(std::max(x0, x1)) - left, std::round(std::max(y0, y1)) - top);
+    cairo_clip(cr_);
+    cairo_set_matrix(cr_, &m);
+  } else {
+    cairo_rectangle(cr_, 0, 0, pw, ph);
+    cairo_clip(cr_);
   }
-  cairo_rectangle(cr_, 0, 0, pw, ph);
-  cairo_clip(cr_);
   cairo_set_source_surface(cr_, image.cairoSurface(), 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cr_);
   // Edge pixels repeat outwards so a scaled image keeps crisp borders; the

@@ -4,26 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "platform/graphics/gradient_raster.hpp"
 
 namespace brisel::gfx {
 
 struct Image::Storage {
-  struct Resampled {
-    int width, height;
-    cairo_surface_t* surface;
-  };
   cairo_surface_t* surface;
-  mutable std::mutex lock;  // images are shared between threads
-  mutable std::vector<Resampled> resampled;
 
   explicit Storage(cairo_surface_t* s) : surface(s) {}
-  ~Storage() {
-    for (auto& r : resampled) cairo_surface_destroy(r.surface);
-    cairo_surface_destroy(surface);
-  }
+  ~Storage() { cairo_surface_destroy(surface); }
   Storage(const Storage&) = delete;
   Storage& operator=(const Storage&) = delete;
 };
@@ -35,37 +25,6 @@ Image::Image(cairo_surface_t* surface, double scale) : scale_(scale > 0 ? scale 
 int Image::pixelWidth() const { return storage_ ? cairo_image_surface_get_width(storage_->surface) : 0; }
 int Image::pixelHeight() const { return storage_ ? cairo_image_surface_get_height(storage_->surface) : 0; }
 cairo_surface_t* Image::cairoSurface() const { return storage_ ? storage_->surface : nullptr; }
-
-cairo_surface_t* Image::resampled(int width, int height) const {
-  if (!storage_ || width <= 0 || height <= 0) return nullptr;
-  std::lock_guard guard(storage_->lock);
-  auto& kept = storage_->resampled;
-  for (auto& r : kept)
-    if (r.width == width && r.height == height) return cairo_surface_reference(r.surface);
-  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(copy);
-    return nullptr;
-  }
-  cairo_t* cr = cairo_create(copy);
-  cairo_scale(cr, static_cast<double>(width) / pixelWidth(), static_cast<double>(height) / pixelHeight());
-  cairo_set_source_surface(cr, storage_->surface, 0, 0);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);  // box-filtered when shrinking
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(copy);
-  // A handful of sizes per image covers a still scene; beyond that the
-  // oldest goes, so images drawn at ever-changing sizes stay bounded.
-  constexpr std::size_t keep = 8;
-  if (kept.size() == keep) {
-    cairo_surface_destroy(kept.front().surface);
-    kept.erase(kept.begin());
-  }
-  kept.push_back({width, height, copy});
-  return cairo_surface_reference(copy);
-}
 
 std::vector<std::uint8_t> Image::rgbaBytes() const {
   std::vector<std::uint8_t> out;

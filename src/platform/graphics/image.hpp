@@ -33,10 +33,6 @@ class Image {
   // Premultiplied pixels as R, G, B, A bytes, row by row (for tests and output).
   std::vector<std::uint8_t> rgbaBytes() const;
   cairo_surface_t* cairoSurface() const;
-  // A new reference to a copy resampled to exactly w × h pixels, made once
-  // and kept with the image (a few sizes at most), or null when it cannot
-  // be made. Drawing a large image shrunk this way is a plain copy of pixels.
-  cairo_surface_t* resampled(int width, int height) const;
 
  private:
   struct Storage;

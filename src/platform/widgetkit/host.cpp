@@ -1,5 +1,7 @@
 #include "platform/widgetkit/host.hpp"
 
+#include <malloc.h>
+
 #include <future>
 
 #include "platform/widgetkit/command_line.hpp"
@@ -31,6 +33,11 @@ const WidgetBundle& currentBundle() {
 }
 
 int runBundle(const WidgetBundle& bundle, int argc, char** argv) {
+  // Frames, groups and resampled sprites are large, short-lived buffers.
+  // glibc raises its mmap threshold after the first of them is freed and
+  // then keeps the next ones in the heap, where the memory is not given
+  // back; a fixed threshold returns every one of them when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   gBundle = &bundle;
   int status = runCommandLine(argc, argv);
   hostTasks().waitAll();
