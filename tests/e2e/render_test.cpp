@@ -81,7 +81,20 @@ class EndToEnd : public ::testing::Test {
   static double seconds(const Value& iso) { return platform::parseISO8601(iso.get<std::string>())->timeIntervalSince1970; }
 
   testing::TempDir dir_;
-  std::unique_ptr<LocalServer> server_ = std::make_unique<LocalServer>(BRISEL_E2E_PORT);
+  std::unique_ptr<LocalServer> server_ = bindServer();
+
+  // The program was built against this one port; a previous test's server
+  // may still be letting it go, so try for a few seconds.
+  static std::unique_ptr<LocalServer> bindServer() {
+    for (int attempt = 0;; ++attempt) {
+      try {
+        return std::make_unique<LocalServer>(BRISEL_E2E_PORT);
+      } catch (const std::runtime_error&) {
+        if (attempt == 50) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+  }
 };
 
 std::vector<Place> places(int n) {
