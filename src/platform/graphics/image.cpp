@@ -112,7 +112,11 @@ Image BitmapContext::makeImage(double scale) {
   if (!surface_ || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return {};
   // A copy, so that drawing on afterwards never changes the image.
   cairo_surface_flush(surface_);
-  const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+  return Image::copying(surface_, scale);
+}
+
+Image Image::copying(cairo_surface_t* surface, double scale) {
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
   cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(copy);
@@ -120,7 +124,7 @@ Image BitmapContext::makeImage(double scale) {
   }
   cairo_t* cr = cairo_create(copy);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_set_source_surface(cr, surface, 0, 0);
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(copy);

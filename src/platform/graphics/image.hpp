@@ -23,6 +23,8 @@ class Image {
   Image() = default;
   // Takes ownership of one reference to `surface` (an ARGB32 image surface).
   Image(cairo_surface_t* surface, double scale);
+  // An image of the surface's current pixels, independent of later drawing.
+  static Image copying(cairo_surface_t* surface, double scale);
 
   bool isEmpty() const { return !storage_; }
   int pixelWidth() const;

@@ -33,15 +33,7 @@ GraphicsContext Canvas::context() { return GraphicsContext(cr_); }
 
 Image Canvas::image() const {
   cairo_surface_flush(surface_);
-  const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
-  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(copy);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, surface_, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(copy);
-  return Image(copy, scale_);
+  return Image::copying(surface_, scale_);
 }
 
 void Canvas::writePNG(const std::string& path) const {
