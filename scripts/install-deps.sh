@@ -13,6 +13,11 @@ PACKAGES=(
   time
 )
 
+# The host application, brisel-app: GTK 4 for its window, Xvfb, xauth and
+# xdotool to drive the window in tests, desktop-file-utils to check its
+# desktop entry.
+PACKAGES+=(libgtk-4-dev xvfb xauth xdotool desktop-file-utils)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

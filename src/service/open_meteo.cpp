@@ -84,4 +84,10 @@ Forecast forecast(const Place& place) { return forecast(place, config::forecastE
 
 std::vector<Place> search(const std::string& query) { return search(query, config::searchEndpoint); }
 
+std::vector<Place> checkedSearch(const std::string& query) {
+  http::Response response = http::get(searchURL(query, config::searchEndpoint));
+  if (response.status < 200 || response.status > 299) throw Failure(Failure::badResponse, response.status);
+  return GeocodeDTO::decode(response.body).places();
+}
+
 }  // namespace brisel::OpenMeteo

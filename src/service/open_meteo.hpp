@@ -43,6 +43,10 @@ Forecast forecast(const Place& place);
 // without results gives an empty list.
 std::vector<Place> search(const std::string& query);
 
+// As search, for a caller that must tell "nothing matched" from "the service
+// failed": an answer whose status is outside 200-299 throws Failure with it.
+std::vector<Place> checkedSearch(const std::string& query);
+
 // The same operations against another endpoint and with another timeout.
 Forecast forecast(const Place& place, const std::string& endpoint,
                   std::chrono::milliseconds timeout = platform::http::defaultTimeout);

@@ -1,5 +1,7 @@
 #include "store/shared_store.hpp"
 
+#include <cerrno>
+
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/files.hpp"
 #include "platform/foundation/url.hpp"
@@ -61,13 +63,17 @@ std::optional<Snapshot> load() {
   }
 }
 
-void save(const Snapshot& snapshot) {
+void save(const Snapshot& snapshot) { trySave(snapshot); }
+
+bool trySave(const Snapshot& snapshot) {
   auto path = fileURL();
-  if (!path) return;
-  auto data = encode(snapshot);
-  if (!data) return;
+  auto data = path ? encode(snapshot) : std::nullopt;
+  if (!data) {
+    errno = 0;
+    return false;
+  }
   platform::files::createDirectories(path->parent_path());
-  platform::files::writeFileAtomically(*path, *data);
+  return platform::files::writeFileAtomically(*path, *data);
 }
 
 std::optional<std::string> url(const Place& place) {

@@ -29,6 +29,10 @@ std::optional<std::filesystem::path> fileURL();
 std::optional<Snapshot> load();
 // Replaces the file atomically; errors are swallowed and leave the old file.
 void save(const Snapshot& snapshot);
+// As save, for a writer that must know whether the new snapshot is on disk:
+// false when it is not, with errno saying why (0 when there is no container
+// or the snapshot cannot be encoded); the old file then stays.
+bool trySave(const Snapshot& snapshot);
 
 // The snapshot's JSON text (keys "places", "selectedID" when present, "unit").
 std::optional<std::string> encode(const Snapshot& snapshot);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "platform/foundation/bundle.hpp"
@@ -108,6 +109,27 @@ TEST_F(SharedStoreTest, UnencodableSnapshotLeavesTheOldFile) {
   bad.places[0].latitude = std::numeric_limits<double>::quiet_NaN();
   SharedStore::save(bad);
   EXPECT_EQ(SharedStore::load(), good);
+}
+
+TEST_F(SharedStoreTest, TrySaveReportsWhatSaveSwallows) {
+  SharedStore::Snapshot good{{WidgetDefaults::fallbackPlace()}, std::nullopt, TempUnit::celsius};
+  EXPECT_TRUE(SharedStore::trySave(good));
+  EXPECT_EQ(SharedStore::load(), good);
+
+  SharedStore::Snapshot bad = good;
+  bad.places[0].latitude = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(SharedStore::trySave(bad));
+  EXPECT_EQ(errno, 0);
+
+  // A folder where the file should be: the rename fails and says why.
+  std::filesystem::remove(snapshotPath());
+  std::filesystem::create_directories(snapshotPath() / "inside");
+  EXPECT_FALSE(SharedStore::trySave(good));
+  EXPECT_NE(errno, 0);
+
+  platform::bundle::setInfoPlistPath(dir_.path() / "missing.plist");
+  EXPECT_FALSE(SharedStore::trySave(good));
+  EXPECT_EQ(errno, 0);
 }
 
 TEST_F(SharedStoreTest, ConcurrentReaderSeesOldOrNewNeverAMixture) {

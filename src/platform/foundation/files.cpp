@@ -1,6 +1,7 @@
 #include "platform/foundation/files.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 namespace brisel::platform::files {
@@ -62,10 +64,18 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
   if (fd < 0) return false;
-  auto fail = [&] {
-    ::close(fd);
+  // Cleaning up must not hide why the write failed.
+  auto discard = [&] {
+    int reason = errno;
     ::unlink(name.data());
+    errno = reason;
     return false;
+  };
+  auto fail = [&] {
+    int reason = errno;
+    ::close(fd);
+    errno = reason;
+    return discard();
   };
   ::fchmod(fd, 0644);
   std::size_t written = 0;
@@ -78,14 +88,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
     written += static_cast<std::size_t>(n);
   }
   if (::fsync(fd) != 0) return fail();
-  if (::close(fd) != 0) {
-    ::unlink(name.data());
-    return false;
-  }
-  if (::rename(name.data(), path.c_str()) != 0) {
-    ::unlink(name.data());
-    return false;
-  }
+  if (::close(fd) != 0) return discard();
+  if (::rename(name.data(), path.c_str()) != 0) return discard();
   // Make the rename itself durable.
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -100,5 +104,19 @@ bool createDirectories(const std::filesystem::path& path) {
   std::filesystem::create_directories(path, ec);
   return std::filesystem::is_directory(path, ec);
 }
+
+ExclusiveLock::ExclusiveLock(const std::filesystem::path& lockFile) {
+  fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + lockFile.string());
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int reason = errno;
+    ::close(fd_);
+    throw std::system_error(reason, std::generic_category(), "cannot lock " + lockFile.string());
+  }
+}
+
+// Closing the descriptor releases the lock.
+ExclusiveLock::~ExclusiveLock() { ::close(fd_); }
 
 }  // namespace brisel::platform::files

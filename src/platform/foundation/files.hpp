@@ -18,10 +18,26 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 
 // Writes a temporary file in the target's folder, flushes it to disk and
 // renames it over the target, so readers see the old or the new content,
-// never a mixture. False on any error; the old file then stays untouched.
+// never a mixture. False on any error, with errno saying why; the old file
+// then stays untouched.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view data);
 
 // Creates the folder with its parents; true when it exists afterwards.
 bool createDirectories(const std::filesystem::path& path);
+
+// An exclusive advisory lock (flock) on a lock file, created when missing and
+// never removed: removing it would let a later writer lock a different file.
+// Held from construction until destruction; waits while another holds it.
+class ExclusiveLock {
+ public:
+  // Throws std::system_error when the lock file cannot be opened or locked.
+  explicit ExclusiveLock(const std::filesystem::path& lockFile);
+  ~ExclusiveLock();
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace brisel::platform::files

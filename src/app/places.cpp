@@ -1,0 +1,94 @@
+#include "app/places.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/failure.hpp"
+#include "platform/foundation/text.hpp"
+
+namespace brisel::app::Places {
+
+namespace {
+
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+// How a place is named in messages: its name and the id that tells it apart.
+std::string describe(const Place& place) { return inQuotes(place.name) + " (" + place.id() + ")"; }
+
+std::vector<std::size_t> matching(const Snapshot& snapshot, auto&& matches) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < snapshot.places.size(); ++i)
+    if (matches(snapshot.places[i])) found.push_back(i);
+  return found;
+}
+
+std::size_t indexOfID(const Snapshot& snapshot, const std::string& id) {
+  auto it = std::find_if(snapshot.places.begin(), snapshot.places.end(), [&](const Place& p) { return p.id() == id; });
+  return static_cast<std::size_t>(it - snapshot.places.begin());
+}
+
+}  // namespace
+
+std::size_t find(const Snapshot& snapshot, const std::string& key) {
+  // An id names one place: the app never saves two places with one id.
+  if (std::size_t i = indexOfID(snapshot, key); i < snapshot.places.size()) return i;
+  auto found = matching(snapshot, [&](const Place& p) { return p.name == key; });
+  if (found.empty())
+    found = matching(snapshot, [&](const Place& p) { return platform::text::equalIgnoringCase(p.name, key); });
+  if (found.empty()) throw Failure("no saved place has the id or name " + inQuotes(key));
+  if (found.size() > 1) {
+    std::string ids;
+    for (std::size_t i : found) ids += (ids.empty() ? "" : ", ") + snapshot.places[i].id();
+    throw Failure(std::to_string(found.size()) + " saved places are named " + inQuotes(key) +
+                  "; name one by its id: " + ids);
+  }
+  return found.front();
+}
+
+void add(Snapshot& snapshot, const Place& place) {
+  if (std::size_t i = indexOfID(snapshot, place.id()); i < snapshot.places.size())
+    throw Failure(describe(snapshot.places[i]) + " is already saved");
+  snapshot.places.push_back(place);
+  // The widgets show the selected place; a list's first place is the
+  // obvious one, and a stale selection must not hide it.
+  if (snapshot.places.size() == 1) snapshot.selectedID = place.id();
+}
+
+void remove(Snapshot& snapshot, const std::string& key) {
+  std::size_t i = find(snapshot, key);
+  bool wasSelected = snapshot.selectedID == snapshot.places[i].id();
+  snapshot.places.erase(snapshot.places.begin() + static_cast<std::ptrdiff_t>(i));
+  if (!wasSelected) return;
+  snapshot.selectedID.reset();
+  if (!snapshot.places.empty()) snapshot.selectedID = snapshot.places.front().id();
+}
+
+void select(Snapshot& snapshot, const std::string& key) {
+  snapshot.selectedID = snapshot.places[find(snapshot, key)].id();
+}
+
+void move(Snapshot& snapshot, const std::string& key, std::size_t position) {
+  std::size_t from = find(snapshot, key);
+  std::size_t count = snapshot.places.size();
+  if (position < 1 || position > count)
+    throw Failure("position " + std::to_string(position) + " is outside the list of " + std::to_string(count) +
+                  (count == 1 ? " place" : " places"));
+  auto places = snapshot.places.begin();
+  std::size_t to = position - 1;
+  if (from < to)
+    std::rotate(places + static_cast<std::ptrdiff_t>(from), places + static_cast<std::ptrdiff_t>(from) + 1,
+                places + static_cast<std::ptrdiff_t>(to) + 1);
+  else
+    std::rotate(places + static_cast<std::ptrdiff_t>(to), places + static_cast<std::ptrdiff_t>(from),
+                places + static_cast<std::ptrdiff_t>(from) + 1);
+}
+
+void open(Snapshot& snapshot, const std::string& url) {
+  auto id = SharedStore::placeID(url);
+  if (!id) throw Failure(inQuotes(url) + " is not a Brisel place link (brisel://place?id=…)");
+  if (indexOfID(snapshot, *id) == snapshot.places.size())
+    throw Failure("the link names no saved place: no place has the id " + inQuotes(*id));
+  snapshot.selectedID = *id;
+}
+
+}  // namespace brisel::app::Places

@@ -1,0 +1,121 @@
+#include "app/snapshot_file.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+#include "app/failure.hpp"
+#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/files.hpp"
+
+namespace brisel::app::SnapshotFile {
+
+namespace files = platform::files;
+namespace fs = std::filesystem;
+using SharedStore::Snapshot;
+
+namespace {
+
+std::string reason(int error) { return error ? std::string(": ") + std::strerror(error) : std::string(); }
+
+bool isPresent(const fs::path& file) {
+  std::error_code ec;
+  return fs::symlink_status(file, ec).type() != fs::file_type::not_found;
+}
+
+// The file's text, or none when there is no file.
+std::optional<std::string> readText(const fs::path& file) {
+  if (!isPresent(file)) return std::nullopt;
+  errno = 0;
+  auto text = files::readFile(file);
+  if (!text) throw Failure("cannot read " + file.string() + reason(errno));
+  return text;
+}
+
+Snapshot decode(const fs::path& file, const std::string& text) {
+  try {
+    return SharedStore::decode(text);
+  } catch (const std::exception& e) {
+    throw Failure(file.string() + " is not a valid snapshot (" + e.what() +
+                  "); 'brisel-app places reset' moves it aside and starts from an empty list");
+  }
+}
+
+Snapshot readFrom(const fs::path& file) {
+  auto text = readText(file);
+  if (!text) return Snapshot{{}, std::nullopt, TempUnit::celsius};
+  return decode(file, *text);
+}
+
+// Held while a change reads and writes the snapshot. The folder is made
+// first because the lock file lives in it.
+files::ExclusiveLock lock(const fs::path& file) {
+  if (!files::createDirectories(file.parent_path()))
+    throw Failure("cannot create the folder " + file.parent_path().string());
+  try {
+    return files::ExclusiveLock(file.string() + ".lock");
+  } catch (const std::system_error& e) {
+    throw Failure(e.what());
+  }
+}
+
+std::string utcStamp() {
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+  return text;
+}
+
+// A name beside the snapshot that no earlier backup has taken.
+fs::path freeBackupPath(const fs::path& file, const std::string& label) {
+  std::string base = file.filename().string() + "." + label + "-" + utcStamp();
+  fs::path candidate = file.parent_path() / base;
+  for (int n = 2; isPresent(candidate); ++n) candidate = file.parent_path() / (base + "-" + std::to_string(n));
+  return candidate;
+}
+
+}  // namespace
+
+fs::path path() {
+  auto file = SharedStore::fileURL();
+  if (!file)
+    throw Failure("no folder for the snapshot: the App Group (BriselAppGroup in " +
+                  platform::bundle::infoPlistPath().string() +
+                  ") or the data folder ($XDG_DATA_HOME or $HOME) is unknown");
+  return *file;
+}
+
+Snapshot read() { return readFrom(path()); }
+
+void update(const std::function<void(Snapshot&)>& change) {
+  fs::path file = path();
+  auto held = lock(file);
+  Snapshot snapshot = readFrom(file);
+  const Snapshot before = snapshot;
+  change(snapshot);
+  if (snapshot == before) return;
+  if (!SharedStore::trySave(snapshot)) throw Failure("cannot write " + file.string() + reason(errno));
+}
+
+std::optional<fs::path> reset() {
+  fs::path file = path();
+  auto held = lock(file);
+  if (!isPresent(file)) return std::nullopt;
+  bool decodes = true;
+  try {
+    readFrom(file);
+  } catch (const Failure&) {
+    decodes = false;
+  }
+  fs::path backup = freeBackupPath(file, decodes ? "backup" : "broken");
+  std::error_code ec;
+  fs::rename(file, backup, ec);
+  if (ec) throw Failure("cannot move " + file.string() + " aside: " + ec.message());
+  return backup;
+}
+
+}  // namespace brisel::app::SnapshotFile
