@@ -57,7 +57,8 @@ class AppCommandLine : public ::testing::Test {
   Value snapshot() const { return platform::json::parse(text()); }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& p : snapshot()["places"]) out.push_back(p["name"].get<std::string>());
+    const Value s = snapshot();
+    for (const auto& p : s["places"]) out.push_back(p["name"].get<std::string>());
     return out;
   }
   std::string selected() const {
@@ -227,7 +228,9 @@ TEST_F(AppCommandLine, RemoveSelectAndMoveFindPlacesByIdOrName) {
     EXPECT_EQ(run.status, step.status) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.empty(), step.status == 0) << run.err;
-    if (step.status != 0) EXPECT_EQ(text(), before);
+    if (step.status != 0) {
+      EXPECT_EQ(text(), before);
+    }
     EXPECT_EQ(names(), step.names);
     EXPECT_EQ(selected(), step.selected);
   }
@@ -398,8 +401,12 @@ TEST_F(AppCommandLine, OpenSelectsTheLinkedPlaceAndRefusesOthers) {
   for (const auto& [link, says] : refused) {
     for (const Args& args : {Args{"open", link}, Args{link}}) {
       auto run = app(args);
-      EXPECT_EQ(run.status, args.size() == 1 && link.rfind("https", 0) == 0 ? 2 : 1) << link;
-      if (run.status == 1) EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+      // Only a brisel: link is taken as a command of its own.
+      bool usageError = args.size() == 1 && link.rfind("https", 0) == 0;
+      EXPECT_EQ(run.status, usageError ? 2 : 1) << link;
+      if (!usageError) {
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+      }
       EXPECT_EQ(text(), before);
     }
   }

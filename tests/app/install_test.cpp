@@ -47,7 +47,7 @@ TEST(AppInstall, PutsProgramDesktopEntryAndIconInPlace) {
   auto open = testing::runProcess(program, {"brisel://place?id=1.000,2.000"}, env);
   EXPECT_EQ(open.status, 0) << open.err;
   auto list = testing::runProcess(program, {"places"}, env);
-  EXPECT_EQ(list.out, "1  *  1.000,2.000  X  1.00°N  2.00°E\n");
+  EXPECT_EQ(list.out, "1  *  1.000,2.000  X    1.00°N  2.00°E\n");  // no region or country
 }
 
 }  // namespace
