@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -31,20 +32,17 @@ std::string joined(const std::vector<std::string>& words) {
 
 bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
-// A finite number of degrees within ±limit; CLI11's Range lets "nan" through.
-CLI::Validator degrees(double limit) {
+// A finite number of degrees within ±limit, read with "." as the decimal
+// point whatever the locale; CLI11's Range would let "nan" through.
+CLI::Validator degrees(int limit) {
   return CLI::Validator(
       [limit](std::string& input) -> std::string {
-        std::size_t used = 0;
         double value = 0;
-        try {
-          value = std::stod(input, &used);
-        } catch (const std::exception&) {
-          used = 0;
-        }
-        if (used != input.size() || !std::isfinite(value) || std::abs(value) > limit)
-          return "must be a number of degrees from -" + CLI::detail::to_string(limit) + " to " +
-                 CLI::detail::to_string(limit) + ", not " + input;
+        auto [end, error] = std::from_chars(input.data(), input.data() + input.size(), value);
+        if (error != std::errc() || end != input.data() + input.size() || !std::isfinite(value) ||
+            std::abs(value) > limit)
+          return "must be a number of degrees from -" + std::to_string(limit) + " to " + std::to_string(limit) +
+                 ", not " + input;
         return {};
       },
       "DEGREES");
@@ -55,7 +53,7 @@ std::vector<Place> search(const std::string& query) {
   try {
     return OpenMeteo::checkedSearch(query);
   } catch (const platform::http::TransportError& e) {
-    throw Failure(std::string("place search failed, the search service cannot be reached: ") + e.what());
+    throw Failure(std::string("place search failed: the search service cannot be reached: ") + e.what());
   } catch (const OpenMeteo::Failure& e) {
     std::string status = e.status() ? " with HTTP status " + std::to_string(*e.status()) : "";
     throw Failure("place search failed: the search service answered" + status);
