@@ -49,8 +49,8 @@ void add(Snapshot& snapshot, const Place& place) {
   if (std::size_t i = indexOfID(snapshot, place.id()); i < snapshot.places.size())
     throw Failure(describe(snapshot.places[i]) + " is already saved");
   snapshot.places.push_back(place);
-  // The widgets show the selected place; a list's first place is the
-  // obvious one, and a stale selection must not hide it.
+  // The Now widget shows the selected place; in a list of one, that can
+  // only be this place (an earlier selection may name a removed one).
   if (snapshot.places.size() == 1) snapshot.selectedID = place.id();
 }
 
