@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <tuple>
 
 #include "platform/foundation/zoneinfo.hpp"
@@ -168,20 +170,42 @@ int TimeZone::secondsFromGMT(Date at) const {
   return (raw + dst) / 1000;
 }
 
-Locale Locale::current() {
-  const char* value = nullptr;
-  for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) {
-      value = v;
-      break;
+namespace {
+
+// The first of the variables that is set and not empty, as the C library
+// resolves a locale category.
+std::string firstSet(std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (const char* v = std::getenv(name); v && *v) return v;
+  return {};
+}
+
+// A POSIX locale name ("de_AT.UTF-8@euro") without encoding and modifier;
+// "C", "POSIX" and nothing are the POSIX locale.
+Locale fromPosixName(const std::string& name) {
+  std::string id = name.substr(0, name.find_first_of(".@"));
+  if (id.empty() || id == "C" || id == "POSIX") return Locale::posix();
+  return Locale{id};
+}
+
+}  // namespace
+
+Locale Locale::current() { return fromPosixName(firstSet({"LC_ALL", "LC_TIME", "LANG"})); }
+
+Locale Locale::messages() {
+  std::string locale = firstSet({"LC_ALL", "LC_MESSAGES", "LANG"});
+  // gettext ignores LANGUAGE while the messages locale is plain "C"
+  // (where programs must print what POSIX says), but not for "C.UTF-8".
+  if (!locale.empty() && locale != "C" && locale != "POSIX") {
+    const std::string languages = firstSet({"LANGUAGE"});
+    std::string_view list = languages;
+    while (!list.empty()) {
+      auto entry = list.substr(0, list.find(':'));
+      if (!entry.empty()) return fromPosixName(std::string(entry));
+      list.remove_prefix(1);
     }
   }
-  if (!value) return posix();
-  std::string id(value);
-  id = id.substr(0, id.find_first_of(".@"));
-  if (id.empty() || id == "C" || id == "POSIX") return posix();
-  return Locale{id};
+  return fromPosixName(locale);
 }
 
 std::optional<std::string> Locale::languageCode() const {

@@ -45,6 +45,10 @@ struct Locale {
   // The user's locale from LC_ALL, LC_TIME or LANG (in that order), with the
   // encoding and modifier stripped; "C", "POSIX" or nothing give en_US_POSIX.
   static Locale current();
+  // The language of messages, chosen as gettext does: the first entry of
+  // LANGUAGE, then LC_ALL, LC_MESSAGES or LANG; LANGUAGE counts only when
+  // that locale is not plain "C" or "POSIX".
+  static Locale messages();
   static Locale posix() { return Locale{"en_US_POSIX"}; }
   // The language subtag ("de" for de_AT); none when the identifier has none.
   std::optional<std::string> languageCode() const;
