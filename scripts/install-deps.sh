@@ -10,6 +10,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev libpugixml-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   gettext fontconfig fonts-noto-core fonts-noto-extra fonts-jetbrains-mono
+  tzdata
   time
 )
 
