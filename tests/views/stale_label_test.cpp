@@ -44,7 +44,7 @@ TEST(StaleLabel, NowWidgetShowsWhenItsForecastIsFrom) {
     auto found = staleLabel(w.root);
     ASSERT_TRUE(found.label && found.text);
     EXPECT_EQ(found.label->attributes["asOf"], "2026-12-16T08:05:00.000Z");
-    EXPECT_EQ(found.text->attributes["text"], "as of 8:05 AM");  // TZ=UTC, en_US
+    EXPECT_EQ(found.text->attributes["text"], "as of 8:05\u202fAM");  // TZ=UTC, en_US
     EXPECT_EQ(found.text->attributes["font"], "SystemMono-Medium 9");
     EXPECT_EQ(color(found.text), "#FFFFFF9E");
     // Inside the content area, not squeezed out of it.
@@ -76,7 +76,7 @@ TEST(StaleLabel, CitiesWidgetMarksOnlyTheKeptRows) {
   EXPECT_FALSE(staleLabel(*rows[0]).label);
   auto found = staleLabel(*rows[1]);
   ASSERT_TRUE(found.text);
-  EXPECT_EQ(found.text->attributes["text"], "as of 8:05 AM");
+  EXPECT_EQ(found.text->attributes["text"], "as of 8:05\u202fAM");
   EXPECT_EQ(found.text->attributes["font"], "SystemMono-Medium 8.6");
   // After the condition, on its line.
   auto* condition = text(*rows[1], "Partly cloudy");

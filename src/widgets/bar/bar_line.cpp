@@ -31,7 +31,11 @@ std::string fill(std::string pattern, std::initializer_list<std::int64_t> values
   return pattern;
 }
 
-std::string joined(const std::string& a, const std::string& b) { return a.empty() ? b : a + " " + b; }
+// Two parts with a space between, or the one that is not empty.
+std::string joined(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return a + b;
+  return a + " " + b;
+}
 
 Summary summarize(const BriselEntry& entry, Icons icons) {
   Summary s;
