@@ -13,6 +13,10 @@ PACKAGES=(
   time
 )
 
+# brisel bar and brisel watch in the background: the tests run a real
+# i3blocks and check the installed user unit with systemd-analyze.
+PACKAGES+=(i3blocks systemd)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
