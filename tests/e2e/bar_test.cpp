@@ -21,12 +21,12 @@ std::string placeOf(const Value& line) {
 
 class BarEndToEnd : public EndToEnd {
  protected:
-  std::unique_ptr<testing::ChildProcess> startBar(std::vector<std::string> args = {}) {
+  std::unique_ptr<testing::RunningProgram> startBar(std::vector<std::string> args = {}) {
     args.insert(args.begin(), {"bar", kNowArg});
     return start(args);
   }
   // The next line as JSON; fails the test when none comes within `within`.
-  Value nextLine(testing::ChildProcess& bar, std::chrono::milliseconds within = 20s) {
+  Value nextLine(testing::RunningProgram& bar, std::chrono::milliseconds within = 20s) {
     auto line = bar.readLine(within);
     if (!line) {
       ADD_FAILURE() << "no line within " << within.count() << " ms";
@@ -34,7 +34,7 @@ class BarEndToEnd : public EndToEnd {
     }
     return platform::json::parse(*line);
   }
-  void stopsCleanly(testing::ChildProcess& bar) {
+  void stopsCleanly(testing::RunningProgram& bar) {
     bar.signal(SIGTERM);
     EXPECT_EQ(bar.waitForExit(10s), 0);
     EXPECT_FALSE(bar.readLine(100ms)) << "nothing after the stop";
@@ -147,7 +147,7 @@ TEST_F(BarEndToEnd, I3blocksShowsTheBlock) {
   auto config = dir_.path() / "i3blocks.conf";
   testing::writeText(config, "[weather]\ncommand=" BRISEL_E2E_BINARY " bar --format i3blocks --once " +
                                  std::string(kNowArg) + "\nformat=json\ninterval=once\n");
-  testing::ChildProcess i3blocks(
+  testing::RunningProgram i3blocks(
       {"/usr/bin/i3blocks", "-c", config.string()},
       {"XDG_DATA_HOME=" + data().string(), "TZ=UTC", "LANG=en_US.UTF-8", "HOME=" + dir_.path().string(),
        "PATH=/usr/bin:/bin"});

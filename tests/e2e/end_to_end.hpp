@@ -18,7 +18,7 @@
 #include "platform/foundation/time.hpp"
 #include "service/fixtures.hpp"
 #include "support/local_server.hpp"
-#include "support/process.hpp"
+#include "support/running_program.hpp"
 #include "support/support.hpp"
 
 namespace brisel::e2e {
@@ -78,9 +78,9 @@ class EndToEnd : public ::testing::Test {
     return v.dump();
   }
   // Starts the program in the background, its standard output on a pipe.
-  std::unique_ptr<testing::ChildProcess> start(std::vector<std::string> args) {
+  std::unique_ptr<testing::RunningProgram> start(std::vector<std::string> args) {
     args.insert(args.begin(), BRISEL_E2E_BINARY);
-    return std::make_unique<testing::ChildProcess>(
+    return std::make_unique<testing::RunningProgram>(
         args, std::vector<std::string>{"XDG_DATA_HOME=" + data().string(),
                                        "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(), "TZ=UTC",
                                        "LANG=en_US.UTF-8", "HOME=" + dir_.path().string()});

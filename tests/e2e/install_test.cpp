@@ -28,7 +28,7 @@ Run shell(const std::string& command) {
 TEST(InstalledUnitTest, PassesSystemdAnalyzeVerify) {
   testing::TempDir dir;
   auto prefix = dir.path() / "prefix";
-  auto install = shell("'" BRISEL_CMAKE "' --install '" BRISEL_BUILD_DIR "' --prefix '" + prefix.string() + "'");
+  auto install = shell("'" BRISEL_CMAKE_COMMAND "' --install '" BRISEL_BUILD_DIR "' --prefix '" + prefix.string() + "'");
   ASSERT_EQ(install.status, 0) << install.output;
   auto unit = prefix / "lib" / "systemd" / "user" / "brisel-watch.service";
   ASSERT_TRUE(std::filesystem::exists(unit)) << install.output;

@@ -193,10 +193,14 @@ TEST_F(EndToEnd, WatchShowsTheCurrentEntryAndStopsCleanlyOnSigterm) {
 
   auto current = out() / "cities" / "medium" / "current.png";
   auto tree = out() / "cities" / "medium" / "current.tree.json";
-  for (int i = 0; i < 600 && !(std::filesystem::exists(current) && std::filesystem::exists(tree)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto nowCurrent = out() / "now" / "medium" / "current.png";
+  // Each widget is drawn as soon as its own timeline arrives, in either order.
+  auto written = [&] {
+    return std::filesystem::exists(current) && std::filesystem::exists(tree) && std::filesystem::exists(nowCurrent);
+  };
+  for (int i = 0; i < 600 && !written(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(std::filesystem::exists(current));
-  EXPECT_TRUE(std::filesystem::exists(out() / "now" / "medium" / "current.png"));
+  EXPECT_TRUE(std::filesystem::exists(nowCurrent));
   auto dump = platform::json::parse(testing::readText(tree));
   EXPECT_EQ(dump["family"], "systemMedium");
 

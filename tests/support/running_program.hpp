@@ -13,13 +13,13 @@
 
 namespace brisel::testing {
 
-class ChildProcess {
+class RunningProgram {
  public:
   // argv[0] is the program's path; `env` is its whole environment.
-  ChildProcess(std::vector<std::string> argv, std::vector<std::string> env);
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
+  RunningProgram(std::vector<std::string> argv, std::vector<std::string> env);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
 
   pid_t pid() const { return pid_; }
   // The next line of standard output, without its line break; none when

@@ -1,4 +1,4 @@
-#include "support/process.hpp"
+#include "support/running_program.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@ namespace brisel::testing {
 
 using Clock = std::chrono::steady_clock;
 
-ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::string> env) {
+RunningProgram::RunningProgram(std::vector<std::string> argv, std::vector<std::string> env) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
@@ -35,7 +35,7 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::strin
   }
 }
 
-ChildProcess::~ChildProcess() {
+RunningProgram::~RunningProgram() {
   if (!reaped_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -43,7 +43,7 @@ ChildProcess::~ChildProcess() {
   close(out_);
 }
 
-std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
+std::optional<std::string> RunningProgram::readLine(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (true) {
     if (auto end = buffer_.find('\n'); end != std::string::npos) {
@@ -62,7 +62,7 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
   }
 }
 
-std::optional<std::string> ChildProcess::readLineContaining(const std::string& text,
+std::optional<std::string> RunningProgram::readLineContaining(const std::string& text,
                                                             std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
@@ -74,9 +74,9 @@ std::optional<std::string> ChildProcess::readLineContaining(const std::string& t
   return std::nullopt;
 }
 
-void ChildProcess::signal(int signal) const { kill(pid_, signal); }
+void RunningProgram::signal(int signal) const { kill(pid_, signal); }
 
-std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
+std::optional<int> RunningProgram::waitForExit(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (true) {
     int raw = 0;
