@@ -1,7 +1,6 @@
 // The last forecast fetched for each place, kept in memory by a long-lived
 // widget host so that a reload whose fetch fails can show it, marked stale,
-// instead of the placeholder. The provider's fetches use it at once from
-// several threads.
+// instead of the placeholder. Safe for the provider's parallel fetches.
 #pragma once
 
 #include <mutex>

@@ -1,7 +1,6 @@
-// A program started in the background with its standard output on a pipe,
-// for tests of long-running commands: read its lines as it prints them,
-// send it signals, wait for its exit. Killed and reaped if still running
-// when the object goes.
+// A long-running program started in the background for tests: its output
+// read line by line as it prints it, signals sent, its exit awaited; killed
+// and reaped if still running when the object goes.
 #pragma once
 
 #include <sys/types.h>

@@ -1,7 +1,6 @@
-// Tells when a file is written, replaced by a rename or removed. It watches
-// the file's folder with inotify, since a file replaced by a rename is a new
-// inode that a watch on the old one never hears of; a folder that does not
-// exist yet is waited for through its nearest existing ancestor.
+// Tells when a file is written, replaced by a rename or removed, by watching
+// its folder with inotify (a rename brings a new inode that a watch on the
+// file would miss); a folder not made yet is awaited through its ancestors.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,6 @@
-// The event loop of a long-lived widget host (watch, bar): it sleeps until
-// the next entry or reload date, a provider's answer, a change of a file the
-// widgets read, or a signal, and does nothing in between. TimelineFollower
-// keeps one widget's timelines coming, as the platform's widget host does.
+// The event loop of a long-lived widget host (watch, bar), asleep until an
+// entry or reload date, a provider's answer, a changed shared file or a
+// signal; and TimelineFollower, which keeps one widget's timelines coming.
 #pragma once
 
 #include <filesystem>
