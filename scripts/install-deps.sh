@@ -19,6 +19,10 @@ PACKAGES=(
 # desktop entry.
 PACKAGES+=(libgtk-4-dev xvfb xauth xdotool desktop-file-utils)
 
+# brisel bar and brisel watch in the background: the tests run a real
+# i3blocks and check the installed user unit with systemd-analyze.
+PACKAGES+=(i3blocks systemd)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -4,6 +4,7 @@
 // record, so the host itself never needs to know the entry type.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -120,6 +121,10 @@ WidgetConfiguration StaticConfiguration(std::string kind, Provider provider, Con
 
 struct WidgetBundle {
   std::vector<WidgetConfiguration> widgets;
+  // Files the widgets read that another program writes. A long-lived host
+  // asks every widget for a new timeline as soon as one of them changes:
+  // what the platform's "reload all timelines" does when that program asks.
+  std::vector<std::filesystem::path> sharedFiles = {};
 };
 
 // Runs the host's command line over the bundle and waits for every task the
