@@ -23,18 +23,13 @@ class CanvasNode final : public Node {
     gfx::Rect frame = out.frame;
     auto draw = draw_;
     auto appearance = ctx.environment().appearance;
-    out.draw = [frame, draw, appearance](cairo_t* cr) {
+    out.draw = [frame, draw, appearance](gfx::GraphicsContext& ctx) {
       if (!draw || frame.width <= 0 || frame.height <= 0) return;
-      cairo_save(cr);
-      cairo_rectangle(cr, frame.x, frame.y, frame.width, frame.height);
-      cairo_clip(cr);
-      cairo_translate(cr, frame.x, frame.y);
-      {
-        gfx::GraphicsContext g(cr);
-        g.setAppearance(appearance);
-        draw(g, frame.size());
-      }
-      cairo_restore(cr);
+      gfx::GraphicsContext g = ctx;
+      g.clip(gfx::Path::rect(frame));
+      g.translateBy(frame.x, frame.y);
+      g.setAppearance(appearance);
+      draw(g, frame.size());
     };
   }
 

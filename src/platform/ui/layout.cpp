@@ -38,19 +38,20 @@ std::vector<const LaidOutNode*> LaidOutNode::find(const std::function<bool(const
   return out;
 }
 
-void draw(const LaidOutNode& node, cairo_t* cr) {
-  if (node.opacity <= 0) return;
-  cairo_save(cr);
-  cairo_translate(cr, node.drawOffset.x, node.drawOffset.y);
-  bool group = node.opacity < 1;
-  if (group) cairo_push_group(cr);
-  if (node.draw) node.draw(cr);
-  for (const auto& c : node.children) draw(c, cr);
-  if (group) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, node.opacity);
+void draw(const LaidOutNode& node, gfx::GraphicsContext& ctx) {
+  if (!(node.opacity > 0)) return;
+  auto content = [&node](gfx::GraphicsContext& g) {
+    if (node.draw) node.draw(g);
+    for (const auto& c : node.children) draw(c, g);
+  };
+  if (node.opacity >= 1) {
+    content(ctx);
+    return;
   }
-  cairo_restore(cr);
+  // One layer, so that overlapping children fade together.
+  gfx::GraphicsContext faded = ctx;
+  faded.setOpacity(ctx.opacity() * node.opacity);
+  faded.drawLayer(content);
 }
 
 gfx::Size LayoutContext::sizeThatFits(const Node& node, ProposedSize proposal) {

@@ -3,8 +3,6 @@
 // can be drawn and dumped as JSON.
 #pragma once
 
-#include <cairo.h>
-
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/graphics/graphics_context.hpp"
 #include "platform/ui/view.hpp"
 
 namespace brisel::ui {
@@ -24,17 +23,16 @@ struct LaidOutNode {
   nlohmann::ordered_json attributes = nlohmann::ordered_json::object();
   std::vector<LaidOutNode> children;
   // Draws this node itself (children are drawn after it, in order).
-  std::function<void(cairo_t*)> draw;
-  double opacity = 1;  // applies to the node and its children
-  gfx::Point drawOffset;
+  std::function<void(gfx::GraphicsContext&)> draw;
+  double opacity = 1;  // applies to the node and its children, as one layer
 
   nlohmann::ordered_json json() const;
   // Depth-first search for nodes whose type (or attribute text) matches.
   std::vector<const LaidOutNode*> find(const std::function<bool(const LaidOutNode&)>& match) const;
 };
 
-// Draws a laid-out tree into `cr`, whose current transform maps points.
-void draw(const LaidOutNode& node, cairo_t* cr);
+// Draws a laid-out tree in points.
+void draw(const LaidOutNode& node, gfx::GraphicsContext& ctx);
 
 // The state of one layout pass: the environment, a size memo, and the
 // widget-level values that views set (container background, tap URL).

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/graphics/text_layout.hpp"
+
 #include "platform/ui/layout.hpp"
-#include "platform/ui/shapes.hpp"
 #include "platform/ui/symbols/symbols.hpp"
 #include "platform/ui/text.hpp"
 
@@ -501,28 +502,16 @@ class ShapeNode final : public Node {
     gfx::Rect r = out.frame;
     auto radius = radius_;
     double lw = style_.lineWidth;
-    out.draw = [r, radius, fill, stroke, lw](cairo_t* cr) {
-      auto path = [&](gfx::Rect rect, double inset) {
-        cairo_new_path(cr);
-        gfx::Rect in{rect.x + inset, rect.y + inset, std::max(0.0, rect.width - 2 * inset),
-                     std::max(0.0, rect.height - 2 * inset)};
-        if (radius)
-          shapes::continuousRoundedRect(cr, in, std::max(0.0, *radius - inset));
-        else
-          cairo_rectangle(cr, in.x, in.y, in.width, in.height);
+    out.draw = [r, radius, fill, stroke, lw](gfx::GraphicsContext& g) {
+      auto path = [&](double inset) {
+        gfx::Rect in{r.x + inset, r.y + inset, std::max(0.0, r.width - 2 * inset), std::max(0.0, r.height - 2 * inset)};
+        if (!radius) return gfx::Path::rect(in);
+        const double corner = std::max(0.0, *radius - inset);
+        return gfx::Path::roundedRect(in, {corner, corner});
       };
-      if (fill) {
-        path(r, 0);
-        cairo_set_source_rgba(cr, fill->red, fill->green, fill->blue, fill->alpha);
-        cairo_fill(cr);
-      }
-      if (stroke) {
-        // Inside the edges: the path runs half a line width in.
-        path(r, lw / 2);
-        cairo_set_line_width(cr, lw);
-        cairo_set_source_rgba(cr, stroke->red, stroke->green, stroke->blue, stroke->alpha);
-        cairo_stroke(cr);
-      }
+      if (fill) g.fill(path(0), *fill);
+      // Inside the edges: the path runs half a line width in.
+      if (stroke) g.stroke(path(lw / 2), *stroke, lw);
     };
   }
 
@@ -534,14 +523,12 @@ class ShapeNode final : public Node {
 class TextNode final : public Node {
  public:
   explicit TextNode(Text::Style style) : style_(std::move(style)), shown_(text::shownText(style_)) {}
-  gfx::Size measure(ProposedSize p, LayoutContext&) const override {
-    return text::measure(style_, shown_, p).size;
-  }
+  gfx::Size measure(ProposedSize p, LayoutContext&) const override { return set(p).size(); }
   void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
-    auto m = text::measure(style_, shown_, p);
+    auto layout = set(p);
     out.type = "text";
     out.attributes["text"] = shown_;
-    if (m.truncated) out.attributes["truncated"] = true;
+    if (layout.isTruncated()) out.attributes["truncated"] = true;
     out.attributes["font"] = text::fontLabel(style_.font);
     auto color = style_.color.resolved(ctx.environment().appearance);
     out.attributes["color"] = color.hexString();
@@ -549,11 +536,13 @@ class TextNode final : public Node {
     if (style_.tracking != 0) out.attributes["tracking"] = style_.tracking;
     if (style_.numericTransition) out.attributes["numericTransition"] = *style_.numericTransition;
     gfx::Point origin = out.frame.origin();
-    auto layout = m.layout;
-    out.draw = [layout, origin, color](cairo_t* cr) { text::drawLayout(cr, layout.get(), origin, color); };
+    out.draw = [layout, origin, color](gfx::GraphicsContext& g) { g.draw(layout, origin, color); };
   }
 
  private:
+  gfx::TextLayout set(ProposedSize p) const {
+    return gfx::TextLayout(shown_, style_.font, style_.tracking, {p.width, p.height, style_.lineLimit});
+  }
   Text::Style style_;
   std::string shown_;
 };
@@ -577,7 +566,9 @@ class ImageNode final : public Node {
     if (style_.secondary) out.attributes["secondaryColor"] = secondary.hexString();
     gfx::Rect box = out.frame;
     std::string name = style_.name;
-    out.draw = [name, box, primary, secondary](cairo_t* cr) { symbols::draw(cr, name, box, primary, secondary); };
+    out.draw = [name, box, primary, secondary](gfx::GraphicsContext& g) {
+      symbols::draw(g, name, box, primary, secondary);
+    };
   }
 
  private:
