@@ -13,8 +13,7 @@ namespace {
 using Kind = gfx::DrawOperation::Kind;
 
 LaidOutNode lay(const View& v, gfx::Rect bounds = {0, 0, 100, 60}, Environment env = {}) {
-  LayoutContext ctx(env);
-  return layout(v, bounds, ctx);
+  return layout(v, bounds, env);
 }
 
 std::vector<gfx::DrawOperation> record(const LaidOutNode& root) {

@@ -9,8 +9,7 @@ namespace brisel::ui {
 namespace {
 
 LaidOutNode lay(const View& v, double width = 300, double height = 500) {
-  LayoutContext ctx({});
-  return layout(v, {0, 0, width, height}, ctx);
+  return layout(v, {0, 0, width, height});
 }
 
 gfx::Font condensed(double size) {

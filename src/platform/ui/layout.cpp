@@ -1,8 +1,9 @@
 #include "platform/ui/layout.hpp"
 
+#include "platform/ui/node.hpp"
+
 #include <cmath>
 
-#include "platform/foundation/numbers.hpp"
 
 namespace brisel::ui {
 namespace {
@@ -72,8 +73,32 @@ LaidOutNode LayoutContext::place(const Node& node, ProposedSize proposal, gfx::P
   return out;
 }
 
-LaidOutNode layout(const View& view, gfx::Rect bounds, LayoutContext& ctx) {
+LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& environment) {
+  LayoutContext ctx(environment);
   return ctx.place(view.node(), ProposedSize{bounds.width, bounds.height}, bounds.origin());
+}
+
+double alignOffset(double container, double child, HorizontalAlignment alignment) {
+  switch (alignment) {
+    case HorizontalAlignment::leading: return 0;
+    case HorizontalAlignment::center: return (container - child) / 2;
+    case HorizontalAlignment::trailing: return container - child;
+  }
+  return 0;
+}
+
+double alignOffset(double container, double child, VerticalAlignment alignment) {
+  switch (alignment) {
+    case VerticalAlignment::top: return 0;
+    case VerticalAlignment::center: return (container - child) / 2;
+    case VerticalAlignment::bottom: return container - child;
+  }
+  return 0;
+}
+
+gfx::Point aligned(gfx::Rect container, gfx::Size child, Alignment alignment) {
+  return {container.x + alignOffset(container.width, child.width, alignment.horizontal),
+          container.y + alignOffset(container.height, child.height, alignment.vertical)};
 }
 
 }  // namespace brisel::ui

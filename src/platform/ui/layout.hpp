@@ -4,8 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,56 +29,11 @@ struct LaidOutNode {
   std::vector<const LaidOutNode*> find(const std::function<bool(const LaidOutNode&)>& match) const;
 };
 
+// Lays `view` out in `bounds` for `environment`: offered the bounds' size and
+// placed at their origin.
+LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& environment = {});
+
 // Draws a laid-out tree in points.
 void draw(const LaidOutNode& node, gfx::GraphicsContext& ctx);
-
-// The state of one layout pass: the environment, a size memo, and the
-// widget-level values that views set (container background, tap URL).
-class LayoutContext {
- public:
-  explicit LayoutContext(Environment env) : env_(env) {}
-  const Environment& environment() const { return env_; }
-
-  gfx::Size sizeThatFits(const Node& node, ProposedSize proposal);
-  LaidOutNode place(const Node& node, ProposedSize proposal, gfx::Point origin);
-
-  std::optional<View> containerBackground;
-  std::optional<std::string> widgetURL;
-  // Views that environment readers built in this pass, kept alive for it.
-  std::map<const Node*, View> builtViews;
-
- private:
-  struct Key {
-    const Node* node;
-    double w, h;
-    bool hasW, hasH;
-    bool operator<(const Key& o) const {
-      return std::tie(node, w, h, hasW, hasH) < std::tie(o.node, o.w, o.h, o.hasW, o.hasH);
-    }
-  };
-  Environment env_;
-  std::map<Key, gfx::Size> memo_;
-};
-
-enum class Axis { horizontal, vertical };
-
-// A view's behaviour. Subclasses are immutable; all per-pass state lives in
-// the LayoutContext.
-class Node {
- public:
-  virtual ~Node() = default;
-  virtual gfx::Size measure(ProposedSize proposal, LayoutContext& ctx) const = 0;
-  // Fills `out` (whose frame is already set) with its type, attributes,
-  // drawing and children; `proposal` is the one the size was chosen under.
-  virtual void place(LaidOutNode& out, ProposedSize proposal, LayoutContext& ctx) const = 0;
-  // Spacers give up their space last; this is their minimum length.
-  virtual std::optional<double> spacerMinimum() const { return std::nullopt; }
-  // ForEach splices its items into the enclosing stack.
-  virtual const std::vector<std::pair<std::string, std::vector<View>>>* forEachItems() const { return nullptr; }
-  virtual bool isEmpty() const { return false; }
-};
-
-// Lays out `view` in `bounds` (the proposal is the bounds' size).
-LaidOutNode layout(const View& view, gfx::Rect bounds, LayoutContext& ctx);
 
 }  // namespace brisel::ui

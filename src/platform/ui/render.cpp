@@ -7,6 +7,7 @@
 
 #include "platform/graphics/render.hpp"
 #include "platform/graphics/text_layout.hpp"
+#include "platform/ui/node.hpp"
 
 namespace brisel::ui {
 
@@ -57,8 +58,7 @@ RenderedWidget renderWidget(const View& view, const Environment& environment) {
   out.tapURL = ctx.widgetURL;
   if (ctx.containerBackground) {
     // The background fills the widget, margins and all, content centred.
-    LayoutContext bctx(environment);
-    out.background = layout(*ctx.containerBackground, {0, 0, out.size.width, out.size.height}, bctx);
+    out.background = layout(*ctx.containerBackground, {0, 0, out.size.width, out.size.height}, environment);
   }
   return out;
 }
