@@ -8,10 +8,10 @@
 #include "model/weather_kind.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/graphics/text_layout.hpp"
-#include "platform/widgetkit/command_line.hpp"
 #include "scene/widget_sky.hpp"
+#include "widgets/commands/commands.hpp"
 
-namespace brisel::wk {
+namespace brisel {
 namespace {
 
 struct SkyOptions {
@@ -118,22 +118,25 @@ int run(const SkyOptions& o) {
   return 0;
 }
 
-const CommandRegistration registration{Command{
-    "sky",
-    "Render one frame of the sky scene, or a contact sheet of every kind",
-    [](CLI::App& app) -> std::function<int()> {
-      auto options = std::make_shared<SkyOptions>();
-      app.add_option("--kind", options->kind, "Weather kind: " + kindList());
-      app.add_flag("--night", options->night, "Night scene (default: day)");
-      app.add_option("--size", options->size, "Canvas size in points, WIDTHxHEIGHT, laid out as a widget of that size (default 364x382)");
-      app.add_option("--time", options->time, "Scene time in seconds (default 14.2, the widget's frame)");
-      app.add_option("--scale", options->scale, "Pixels per point (default 2; 1 for --sheet)");
-      app.add_flag("--bare", options->bare, "Leave out the widget's diagonal veil");
-      app.add_option("--out", options->out, "Output PNG file");
-      app.add_option("--sheet", options->sheet, "Write a labelled contact sheet of all kinds to this PNG file");
-      return [options] { return run(*options); };
-    },
-}};
-
 }  // namespace
-}  // namespace brisel::wk
+
+wk::Command skyCommand() {
+  return wk::Command{
+      "sky",
+      "Render one frame of the sky scene, or a contact sheet of every kind",
+      [](CLI::App& app) -> std::function<int()> {
+        auto options = std::make_shared<SkyOptions>();
+        app.add_option("--kind", options->kind, "Weather kind: " + kindList());
+        app.add_flag("--night", options->night, "Night scene (default: day)");
+        app.add_option("--size", options->size, "Canvas size in points, WIDTHxHEIGHT, laid out as a widget of that size (default 364x382)");
+        app.add_option("--time", options->time, "Scene time in seconds (default 14.2, the widget's frame)");
+        app.add_option("--scale", options->scale, "Pixels per point (default 2; 1 for --sheet)");
+        app.add_flag("--bare", options->bare, "Leave out the widget's diagonal veil");
+        app.add_option("--out", options->out, "Output PNG file");
+        app.add_option("--sheet", options->sheet, "Write a labelled contact sheet of all kinds to this PNG file");
+        return [options] { return run(*options); };
+      },
+  };
+}
+
+}  // namespace brisel
