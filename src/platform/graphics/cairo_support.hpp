@@ -47,7 +47,7 @@ class CairoGroup {
  public:
   explicit CairoGroup(cairo_t* cr) : cr_(cr) { cairo_push_group(cr_); }
   ~CairoGroup() {
-    if (cr_) CairoPattern(cairo_pop_group(cr_));
+    if (cr_) cairo_pattern_destroy(cairo_pop_group(cr_));
   }
   CairoGroup(const CairoGroup&) = delete;
   CairoGroup& operator=(const CairoGroup&) = delete;

@@ -53,9 +53,9 @@ class ShapeNode final : public Node {
 class TextNode final : public Node {
  public:
   explicit TextNode(Text::Style style) : style_(std::move(style)), shown_(text::shownText(style_)) {}
-  gfx::Size measure(ProposedSize p, LayoutContext&) const override { return set(p).size(); }
+  gfx::Size measure(ProposedSize p, LayoutContext&) const override { return laidOut(p).size(); }
   void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
-    auto layout = set(p);
+    auto layout = laidOut(p);
     out.type = "text";
     out.attributes["text"] = shown_;
     if (layout.isTruncated()) out.attributes["truncated"] = true;
@@ -70,7 +70,7 @@ class TextNode final : public Node {
   }
 
  private:
-  gfx::TextLayout set(ProposedSize p) const {
+  gfx::TextLayout laidOut(ProposedSize p) const {
     return gfx::TextLayout(shown_, style_.font, style_.tracking, {p.width, p.height, style_.lineLimit});
   }
   Text::Style style_;

@@ -57,7 +57,11 @@ class LayoutContext {
 };
 
 // A view's behaviour. Subclasses are immutable; all per-pass state lives in
-// the LayoutContext.
+// the LayoutContext. Each kind lives with its family: stacks.cpp (stacks,
+// spacers, repeated content, the empty view), frames.cpp (frames, paddings),
+// decorations.cpp (backgrounds, overlays, offsets, opacity, links, names,
+// widget values), leaves.cpp (shapes, text, symbol images, canvases) and
+// environment.cpp (the environment and geometry readers).
 class Node {
  public:
   virtual ~Node() = default;

@@ -38,9 +38,10 @@ constexpr double defaultSpacing = 8;
 
 class StackNode final : public Node {
  public:
-  StackNode(gfx::Axis axis, int alignment, std::optional<double> spacing, std::vector<View> children)
+  // Children are aligned across the axis by the matching half of `alignment`.
+  StackNode(gfx::Axis axis, Alignment alignment, std::optional<double> spacing, std::vector<View> children)
       : StackNode(axis, alignment, spacing, splice(std::move(children))) {}
-  StackNode(gfx::Axis axis, int alignment, std::optional<double> spacing, std::vector<Child> children)
+  StackNode(gfx::Axis axis, Alignment alignment, std::optional<double> spacing, std::vector<Child> children)
       : axis_(axis), alignment_(alignment), spacing_(spacing.value_or(defaultSpacing)),
         children_(std::move(children)) {}
 
@@ -61,11 +62,12 @@ class StackNode final : public Node {
     double cursor = out.frame.origin().along(axis_);
     double crossSize = out.frame.size().across(axis_);
     for (std::size_t i = 0; i < children_.size(); ++i) {
-      double crossOffset = axis_ == gfx::Axis::horizontal
-                               ? alignOffset(crossSize, d.sizes[i].across(axis_), VerticalAlignment(alignment_))
-                               : alignOffset(crossSize, d.sizes[i].across(axis_), HorizontalAlignment(alignment_));
-      gfx::Point origin = axis_ == gfx::Axis::horizontal ? gfx::Point{cursor, out.frame.y + crossOffset}
-                                                    : gfx::Point{out.frame.x + crossOffset, cursor};
+      const double childCross = d.sizes[i].across(axis_);
+      const bool horizontal = axis_ == gfx::Axis::horizontal;
+      const double crossOffset = horizontal ? alignOffset(crossSize, childCross, alignment_.vertical)
+                                            : alignOffset(crossSize, childCross, alignment_.horizontal);
+      const gfx::Point origin = horizontal ? gfx::Point{cursor, out.frame.y + crossOffset}
+                                           : gfx::Point{out.frame.x + crossOffset, cursor};
       auto child = ctx.place(children_[i].view.node(), d.proposals[i], origin);
       if (children_[i].id) child.attributes["id"] = *children_[i].id;
       out.children.push_back(std::move(child));
@@ -91,7 +93,8 @@ class StackNode final : public Node {
     if (!main) {
       for (std::size_t i = 0; i < n; ++i) {
         auto minimum = children_[i].view.node().spacerMinimum();
-        d.proposals[i] = minimum ? ProposedSize::onAxis(axis_, *minimum, 0.0) : ProposedSize::onAxis(axis_, std::nullopt, cross);
+        d.proposals[i] =
+            minimum ? ProposedSize::onAxis(axis_, *minimum, 0.0) : ProposedSize::onAxis(axis_, std::nullopt, cross);
         d.sizes[i] = ctx.sizeThatFits(children_[i].view.node(), d.proposals[i]);
       }
       return d;
@@ -135,7 +138,7 @@ class StackNode final : public Node {
   }
 
   gfx::Axis axis_;
-  int alignment_;
+  Alignment alignment_;
   double spacing_;
   std::vector<Child> children_;
 };
@@ -171,7 +174,7 @@ class ZStackNode final : public Node {
 class ForEachNode final : public Node {
  public:
   explicit ForEachNode(std::vector<std::pair<std::string, std::vector<View>>> items)
-      : items_(std::move(items)), stack_(gfx::Axis::vertical, int(HorizontalAlignment::center), std::nullopt, children()) {}
+      : items_(std::move(items)), stack_(gfx::Axis::vertical, Alignment::center(), std::nullopt, children()) {}
   // Outside a stack it lays its items out as a vertical stack.
   gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override { return stack_.measure(p, ctx); }
   void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override { stack_.place(out, p, ctx); }
@@ -213,10 +216,12 @@ class SpacerNode final : public Node {
 View::View() : node_(std::make_shared<EmptyNode>()) {}
 
 View VStack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<View> children) {
-  return View(std::make_shared<StackNode>(gfx::Axis::vertical, int(alignment), spacing, std::move(children)));
+  return View(std::make_shared<StackNode>(gfx::Axis::vertical, Alignment{alignment, VerticalAlignment::center},
+                                          spacing, std::move(children)));
 }
 View HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children) {
-  return View(std::make_shared<StackNode>(gfx::Axis::horizontal, int(alignment), spacing, std::move(children)));
+  return View(std::make_shared<StackNode>(gfx::Axis::horizontal, Alignment{HorizontalAlignment::center, alignment},
+                                          spacing, std::move(children)));
 }
 View ZStack(Alignment alignment, std::vector<View> children) {
   return View(std::make_shared<ZStackNode>(alignment, std::move(children)));

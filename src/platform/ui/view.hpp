@@ -1,12 +1,6 @@
 // The declarative view toolkit: views are immutable values built as trees of
 // stacks, frames, paddings, shapes, texts and symbols. A parent proposes a
 // size, the child chooses its own, the parent places it (see layout.hpp).
-//
-// Where each kind of view lives: stacks.cpp (stacks, spacers, repeated
-// content), frames.cpp (frames, paddings), decorations.cpp (backgrounds,
-// overlays, opacity, offsets, links, names, widget values), leaves.cpp
-// (shapes, text, symbol images, canvases), environment.cpp (readers of the
-// environment and of the offered size). node.hpp is their common ground.
 #pragma once
 
 #include <cstdint>
