@@ -2,7 +2,6 @@
 
 #include "platform/graphics/text_layout.hpp"
 #include "platform/ui/layout.hpp"
-#include "platform/ui/text.hpp"
 #include "platform/ui/view.hpp"
 
 namespace brisel::ui {

@@ -9,8 +9,8 @@
 
 namespace brisel::gfx {
 
-// Draws into `cr`, taking its current transform as the base and leaving its
-// state as it found it.
+// Draws into `cr` (holding a reference to it), taking its current transform
+// as the base and leaving its state as it found it.
 class CairoBackend final : public DrawingBackend {
  public:
   explicit CairoBackend(cairo_t* cr);
@@ -35,10 +35,10 @@ class CairoBackend final : public DrawingBackend {
   // part of the device the current path can touch; false when it cannot
   // (another kind of target or gradient), and true with nothing to draw
   // when `empty` is set.
+  bool setConcentricSource(const Shading& shading, const DrawState& state, bool& empty);
   // Appends the outlines of a stroke of separate straight segments for a
   // fill; false (with nothing appended) for any other path or transform.
   bool fillSegmentOutlines(const Path& path, const StrokeStyle& style);
-  bool setConcentricSource(const Shading& shading, const DrawState& state, bool& empty);
 
   cairo_t* cr() const { return cr_.get(); }
 
