@@ -3,8 +3,6 @@
 // at scale 2), and the creation of each sprite.
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
-
 #include "platform/foundation/clock.hpp"
 #include "platform/graphics/render.hpp"
 #include "scene/sprite_bank.hpp"
@@ -23,11 +21,7 @@ using brisel::gfx::Size;
 constexpr Size large{364, 382};
 
 void frame(Canvas& canvas, WidgetSky sky) {
-  cairo_t* cr = canvas.cairo();
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  canvas.clear();
   GraphicsContext ctx = canvas.context();
   sky.draw(ctx, large);
 }

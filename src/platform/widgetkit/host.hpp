@@ -16,6 +16,7 @@
 
 #include "platform/foundation/date.hpp"
 #include "platform/ui/view.hpp"
+#include "platform/widgetkit/command_line.hpp"
 #include "platform/widgetkit/timeline.hpp"
 
 namespace brisel::wk {
@@ -127,10 +128,11 @@ struct WidgetBundle {
   std::vector<std::filesystem::path> sharedFiles = {};
 };
 
-// Runs the host's command line over the bundle and waits for every task the
-// providers started; returns the program's exit status.
-int runBundle(const WidgetBundle& bundle, int argc, char** argv);
-// The bundle being run (for the host's commands).
+// Runs the host's command line over the bundle, with the host's own commands
+// (render, watch) and then `commands`, the program's own, and waits for every
+// task the providers started; returns the program's exit status.
+int runBundle(const WidgetBundle& bundle, const std::vector<Command>& commands, int argc, char** argv);
+// The bundle being run (for the commands).
 const WidgetBundle& currentBundle();
 
 // Asks the widget for a timeline and waits for the answer; none when the

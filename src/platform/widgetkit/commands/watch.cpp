@@ -67,16 +67,19 @@ int watch(const HostOptions& options) {
   return 0;
 }
 
-const CommandRegistration registration{Command{
-    "watch",
-    "Keep running as a widget host: render each entry from its date on, reload timelines when due "
-    "or when the shared snapshot changes",
-    [](CLI::App& command) -> std::function<int()> {
-      auto options = std::make_shared<HostOptions>();
-      options->add(command, "widgets");
-      return [options] { return watch(*options); };
-    },
-}};
-
 }  // namespace
+
+Command watchCommand() {
+  return Command{
+      "watch",
+      "Keep running as a widget host: render each entry from its date on, reload timelines when due "
+      "or when the shared snapshot changes",
+      [](CLI::App& command) -> std::function<int()> {
+        auto options = std::make_shared<HostOptions>();
+        options->add(command, "widgets");
+        return [options] { return watch(*options); };
+      },
+  };
+}
+
 }  // namespace brisel::wk
