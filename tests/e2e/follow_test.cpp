@@ -80,7 +80,8 @@ TEST_F(EndToEnd, RenderKeepsNoForecastBetweenWidgets) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(cities("now"), std::vector<std::string>{"P1:yes"});
   EXPECT_EQ(cities("cities"), (std::vector<std::string>{"P1:no", "P2:no"}));
-  for (const auto& c : manifest("cities", "medium")["entries"][0]["cities"]) EXPECT_EQ(c["stale"], false);
+  const auto citiesManifest = manifest("cities", "medium");
+  for (const auto& c : citiesManifest["entries"][0]["cities"]) EXPECT_EQ(c["stale"], false);
 }
 
 }  // namespace
