@@ -3,6 +3,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "end_to_end.hpp"
 
 namespace brisel {
@@ -86,6 +89,25 @@ TEST_F(BarEndToEnd, UnavailableWhenNothingWasEverFetched) {
   EXPECT_EQ(line["class"], Value::parse(R"(["unavailable"])"));
   EXPECT_EQ(line["alt"], "unavailable");
   EXPECT_EQ(line["tooltip"], "P1\nWaiting for the sky…");
+  stopsCleanly(*bar);
+}
+
+// The long-lived bar hands over to the lean program beside the widget
+// program: same arguments (so `pkill -f 'brisel bar'` finds it), no drawing
+// library mapped.
+TEST_F(BarEndToEnd, RunsInTheLeanProgramWithItsArgumentsKept) {
+  serveForecasts();
+  replaceSnapshot(places(1), std::nullopt);
+  auto bar = startBar({"--format", "text"});
+  bar->readLine(20s);
+  const auto proc = std::filesystem::path("/proc") / std::to_string(bar->pid());
+  EXPECT_EQ(std::filesystem::read_symlink(proc / "exe").filename(), "brisel_e2e-bar");
+  std::string cmdline = testing::readText(proc / "cmdline");
+  std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+  EXPECT_EQ(cmdline, std::string(BRISEL_E2E_BINARY) + " bar " + kNowArg + " --format text ");
+  const std::string maps = testing::readText(proc / "maps");
+  for (const char* library : {"libcairo", "libpango", "libglib"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped";
   stopsCleanly(*bar);
 }
 

@@ -34,6 +34,8 @@ TEST(InstalledUnitTest, PassesSystemdAnalyzeVerify) {
   ASSERT_TRUE(std::filesystem::exists(unit)) << install.output;
   auto text = testing::readText(unit);
   EXPECT_NE(text.find("\nExecStart=" + (prefix / "bin" / "brisel").string() + " watch\n"), std::string::npos) << text;
+  // `brisel bar` hands over to the lean bar program installed beside it.
+  EXPECT_TRUE(std::filesystem::exists(prefix / "bin" / "brisel-bar")) << install.output;
 
   if (shell("command -v systemd-analyze").status != 0)
     FAIL() << "systemd-analyze is missing (the systemd package; scripts/install-deps.sh installs it)";

@@ -1,9 +1,13 @@
 #include "widgets/bar/bar_command.hpp"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/time.hpp"
@@ -96,14 +100,43 @@ int run(const Options& options) {
   return status;
 }
 
+// The bar stays resident for the whole session, so it runs in the lean
+// program `<this program>-bar` when one is installed beside this one: the
+// same command built without the drawing libraries, which keeps about 5 MB
+// of mapped libraries out of its resident memory. The arguments are passed
+// on unchanged (argv[0] too), so `pkill -f 'brisel bar'` still finds it.
+// Without the lean program, or if it cannot be started, the bar runs here.
+void handOffToLeanProgram() {
+  std::error_code error;
+  std::filesystem::path lean = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  lean += "-bar";
+  if (::access(lean.c_str(), X_OK) != 0) return;
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  const std::string cmdline{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<std::string> args;
+  for (std::size_t start = 0; start < cmdline.size();) {
+    std::size_t end = cmdline.find('\0', start);
+    if (end == std::string::npos) end = cmdline.size();
+    args.push_back(cmdline.substr(start, end - start));
+    start = end + 1;
+  }
+  if (args.empty()) return;
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::cout.flush();
+  ::execv(lean.c_str(), argv.data());
+}
+
 }  // namespace
 
-wk::Command command() {
+wk::Command command(bool handOff) {
   return wk::Command{
       "bar",
       "Print the Now widget as a status-bar line (waybar, i3blocks, polybar, terminals), one line per change; "
       "SIGUSR1 shows the next saved place",
-      [](CLI::App& command) -> std::function<int()> {
+      [handOff](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<Options>();
         command.add_option("--format", options->format, "Line format")
             ->check(CLI::IsMember({"waybar", "i3blocks", "text"}))
@@ -119,7 +152,10 @@ wk::Command command() {
                   return platform::parseISO8601(text) ? std::string() : "not an ISO 8601 date and time: " + text;
                 },
                 "ISO8601");
-        return [options] { return run(*options); };
+        return [options, handOff] {
+          if (handOff) handOffToLeanProgram();
+          return run(*options);
+        };
       },
   };
 }

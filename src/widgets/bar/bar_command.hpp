@@ -7,6 +7,8 @@
 
 namespace brisel::bar {
 
-wk::Command command();
+// `handOff`: run the bar in the lean program beside this one (see
+// bar_command.cpp) when there is one; the lean program itself passes false.
+wk::Command command(bool handOff = true);
 
 }  // namespace brisel::bar
