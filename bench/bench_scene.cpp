@@ -82,15 +82,21 @@ void BM_MovingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MovingFrame)->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {1, 0}})->Unit(benchmark::kMillisecond);
 
+// Arguments: variant, level.
 void BM_MakeCloud(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(SpriteBank::makeCloud(static_cast<int>(state.range(0)), CloudTone::gray));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        SpriteBank::makeCloud(static_cast<int>(state.range(0)), CloudTone::gray, static_cast<int>(state.range(1))));
 }
-BENCHMARK(BM_MakeCloud)->DenseRange(0, 5, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeCloud)->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
+// Arguments: variant, dark, level.
 void BM_MakeFog(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(SpriteBank::makeFog(static_cast<int>(state.range(0)), state.range(1) == 1));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SpriteBank::makeFog(static_cast<int>(state.range(0)), state.range(1) == 1,
+                                                 static_cast<int>(state.range(2))));
 }
-BENCHMARK(BM_MakeFog)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeFog)->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
 void BM_MakeSoftDot(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SpriteBank::makeSoftDot());

@@ -1,7 +1,9 @@
 #include "scene/widget_sky.hpp"
 
 #include <algorithm>
+#include <string>
 
+#include "scene/picture_cache.hpp"
 #include "scene/scene_renderer.hpp"
 
 namespace brisel {
@@ -24,16 +26,19 @@ void WidgetSky::drawScene(gfx::GraphicsContext& ctx, gfx::Size size, const Scene
     gfx::GraphicsContext scene = view;
     scene.scaleBy(s, s);
     const SceneRenderer renderer{config, t, {size.width / s, size.height / s}, {0, 0}};
-    renderer.draw(scene);
+    renderer.drawKeepingStillLayers(scene);
   }
   if (!veil) return;
-  // The veil runs corner to corner in the view's unit square, so on a
-  // non-square widget its bands stay parallel to the other diagonal.
-  gfx::GraphicsContext overlay = view;
-  overlay.scaleBy(size.width, size.height);
-  const gfx::Gradient colors =
-      gfx::Gradient::evenly({gfx::Color::black(0.42), gfx::Color::black(0.05), gfx::Color::black(0.35)});
-  overlay.fill(gfx::Path::rect({0, 0, 1, 1}), gfx::Shading::linear(colors, {0, 0}, {1, 1}));
+  const std::string key = "veil|" + PictureCache::keyNumber(size.width) + "|" + PictureCache::keyNumber(size.height);
+  PictureCache::draw(view, size, SceneRenderer::pixelDensity, key, [size](gfx::GraphicsContext& target) {
+    // The veil runs corner to corner in the view's unit square, so on a
+    // non-square widget its bands stay parallel to the other diagonal.
+    gfx::GraphicsContext overlay = target;
+    overlay.scaleBy(size.width, size.height);
+    const gfx::Gradient colors =
+        gfx::Gradient::evenly({gfx::Color::black(0.42), gfx::Color::black(0.05), gfx::Color::black(0.35)});
+    overlay.fill(gfx::Path::rect({0, 0, 1, 1}), gfx::Shading::linear(colors, {0, 0}, {1, 1}));
+  });
 }
 
 }  // namespace brisel

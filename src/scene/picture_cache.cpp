@@ -1,0 +1,91 @@
+#include "scene/picture_cache.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <list>
+#include <mutex>
+
+#include "platform/graphics/render.hpp"
+
+namespace brisel::PictureCache {
+
+namespace {
+struct Entry {
+  std::string key;
+  gfx::Image image;
+  std::size_t bytes;
+};
+
+// Widgets are rendered from several threads in our host. Pictures are made
+// outside the lock: two threads may both make a missing one, and one is kept.
+std::mutex lock;
+std::list<Entry> entries;  // the most recently used first
+std::size_t total = 0;
+
+gfx::Image find(const std::string& key) {
+  std::lock_guard guard(lock);
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->key != key) continue;
+    entries.splice(entries.begin(), entries, it);
+    return it->image;
+  }
+  return {};
+}
+
+void keep(const std::string& key, const gfx::Image& image) {
+  std::lock_guard guard(lock);
+  for (const Entry& e : entries)
+    if (e.key == key) return;
+  const std::size_t size = static_cast<std::size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
+  entries.push_front({key, image, size});
+  total += size;
+  while (total > capacityBytes && entries.size() > 1) {
+    total -= entries.back().bytes;
+    entries.pop_back();
+  }
+}
+
+// Pictures beyond this many pixels a side are not worth keeping.
+constexpr double largestSide = 8192;
+}  // namespace
+
+void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+          const std::function<void(gfx::GraphicsContext&)>& paint) {
+  const gfx::AffineTransform& m = ctx.transform();
+  const double density = pixelDensity * m.a;
+  const double width = size.width * density, height = size.height * density;
+  if (m.b != 0 || m.c != 0 || m.a != m.d || !(m.a > 0) || !(width > 0 && height > 0) ||
+      !(width <= largestSide && height <= largestSide)) {
+    paint(ctx);
+    return;
+  }
+  // Whole pixels covering the area; the rounding absorbs the last bits of
+  // arithmetic in a scale that is meant to give whole pixels.
+  const int pw = static_cast<int>(std::ceil(width - 1e-6)), ph = static_cast<int>(std::ceil(height - 1e-6));
+  char resolution[64];
+  std::snprintf(resolution, sizeof resolution, "|%dx%d@%a", pw, ph, density);
+  const std::string fullKey = key + resolution;
+  gfx::Image image = find(fullKey);
+  if (image.isEmpty()) {
+    image = gfx::renderImage({static_cast<double>(pw), static_cast<double>(ph)}, 1,
+                             [&](gfx::GraphicsContext& picture, gfx::Size) {
+                               picture.scaleBy(density, density);
+                               paint(picture);
+                             });
+    keep(fullKey, image);
+  }
+  ctx.draw(image, {0, 0, pw / density, ph / density});
+}
+
+std::string keyNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%a", value);
+  return text;
+}
+
+std::size_t bytes() {
+  std::lock_guard guard(lock);
+  return total;
+}
+
+}  // namespace brisel::PictureCache

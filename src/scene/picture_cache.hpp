@@ -1,0 +1,31 @@
+// Pictures of the sky's still layers (the sky gradient, the milky way, an
+// unbroken deck, the frost, the widget's veil), each drawn once at the
+// resolution it is shown at and then composited as one image.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "platform/graphics/graphics_context.hpp"
+
+namespace brisel::PictureCache {
+
+// The most the cache keeps; the least recently used pictures go first.
+inline constexpr std::size_t capacityBytes = 12u << 20;
+
+// Draws `size` points of what `paint` draws (in points, from the origin)
+// through `ctx` at `pixelDensity` screen pixels per point of `ctx`, from a
+// picture kept under `key`; `key` must name everything `paint` depends on
+// besides the size and the resolution. Draws directly through `ctx` when
+// its transform rotates or stretches, where a picture would be resampled.
+void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+          const std::function<void(gfx::GraphicsContext&)>& paint);
+
+// A number for a key, to the last bit.
+std::string keyNumber(double value);
+
+// The bytes the kept pictures take.
+std::size_t bytes();
+
+}  // namespace brisel::PictureCache
