@@ -32,28 +32,37 @@ TEST(WidgetSky, DrawsTheScaledFrameAtItsFixedTimeUnderTheVeil) {
 
   gfx::Recording scene;
   scene.context.scaleBy(0.42, 0.42);
-  SceneRenderer{SceneConfig::make(K::snow, true), 14.2, {329 / 0.42, 170 / 0.42}, {0, 0}}.draw(scene.context);
+  SceneRenderer{SceneConfig::make(K::snow, true), 14.2, {329 / 0.42, 170 / 0.42}, {0, 0}}.drawKeepingStillLayers(
+      scene.context);
 
   const auto& ops = sky.operations();
   ASSERT_EQ(ops.size(), scene.operations().size() + 1);
   for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
     EXPECT_EQ(ops[i].state.transform, scene.operations()[i].state.transform);
     EXPECT_EQ(ops[i].path, scene.operations()[i].path);
+    EXPECT_EQ(ops[i].rect, scene.operations()[i].rect);
     ASSERT_TRUE(ops[i].state.clip);  // kept inside the view
   }
-  EXPECT_EQ(ops.front().path, gfx::Path::rect({0, 0, 329 / 0.42, 170 / 0.42}));
+  // The sky's picture covers the scene, at two pixels a point of the view.
+  EXPECT_EQ(ops.front().kind, gfx::DrawOperation::Kind::image);
+  EXPECT_EQ(ops.front().image.pixelWidth(), 658);
+  EXPECT_EQ(ops.front().image.pixelHeight(), 340);
 
+  // The veil: a picture of the whole view, dark at the top-leading corner,
+  // nearly clear across the middle, dark again at the bottom-trailing one.
   const auto& veil = ops.back();
-  EXPECT_EQ(veil.shading.kind, gfx::Shading::Kind::linearGradient);
-  const auto& stops = veil.shading.gradient.stops;
-  ASSERT_EQ(stops.size(), 3u);
-  EXPECT_EQ(stops[0].color, gfx::Color::black(0.42));
-  EXPECT_EQ(stops[1].color, gfx::Color::black(0.05));
-  EXPECT_EQ(stops[1].location, 0.5);
-  EXPECT_EQ(stops[2].color, gfx::Color::black(0.35));
-  // Corner to corner over the whole view.
-  EXPECT_EQ(veil.state.transform.apply(veil.shading.start), (gfx::Point{0, 0}));
-  EXPECT_EQ(veil.state.transform.apply(veil.shading.end), (gfx::Point{329, 170}));
+  ASSERT_EQ(veil.kind, gfx::DrawOperation::Kind::image);
+  EXPECT_EQ(veil.state.transform, gfx::AffineTransform{});
+  EXPECT_EQ(veil.rect, (gfx::Rect{0, 0, 329, 170}));
+  ASSERT_EQ(veil.image.pixelWidth(), 658);
+  ASSERT_EQ(veil.image.pixelHeight(), 340);
+  const auto bytes = veil.image.rgbaBytes();
+  auto alpha = [&](int x, int y) { return bytes[(static_cast<std::size_t>(y) * 658 + x) * 4 + 3]; };
+  EXPECT_NEAR(alpha(0, 0), 0.42 * 255, 2);
+  EXPECT_NEAR(alpha(329, 170), 0.05 * 255, 2);
+  EXPECT_NEAR(alpha(657, 339), 0.35 * 255, 2);
+  EXPECT_EQ(alpha(657, 0), alpha(329, 170));  // bands run along the other diagonal
+  EXPECT_EQ(bytes[0], 0);  // black
 }
 
 TEST(WidgetSky, NothingForAnEmptyView) {
