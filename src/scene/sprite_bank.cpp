@@ -54,8 +54,8 @@ int levelEnlargedAtMost(double scale, double enlargement) {
 }
 }  // namespace
 
-int SpriteBank::cloudLevel(double scale) { return levelEnlargedAtMost(scale, 2); }
-int SpriteBank::fogLevel(double scale) { return levelEnlargedAtMost(scale, 4); }
+int SpriteBank::cloudLevel(double scale) { return levelEnlargedAtMost(scale, 3); }
+int SpriteBank::fogLevel(double scale) { return levelEnlargedAtMost(scale, 6); }
 
 gfx::Image SpriteBank::cloud(int variant, CloudTone tone, int level) {
   const int v = cloudVariant(variant), k = std::clamp(level, 0, levels - 1);

@@ -40,10 +40,11 @@ class SpriteBank {
   static constexpr int levels = 4;
   // The level to draw a sprite from when each of its full-resolution pixels
   // covers `scale` pixels on screen along its more magnified side: the
-  // smallest level that is enlarged no more than twice for clouds (whose
-  // smallest blobs are 50 pixels across) and four times for fog (whose
-  // blobs are at least 90 pixels tall), which keeps every picture within
-  // a level or two of one drawn from the full bitmap.
+  // smallest level that is enlarged no more than three times for clouds
+  // (whose smallest blobs have a radius of 50 pixels) and six times for fog
+  // (whose blobs are at least 180 pixels tall). The blobs are so soft that
+  // a frame stays within a few levels per channel of one drawn from the
+  // full bitmaps, and a small widget's clouds cost a sixteenth to make.
   static int cloudLevel(double scale);
   static int fogLevel(double scale);
 

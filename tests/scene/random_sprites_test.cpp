@@ -107,8 +107,8 @@ TEST(SpriteBank, LevelsForHowMuchASpriteIsMagnified) {
     double scale;
     int cloud, fog;
   } cases[] = {
-      {4, 0, 0},    {1, 1, 2},     {0.7, 1, 2},   {0.5, 2, 3},   {0.35, 2, 3},
-      {0.25, 3, 3}, {0.05, 3, 3},  {1.5, 0, 1},   {2.01, 0, 0},
+      {4, 0, 0},    {1, 1, 2},    {0.7, 2, 3},  {0.5, 2, 3}, {0.35, 3, 3},
+      {0.25, 3, 3}, {0.05, 3, 3}, {1.5, 1, 2},  {2.01, 0, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SpriteBank::cloudLevel(c.scale), c.cloud) << c.scale;

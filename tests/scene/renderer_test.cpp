@@ -227,12 +227,12 @@ TEST_F(Renderer, CloudCountsPerLayer) {
     std::size_t perLayer[3] = {0, 0, 0};
     for (const auto& op : ops) {
       ASSERT_EQ(op.kind, Kind::image);
-      // Drawn from the level enlarged at most twice, and from a finer one
-      // only when the next coarser would be enlarged more.
+      // Drawn from the level enlarged at most three times, and from a finer
+      // one only when the next coarser would be enlarged more.
       const double enlargement = 2 * op.rect.width / op.image.pixelWidth();
-      EXPECT_LE(enlargement, 2);
+      EXPECT_LE(enlargement, 3);
       if (op.image.pixelWidth() > 1040 >> (SpriteBank::levels - 1)) {
-        EXPECT_GT(enlargement, 1);
+        EXPECT_GT(enlargement, 1.5);
       }
       EXPECT_EQ(op.image.size(), SpriteBank::cloudSize);
       const double s = op.rect.width / 520;
@@ -443,7 +443,8 @@ TEST_F(Renderer, FogBanksUseThreeSpritesAndDarkOnesAtNight) {
     const Ops ops = record(only([](SceneConfig& c) { c.fog = 1; }, isDay));
     ASSERT_EQ(ops.size(), 8u);  // seven banks and the ground haze
     for (int k = 0; k < 7; ++k) {
-      EXPECT_TRUE(ops[k].image.sameObject(SpriteBank::shared().fog(k % 3, !isDay)));
+      const double scale = 2 * std::max(ops[k].rect.width / 2048, ops[k].rect.height / 440);
+      EXPECT_TRUE(ops[k].image.sameObject(SpriteBank::shared().fog(k % 3, !isDay, SpriteBank::fogLevel(scale))));
       EXPECT_DOUBLE_EQ(ops[k].state.opacity, 0.4 + 0.45 * k / 6.0);
       EXPECT_DOUBLE_EQ(ops[k].rect.width, 1.7 * 1200);
     }
