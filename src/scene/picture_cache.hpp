@@ -11,8 +11,9 @@
 
 namespace brisel::PictureCache {
 
-// The most the cache keeps; the least recently used pictures go first.
-inline constexpr std::size_t capacityBytes = 12u << 20;
+// The most the cache keeps: the still layers of a large widget's live sky
+// (three pictures of 728 by 764 pixels). The least recently used go first.
+inline constexpr std::size_t capacityBytes = 8u << 20;
 
 // Draws `size` points of what `paint` draws (in points, from the origin)
 // through `ctx` at `pixelDensity` screen pixels per point of `ctx`, from a
