@@ -21,6 +21,24 @@ struct Entry {
 std::mutex lock;
 std::list<Entry> entries;  // the most recently used first
 std::size_t total = 0;
+// Keys asked for once and painted directly. A picture costs a copy and a
+// composite more than painting, so it is made only for a key that comes
+// back: a one-off frame (a widget entry of its own kind) costs nothing extra.
+std::list<std::string> seenOnce;
+constexpr std::size_t seenOnceLimit = 64;
+
+// Whether `key` was asked for before; remembers it when it was not.
+bool askedBefore(const std::string& key) {
+  std::lock_guard guard(lock);
+  for (auto it = seenOnce.begin(); it != seenOnce.end(); ++it) {
+    if (*it != key) continue;
+    seenOnce.erase(it);
+    return true;
+  }
+  seenOnce.push_front(key);
+  if (seenOnce.size() > seenOnceLimit) seenOnce.pop_back();
+  return false;
+}
 
 gfx::Image find(const std::string& key) {
   std::lock_guard guard(lock);
@@ -66,6 +84,10 @@ void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const 
   std::snprintf(resolution, sizeof resolution, "|%dx%d@%a", pw, ph, density);
   const std::string fullKey = key + resolution;
   gfx::Image image = find(fullKey);
+  if (image.isEmpty() && !askedBefore(fullKey)) {
+    paint(ctx);
+    return;
+  }
   if (image.isEmpty()) {
     image = gfx::renderImage({static_cast<double>(pw), static_cast<double>(ph)}, 1,
                              [&](gfx::GraphicsContext& picture, gfx::Size) {

@@ -555,9 +555,8 @@ TEST_F(Renderer, KeepingStillLayersDrawsTheSameFrame) {
         });
       };
       const gfx::Image direct = frame(false);
-      EXPECT_LE(largestDifference(direct, frame(true)), 2);
-      // From the kept pictures the second time.
-      EXPECT_LE(largestDifference(direct, frame(true)), 2);
+      // Painted directly, then with pictures made, then from kept pictures.
+      for (int time = 0; time < 3; ++time) EXPECT_LE(largestDifference(direct, frame(true)), 2) << time;
     }
   }
 }

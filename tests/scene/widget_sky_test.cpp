@@ -27,7 +27,10 @@ TEST(WidgetSky, ScaleFactor) {
 
 TEST(WidgetSky, DrawsTheScaledFrameAtItsFixedTimeUnderTheVeil) {
   const gfx::Size size{329, 170};
-  gfx::Recording sky;
+  gfx::Recording first, sky;
+  // The first frame paints the still layers; pictures of them serve the next.
+  WidgetSky{K::snow, true}.draw(first.context, size);
+  EXPECT_EQ(first.operations().back().kind, gfx::DrawOperation::Kind::fill);
   WidgetSky{K::snow, true}.draw(sky.context, size);
 
   gfx::Recording scene;
