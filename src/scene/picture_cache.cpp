@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <list>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "platform/graphics/render.hpp"
 
@@ -67,19 +69,39 @@ void keep(const std::string& key, const gfx::Image& image) {
 constexpr double largestSide = 8192;
 }  // namespace
 
-void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
-          const std::function<void(gfx::GraphicsContext&)>& paint) {
+
+namespace {
+// The whole pixels of a picture of `size` points at `density` pixels a
+// point; nothing when a picture cannot stand in for drawing through `ctx`.
+std::optional<std::pair<int, int>> pictureSize(const gfx::GraphicsContext& ctx, gfx::Size size, double density) {
   const gfx::AffineTransform& m = ctx.transform();
-  const double density = pixelDensity * m.a;
   const double width = size.width * density, height = size.height * density;
   if (m.b != 0 || m.c != 0 || m.a != m.d || !(m.a > 0) || !(width > 0 && height > 0) ||
-      !(width <= largestSide && height <= largestSide)) {
+      !(width <= largestSide && height <= largestSide))
+    return std::nullopt;
+  // The rounding absorbs the last bits of arithmetic in a scale that is
+  // meant to give whole pixels.
+  return std::pair{static_cast<int>(std::ceil(width - 1e-6)), static_cast<int>(std::ceil(height - 1e-6))};
+}
+
+gfx::Image makePicture(int pw, int ph, double density, const std::function<void(gfx::GraphicsContext&)>& paint) {
+  return gfx::renderImage({static_cast<double>(pw), static_cast<double>(ph)}, 1,
+                          [&](gfx::GraphicsContext& picture, gfx::Size) {
+                            picture.scaleBy(density, density);
+                            paint(picture);
+                          });
+}
+}  // namespace
+
+void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+          const std::function<void(gfx::GraphicsContext&)>& paint) {
+  const double density = pixelDensity * ctx.transform().a;
+  const auto pixels = pictureSize(ctx, size, density);
+  if (!pixels) {
     paint(ctx);
     return;
   }
-  // Whole pixels covering the area; the rounding absorbs the last bits of
-  // arithmetic in a scale that is meant to give whole pixels.
-  const int pw = static_cast<int>(std::ceil(width - 1e-6)), ph = static_cast<int>(std::ceil(height - 1e-6));
+  const auto [pw, ph] = *pixels;
   char resolution[64];
   std::snprintf(resolution, sizeof resolution, "|%dx%d@%a", pw, ph, density);
   const std::string fullKey = key + resolution;
@@ -89,14 +111,22 @@ void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const 
     return;
   }
   if (image.isEmpty()) {
-    image = gfx::renderImage({static_cast<double>(pw), static_cast<double>(ph)}, 1,
-                             [&](gfx::GraphicsContext& picture, gfx::Size) {
-                               picture.scaleBy(density, density);
-                               paint(picture);
-                             });
+    image = makePicture(pw, ph, density, paint);
     keep(fullKey, image);
   }
   ctx.draw(image, {0, 0, pw / density, ph / density});
+}
+
+void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
+                 const std::function<void(gfx::GraphicsContext&)>& paint) {
+  const double density = pixelDensity * ctx.transform().a;
+  const auto pixels = pictureSize(ctx, size, density);
+  if (!pixels) {
+    paint(ctx);
+    return;
+  }
+  const auto [pw, ph] = *pixels;
+  ctx.draw(makePicture(pw, ph, density, paint), {0, 0, pw / density, ph / density});
 }
 
 std::string keyNumber(double value) {

@@ -1,6 +1,7 @@
 // Pictures of the sky's still layers (the sky gradient, the milky way, an
-// unbroken deck, the frost, the widget's veil), each drawn once at the
-// resolution it is shown at and then composited as one image.
+// unbroken deck, the frost glows, the widget's veil), each drawn once at the
+// resolution it is shown at and then composited as one image; and pictures
+// of soft layers drawn at a fraction of that resolution.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,13 @@ inline constexpr std::size_t capacityBytes = 8u << 20;
 // resampled), `paint` draws directly through `ctx` instead.
 void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
           const std::function<void(gfx::GraphicsContext&)>& paint);
+
+// Draws `size` points of what `paint` draws through a picture made now at
+// `pixelDensity` pixels per point of `ctx` and enlarged to the screen: for
+// layers without a detail finer than several of its pixels. Draws directly
+// where `draw` would.
+void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
+                 const std::function<void(gfx::GraphicsContext&)>& paint);
 
 // A number for a key, to the last bit.
 std::string keyNumber(double value);

@@ -37,13 +37,13 @@ Gradient stops(std::initializer_list<gfx::GradientStop> list) { return Gradient(
 
 void SceneRenderer::draw(GraphicsContext& ctx) const { paint(ctx, false); }
 
-void SceneRenderer::drawKeepingStillLayers(GraphicsContext& ctx) const { paint(ctx, true); }
+void SceneRenderer::drawForScreen(GraphicsContext& ctx) const { paint(ctx, true); }
 
-void SceneRenderer::paint(GraphicsContext& ctx, bool keepStillLayers) const {
+void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen) const {
   const bool milkyWay = c.stars > 0 && c.milkyWay;
   // The deck joins the sky's picture when nothing that moves lies between them.
-  const bool deckWithSky = keepStillLayers && c.deck > 0 && !(c.stars > 0) && !(c.celestial > 0);
-  if (keepStillLayers) {
+  const bool deckWithSky = forScreen && c.deck > 0 && !(c.stars > 0) && !(c.celestial > 0);
+  if (forScreen) {
     std::string key = "sky";
     for (std::uint32_t color : c.sky) key += "|" + std::to_string(color);
     key += "|" + exact(size.width) + "|" + exact(size.height) + "|" + exact(px.width) + "|" + exact(px.height);
@@ -74,14 +74,14 @@ void SceneRenderer::paint(GraphicsContext& ctx, bool keepStillLayers) const {
   if (strike && strike->bolt) drawBolt(ctx, *strike);
   drawClouds(ctx, 2);
   if (c.motes > 0) drawMotes(ctx);
-  if (c.fog > 0) drawFog(ctx);
+  if (c.fog > 0) drawFog(ctx, forScreen);
   if (c.rain > 0) drawRain(ctx);
   if (c.ice > 0) drawIce(ctx);
   if (c.hail > 0) drawHail(ctx);
   if (c.snow > 0) drawSnow(ctx);
   if (c.windStreaks > 0) drawWindStreaks(ctx);
   if (c.leaves > 0) drawLeaves(ctx);
-  if (c.frost > 0) drawFrost(ctx, keepStillLayers);
+  if (c.frost > 0) drawFrost(ctx, forScreen);
   if (strike) drawFlash(ctx, *strike);
 }
 

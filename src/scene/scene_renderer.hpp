@@ -28,10 +28,11 @@ struct SceneRenderer {
   };
 
   void draw(gfx::GraphicsContext& ctx) const;
-  // The same frame, with the layers that look the same in every frame (the
-  // sky, the milky way, a deck with no sun, moon or stars above it, the
-  // frost) composited from pictures kept between frames.
-  void drawKeepingStillLayers(gfx::GraphicsContext& ctx) const;
+  // The same frame for a screen of `pixelDensity`: the layers that look the
+  // same in every frame (the sky, the milky way, a deck with no sun, moon or
+  // stars above it, the frost glows) come from pictures kept between frames,
+  // and the fog, soft throughout, is drawn at a quarter of the resolution.
+  void drawForScreen(gfx::GraphicsContext& ctx) const;
 
   // Pixels per point of the canvases the scene is drawn on: our host renders
   // at two. It only picks how much of a sprite's detail to draw from; any
@@ -54,7 +55,7 @@ struct SceneRenderer {
   static gfx::Path moonPath(double radius, double phase);
 
  private:
-  void paint(gfx::GraphicsContext& ctx, bool keepStillLayers) const;
+  void paint(gfx::GraphicsContext& ctx, bool forScreen) const;
   void drawSky(gfx::GraphicsContext& ctx) const;
   void drawMilkyWay(gfx::GraphicsContext& ctx) const;
   void drawStars(gfx::GraphicsContext& ctx) const;
@@ -68,11 +69,11 @@ struct SceneRenderer {
   void drawSnow(gfx::GraphicsContext& ctx) const;
   void drawBolt(gfx::GraphicsContext& ctx, const Flash& flash) const;
   void drawFlash(gfx::GraphicsContext& ctx, const Flash& flash) const;
-  void drawFog(gfx::GraphicsContext& ctx) const;
+  void drawFog(gfx::GraphicsContext& ctx, bool forScreen) const;
   void drawMotes(gfx::GraphicsContext& ctx) const;
   void drawWindStreaks(gfx::GraphicsContext& ctx) const;
   void drawLeaves(gfx::GraphicsContext& ctx) const;
-  void drawFrost(gfx::GraphicsContext& ctx, bool keepStillLayers) const;
+  void drawFrost(gfx::GraphicsContext& ctx, bool forScreen) const;
 };
 
 }  // namespace brisel

@@ -26,7 +26,7 @@ void WidgetSky::drawScene(gfx::GraphicsContext& ctx, gfx::Size size, const Scene
     gfx::GraphicsContext scene = view;
     scene.scaleBy(s, s);
     const SceneRenderer renderer{config, t, {size.width / s, size.height / s}, {0, 0}};
-    renderer.drawKeepingStillLayers(scene);
+    renderer.drawForScreen(scene);
   }
   if (!veil) return;
   const std::string key = "veil|" + PictureCache::keyNumber(size.width) + "|" + PictureCache::keyNumber(size.height);

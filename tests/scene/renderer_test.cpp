@@ -540,7 +540,7 @@ int largestDifference(const gfx::Image& a, const gfx::Image& b) {
   return worst;
 }
 
-TEST_F(Renderer, KeepingStillLayersDrawsTheSameFrame) {
+TEST_F(Renderer, DrawingForTheScreenGivesTheSameFrame) {
   // A large widget's frame: the scene laid out 820 points wide and shrunk.
   const gfx::Size widget{364, 382};
   const double s = widget.width / 820;
@@ -551,12 +551,15 @@ TEST_F(Renderer, KeepingStillLayersDrawsTheSameFrame) {
       auto frame = [&](bool keep) {
         return gfx::renderImage(widget, 2, [&](gfx::GraphicsContext& ctx, gfx::Size) {
           ctx.scaleBy(s, s);
-          keep ? renderer.drawKeepingStillLayers(ctx) : renderer.draw(ctx);
+          keep ? renderer.drawForScreen(ctx) : renderer.draw(ctx);
         });
       };
       const gfx::Image direct = frame(false);
+      // Seven translucent fog banks composited together first round
+      // differently in eight bits than one by one over the sky.
+      const int tolerance = renderer.c.fog > 0 ? 6 : 2;
       // Painted directly, then with pictures made, then from kept pictures.
-      for (int time = 0; time < 3; ++time) EXPECT_LE(largestDifference(direct, frame(true)), 2) << time;
+      for (int time = 0; time < 3; ++time) EXPECT_LE(largestDifference(direct, frame(true)), tolerance) << time;
     }
   }
 }

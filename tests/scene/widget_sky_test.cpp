@@ -35,7 +35,7 @@ TEST(WidgetSky, DrawsTheScaledFrameAtItsFixedTimeUnderTheVeil) {
 
   gfx::Recording scene;
   scene.context.scaleBy(0.42, 0.42);
-  SceneRenderer{SceneConfig::make(K::snow, true), 14.2, {329 / 0.42, 170 / 0.42}, {0, 0}}.drawKeepingStillLayers(
+  SceneRenderer{SceneConfig::make(K::snow, true), 14.2, {329 / 0.42, 170 / 0.42}, {0, 0}}.drawForScreen(
       scene.context);
 
   const auto& ops = sky.operations();
