@@ -3,8 +3,6 @@
 // (large widget, 364×382 points at scale 2), and the creation of each sprite.
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
-
 #include "platform/foundation/clock.hpp"
 #include "platform/graphics/render.hpp"
 #include "scene/sprite_bank.hpp"
@@ -22,16 +20,8 @@ using brisel::gfx::Size;
 
 constexpr Size large{364, 382};
 
-void clear(Canvas& canvas) {
-  cairo_t* cr = canvas.cairo();
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_restore(cr);
-}
-
 void frame(Canvas& canvas, WidgetSky sky) {
-  clear(canvas);
+  canvas.clear();
   GraphicsContext ctx = canvas.context();
   sky.draw(ctx, large);
 }
@@ -72,7 +62,7 @@ void BM_MovingFrame(benchmark::State& state) {
   Canvas canvas(large, 2);
   double t = WidgetSky::frameTime;
   auto draw = [&] {
-    clear(canvas);
+    canvas.clear();
     GraphicsContext ctx = canvas.context();
     WidgetSky::drawScene(ctx, large, config, t, true);
     t += 1.0 / 60;

@@ -4,8 +4,6 @@
 // PNG encode of the same canvas for comparison.
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
-
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -24,14 +22,6 @@ using brisel::gfx::GraphicsContext;
 using brisel::gfx::Size;
 
 constexpr Size large{364, 382};
-
-void clear(Canvas& canvas) {
-  cairo_t* cr = canvas.cairo();
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_restore(cr);
-}
 
 // A configuration that keeps only what `keep` copies from the kind's own
 // and nothing else: the renderer skips every layer whose gate is zero.
@@ -94,7 +84,7 @@ const std::vector<Layer>& layers() {
 void layerFrame(benchmark::State& state, SceneConfig config) {
   Canvas canvas(large, 2);
   auto draw = [&] {
-    clear(canvas);
+    canvas.clear();
     GraphicsContext ctx = canvas.context();
     WidgetSky::drawScene(ctx, large, config, WidgetSky::frameTime, false);
   };
@@ -107,7 +97,7 @@ void BM_Veil(benchmark::State& state) {
   Canvas canvas(large, 2);
   const SceneConfig empty = only(SceneConfig::make(WeatherKind::clear, false), [](SceneConfig&, const SceneConfig&) {});
   for (auto _ : state) {
-    clear(canvas);
+    canvas.clear();
     GraphicsContext ctx = canvas.context();
     WidgetSky::drawScene(ctx, large, empty, WidgetSky::frameTime, true);
   }
@@ -117,11 +107,11 @@ BENCHMARK(BM_Veil)->Unit(benchmark::kMicrosecond);
 // What the hardware allows: one pass over the widget canvas.
 void BM_PlainFill(benchmark::State& state) {
   Canvas canvas(large, 2);
-  cairo_t* cr = canvas.cairo();
-  for (auto _ : state) {
-    cairo_set_source_rgba(cr, 0.2, 0.3, 0.4, 0.5);
-    cairo_paint(cr);
-  }
+  GraphicsContext ctx = canvas.context();
+  brisel::gfx::Path whole;
+  whole.addRect({0, 0, large.width, large.height});
+  const brisel::gfx::Shading paint{brisel::gfx::Color::rgb(0.2, 0.3, 0.4, 0.5)};
+  for (auto _ : state) ctx.fill(whole, paint);
 }
 BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond);
 

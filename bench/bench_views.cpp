@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/foundation/clock.hpp"
+#include "platform/graphics/render.hpp"
 #include "platform/ui/render.hpp"
 #include "platform/ui/symbols/symbols.hpp"
 #include "views/cities_widget_view.hpp"
@@ -46,18 +47,15 @@ void BM_DrawNowLargeContent(benchmark::State& state) {
   w.background.reset();
   for (auto _ : state) {
     auto image = w.image();
-    benchmark::DoNotOptimize(image.get());
+    benchmark::DoNotOptimize(image.pixelWidth());
   }
 }
 BENCHMARK(BM_DrawNowLargeContent)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawSymbol(benchmark::State& state) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
-  cairo_t* cr = cairo_create(s);
-  cairo_scale(cr, 2, 2);
-  for (auto _ : state) ui::symbols::draw(cr, "cloud.bolt.rain.fill", {0, 0, 18, 18}, {1, 1, 1, 1}, {1, 0.8, 0, 1});
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
+  gfx::Canvas canvas({32, 32}, 2);
+  gfx::GraphicsContext ctx = canvas.context();
+  for (auto _ : state) ui::symbols::draw(ctx, "cloud.bolt.rain.fill", {0, 0, 18, 18}, {1, 1, 1, 1}, {1, 0.8, 0, 1});
 }
 BENCHMARK(BM_DrawSymbol)->Unit(benchmark::kMicrosecond);
 

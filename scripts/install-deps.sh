@@ -10,6 +10,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev libpugixml-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   gettext fontconfig fonts-noto-core fonts-noto-extra fonts-jetbrains-mono
+  tzdata
   time
 )
 
@@ -17,6 +18,10 @@ PACKAGES=(
 # xdotool to drive the window in tests, desktop-file-utils to check its
 # desktop entry.
 PACKAGES+=(libgtk-4-dev xvfb xauth xdotool desktop-file-utils)
+
+# brisel bar and brisel watch in the background: the tests run a real
+# i3blocks and check the installed user unit with systemd-analyze.
+PACKAGES+=(i3blocks systemd)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

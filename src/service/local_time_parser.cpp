@@ -2,19 +2,11 @@
 
 #include <cstdint>
 
+#include "platform/foundation/zone_rules.hpp"
+
 namespace brisel {
 
 namespace {
-
-// Days from 1970-01-01 to a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
 
 bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -46,7 +38,7 @@ std::optional<std::int64_t> wallClock(const std::string& text, LocalTimeParser::
   if (!year || !month || !day || *year < 1900 || *month < 1 || *month > 12 || *day < 1 ||
       *day > daysInMonth(*year, *month))
     return std::nullopt;
-  std::int64_t seconds = daysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86400;
+  std::int64_t seconds = platform::tz::daysFromCivil(*year, *month, *day) * 86400;
   if (withTime) {
     auto hour = digits(text, 11, 2), minute = digits(text, 14, 2);
     if (!hour || !minute || *hour > 23 || *minute > 59) return std::nullopt;

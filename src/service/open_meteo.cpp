@@ -34,7 +34,9 @@ std::string withQuery(const std::string& endpoint, std::vector<QueryItem> items)
   return *url;
 }
 
-std::string searchLanguage() { return platform::Locale::current().languageCode().value_or("en"); }
+// Place names come back in the language the user reads messages in, which
+// may differ from the locale that formats their clock times.
+std::string searchLanguage() { return platform::Locale::messages().languageCode().value_or("en"); }
 
 }  // namespace
 

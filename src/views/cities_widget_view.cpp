@@ -5,6 +5,7 @@
 #include "design/glyph.hpp"
 #include "design/tokens.hpp"
 #include "store/shared_store.hpp"
+#include "views/pieces.hpp"
 #include "views/sky_view.hpp"
 
 namespace brisel {
@@ -12,6 +13,18 @@ namespace brisel {
 using ui::HorizontalAlignment;
 using ui::VerticalAlignment;
 using W = V3Font::Weight;
+
+ui::View CityRow::condition(const Reading& reading) const {
+  ui::View text = ui::Text::verbatim(WeatherKind::describe(reading.code))
+                      .font(V3Font::condensed(12.6, W::regular))
+                      .color(palette.muted())
+                      .lineLimit(1);
+  auto stale = city.staleLabel();
+  if (!stale) return text;
+  // A kept forecast says when it is from, after the condition it shows.
+  return ui::HStack(VerticalAlignment::center, 6,
+                    {text, StaleLabel{*stale, city.forecast->fetchedAt, palette, 8.6}.body()});
+}
 
 ui::View CityRow::body() const {
   std::vector<ui::View> items;
@@ -29,10 +42,7 @@ ui::View CityRow::body() const {
                              .font(V3Font::condensed(15.6, W::demiBold))
                              .color(palette.foreground())
                              .lineLimit(1),
-                         ui::Text::verbatim(WeatherKind::describe(reading.code))
-                             .font(V3Font::condensed(12.6, W::regular))
-                             .color(palette.muted())
-                             .lineLimit(1)}),
+                         condition(reading)}),
              ui::Spacer(4)};
     if (auto day = city.forecast->day(date))
       items.push_back(ui::Text::key("%lld° / %lld°", {unit.temp(day->high), unit.temp(day->low)})

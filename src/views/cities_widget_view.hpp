@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "model/forecast.hpp"
 #include "platform/ui/view.hpp"
 #include "views/palette.hpp"
 #include "widgets/entry.hpp"
@@ -18,6 +19,10 @@ struct CityRow {
   TempUnit unit;
   Palette palette;
   ui::View body() const;
+
+ private:
+  // The condition text, with "as of 10:20" after it for a kept forecast.
+  ui::View condition(const Reading& reading) const;
 };
 
 struct CitiesWidgetView {

@@ -61,7 +61,16 @@ ui::View NowWidgetView::summary(const Place& place, const Forecast& forecast, co
                         .view()
                         .padding({3, 0, 0, 0}));
   }
+  if (auto stale = staleLabel(palette)) lines.push_back(stale->padding({2, 0, 0, 0}));
   return ui::VStack(HorizontalAlignment::leading, 0, lines).named("summary");
+}
+
+std::optional<ui::View> NowWidgetView::staleLabel(const Palette& palette) const {
+  auto primary = entry.primary();
+  if (!primary) return std::nullopt;
+  auto text = primary->staleLabel();
+  if (!text) return std::nullopt;
+  return StaleLabel{*text, primary->forecast->fetchedAt, palette, 9}.body();
 }
 
 ui::View NowWidgetView::small(const Place& place, const Forecast& forecast, const Reading& reading,
@@ -85,16 +94,22 @@ ui::View NowWidgetView::medium(const Place& place, const Forecast& forecast, con
 
 ui::View NowWidgetView::large(const Place& place, const Forecast& forecast, const Reading& reading,
                               const Palette& palette) const {
+  std::vector<ui::View> condition{WeatherGlyph{reading.kind, reading.isDay, 13, palette.foreground()},
+                                  ui::Text::verbatim(WeatherKind::describe(reading.code))
+                                      .font(V3Font::condensed(15, W::medium))
+                                      .color(palette.foreground())};
+  // The large layout fills its height, so the label takes the end of the
+  // condition line rather than a line of its own.
+  if (auto stale = staleLabel(palette)) {
+    condition.push_back(ui::Spacer(8));
+    condition.push_back(*stale);
+  }
   auto top = ui::HStack(
       VerticalAlignment::top, std::nullopt,
       {ui::VStack(HorizontalAlignment::leading, 0,
                   {CityHeader{place, palette, 14}.body(),
                    Degrees{entry.unit.temp(reading.temperature), 60, palette}.body(),
-                   ui::HStack(VerticalAlignment::center, 5,
-                              {WeatherGlyph{reading.kind, reading.isDay, 13, palette.foreground()},
-                               ui::Text::verbatim(WeatherKind::describe(reading.code))
-                                   .font(V3Font::condensed(15, W::medium))
-                                   .color(palette.foreground())}),
+                   ui::HStack(VerticalAlignment::center, 5, condition),
                    ui::Text::verbatim(forecast.headline(entry.unit, entry.date))
                        .font(V3Font::condensed(13, W::regular))
                        .color(palette.foreground().opacity(0.85))

@@ -32,6 +32,8 @@ struct NowWidgetView {
   ui::View large(const Place& place, const Forecast& forecast, const Reading& reading, const Palette& palette) const;
   ui::View summary(const Place& place, const Forecast& forecast, const Reading& reading, const Palette& palette,
                    double tempSize) const;
+  // "as of 10:20" when the primary's forecast is a kept one.
+  std::optional<ui::View> staleLabel(const Palette& palette) const;
 };
 
 }  // namespace brisel

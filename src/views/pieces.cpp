@@ -5,6 +5,7 @@
 
 #include "design/glyph.hpp"
 #include "platform/foundation/numbers.hpp"
+#include "platform/foundation/time.hpp"
 
 namespace brisel {
 
@@ -28,6 +29,15 @@ ui::View Degrees::body() const {
                          .view()
                          .padding({size * 0.12, 0, 0, 0})})
       .named("Degrees");
+}
+
+ui::View StaleLabel::body() const {
+  return ui::Text::verbatim(text)
+      .font(V3Font::mono(size, gfx::FontWeight::medium))
+      .color(palette.muted())
+      .lineLimit(1)
+      .view()
+      .named("StaleLabel", {{"asOf", platform::iso8601(fetchedAt)}});
 }
 
 ui::View CityHeader::body() const {

@@ -69,6 +69,16 @@ struct TempRangeBar {
   ui::View body() const;
 };
 
+// "as of 10:20" in small muted type, under a forecast kept from an earlier
+// fetch because the last one failed. The tree names it with the fetch time.
+struct StaleLabel {
+  std::string text;  // PlaceWeather::staleLabel()
+  Date fetchedAt;
+  Palette palette;
+  double size;
+  ui::View body() const;
+};
+
 // The placeholder: a cloud, the place's name (or "Brisel") and "Waiting for the sky…".
 struct Unavailable {
   std::optional<std::string> name;

@@ -2,7 +2,18 @@
 
 #include <cmath>
 
+#include "platform/foundation/localization.hpp"
+
 namespace brisel {
+
+std::optional<std::string> PlaceWeather::staleLabel() const {
+  if (!isStale || !forecast) return std::nullopt;
+  std::string text = platform::localized("as of %@");
+  auto at = text.find("%@");
+  if (at != std::string::npos)
+    text.replace(at, 2, Fmt::time(platform::TimeZone::current())->string(forecast->fetchedAt));
+  return text;
+}
 
 std::optional<PlaceWeather> BriselEntry::primary() const {
   if (cities.empty()) return std::nullopt;

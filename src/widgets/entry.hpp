@@ -16,8 +16,14 @@ namespace brisel {
 struct PlaceWeather {
   Place place;
   std::optional<Forecast> forecast = std::nullopt;  // absent when the fetch failed or was not made
+  // The forecast is the last good one a long-lived host kept, because this
+  // reload's fetch failed.
+  bool isStale = false;
 
   std::string id() const { return place.id(); }
+  // "as of 10:20" for a stale forecast: when it was fetched, in the user's
+  // time zone and time format; none for a fresh one.
+  std::optional<std::string> staleLabel() const;
 };
 
 // One moment of a widget's timeline.

@@ -45,10 +45,40 @@ std::vector<Place> BriselProvider::choosePlaces(const std::vector<Place>& stored
 }
 
 platform::Date BriselProvider::reloadDate(const std::vector<BriselEntry>& entries) {
+  // A stale forecast is a failed fetch: the retry still comes soon.
   bool anyForecast = false;
   if (!entries.empty())
-    for (const auto& city : entries.front().cities) anyForecast |= city.forecast.has_value();
+    for (const auto& city : entries.front().cities) anyForecast |= city.forecast.has_value() && !city.isStale;
   return platform::Clock::now() + (anyForecast ? reloadWithForecast : reloadWithoutForecast);
+}
+
+std::vector<PlaceWeather> BriselProvider::fetchAll(const std::vector<Place>& places,
+                                                   const std::function<Forecast(const Place&)>& fetch) const {
+  using Positioned = std::pair<std::size_t, PlaceWeather>;
+  std::vector<Positioned> results;
+  {
+    platform::TaskGroup<Positioned> group;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      group.add([i, place = places[i], &fetch, memory = memory] {
+        try {
+          Forecast forecast = fetch(place);
+          if (memory) memory->remember(place, forecast);
+          return Positioned{i, PlaceWeather{place, std::move(forecast)}};
+        } catch (...) {
+          // A failed fetch only leaves this place without a fresh forecast.
+          if (memory)
+            if (auto kept = memory->recall(place, platform::Clock::now()))
+              return Positioned{i, PlaceWeather{place, std::move(kept), true}};
+          return Positioned{i, PlaceWeather{place, std::nullopt}};
+        }
+      });
+    }
+    while (auto r = group.next()) results.push_back(std::move(*r));
+  }
+  std::stable_sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<PlaceWeather> cities;
+  for (auto& r : results) cities.push_back(std::move(r.second));
+  return cities;
 }
 
 std::vector<BriselEntry> BriselProvider::load() const {
@@ -61,27 +91,10 @@ std::vector<BriselEntry> BriselProvider::load() const {
     selectedID = snapshot->selectedID;
     unit = snapshot->unit;
   }
+  if (preferredID && std::any_of(places.begin(), places.end(), [&](const Place& p) { return p.id() == *preferredID; }))
+    selectedID = preferredID;
   places = choosePlaces(places, selectedID);
-
-  using Positioned = std::pair<std::size_t, PlaceWeather>;
-  std::vector<Positioned> results;
-  {
-    platform::TaskGroup<Positioned> group;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-      group.add([i, place = places[i]] {
-        try {
-          return Positioned{i, PlaceWeather{place, OpenMeteo::forecast(place)}};
-        } catch (...) {
-          // A failed fetch only leaves this place without a forecast.
-          return Positioned{i, PlaceWeather{place, std::nullopt}};
-        }
-      });
-    }
-    while (auto r = group.next()) results.push_back(std::move(*r));
-  }
-  std::stable_sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<PlaceWeather> cities;
-  for (auto& r : results) cities.push_back(std::move(r.second));
+  auto cities = fetchAll(places, [](const Place& place) { return OpenMeteo::forecast(place); });
 
   Date now = platform::Clock::now();
   Date start = platform::Calendar::current().startOfHour(now);

@@ -3,14 +3,23 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/widgetkit/timeline.hpp"
 #include "widgets/entry.hpp"
+#include "widgets/forecast_memory.hpp"
 
 namespace brisel {
 
 struct BriselProvider {
   bool allCities = false;
+  // Given by long-lived hosts: each place's last good forecast, shown (as
+  // stale) when its fetch fails. Without it a failed fetch leaves the place
+  // without a forecast.
+  std::shared_ptr<ForecastMemory> memory = nullptr;
+  // Shown first instead of the selected place, while it is saved (the bar
+  // steps through the places without touching the snapshot).
+  std::optional<std::string> preferredID = std::nullopt;
 
   static constexpr double reloadWithForecast = 1800;
   static constexpr double reloadWithoutForecast = 900;
@@ -26,8 +35,13 @@ struct BriselProvider {
   // The places a widget shows: the selected one first, then the others in
   // stored order, capped to 1 or 6.
   std::vector<Place> choosePlaces(const std::vector<Place>& places, const std::optional<std::string>& selectedID) const;
-  // The reload date for a loaded timeline, from the time read now.
+  // The reload date for a loaded timeline, from the time read now: the
+  // longer interval only when some forecast was fetched by this load.
   static platform::Date reloadDate(const std::vector<BriselEntry>& entries);
+  // One PlaceWeather per place, in list order, all fetched at once with
+  // `fetch`; a place whose fetch throws has no forecast, or the remembered one.
+  std::vector<PlaceWeather> fetchAll(const std::vector<Place>& places,
+                                     const std::function<Forecast(const Place&)>& fetch) const;
 
  private:
   std::vector<BriselEntry> load() const;

@@ -8,20 +8,17 @@
 #include <filesystem>
 #include <numbers>
 
+#include "platform/graphics/cairo_drawing.hpp"
 #include "platform/graphics/recording.hpp"
 #include "platform/graphics/render.hpp"
+#include "support/pixels.hpp"
 #include "support/support.hpp"
 
 namespace brisel::gfx {
 namespace {
 
-using Pixel = std::array<int, 4>;  // premultiplied R, G, B, A
-
-Pixel pixelAt(const Image& image, int x, int y) {
-  const auto bytes = image.rgbaBytes();
-  const std::size_t i = (static_cast<std::size_t>(y) * image.pixelWidth() + x) * 4;
-  return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
-}
+using brisel::testing::Pixel;
+using brisel::testing::pixelAt;
 
 void expectNear(Pixel actual, Pixel expected, int tolerance = 1) {
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
@@ -103,6 +100,32 @@ TEST(CairoDrawing, BlendModes) {
   EXPECT_NEAR(blended(BlendMode::screen), 163, 1);           // 1 − 0.6 × 0.6
 }
 
+TEST(CairoDrawing, BlendModesThatEraseTintOrKeepToWhatIsThere) {
+  // Left half red, right half empty; then one full-width fill in each mode.
+  struct Case {
+    BlendMode mode;
+    RGBA top;
+    Pixel onRed, onEmpty;
+  } cases[] = {
+      {BlendMode::destinationOut, {0, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {BlendMode::sourceAtop, {0, 0, 1, 1}, {0, 0, 255, 255}, {0, 0, 0, 0}},
+      // Red without its saturation: grey of red's luminosity; over nothing
+      // the colour is simply drawn.
+      {BlendMode::saturation, {0.5, 0.5, 0.5, 1}, {77, 77, 77, 255}, {128, 128, 128, 255}},
+  };
+  for (const auto& c : cases) {
+    const Image image = render({2, 1}, [&](GraphicsContext& ctx, Size) {
+      ctx.fill(Path::rect({0, 0, 1, 1}), RGBA{1, 0, 0, 1});
+      GraphicsContext top = ctx;
+      top.setBlendMode(c.mode);
+      top.fill(Path::rect({0, 0, 2, 1}), c.top);
+    });
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    expectNear(pixelAt(image, 0, 0), c.onRed, 2);
+    expectNear(pixelAt(image, 1, 0), c.onEmpty);
+  }
+}
+
 TEST(CairoDrawing, CanvasGradientsPadBeyondTheirEnds) {
   const Image image = render({10, 1}, [](GraphicsContext& ctx, Size) {
     ctx.fill(Path::rect({0, 0, 10, 1}),
@@ -163,7 +186,7 @@ TEST(CairoDrawing, LinearGradientsMatchCairosOwn) {
     cairo_t* cr = cairo_create(direct ? target : recording);
     cairo_scale(cr, 2, 2);
     {
-      GraphicsContext ctx(cr);
+      GraphicsContext ctx(std::make_shared<CairoBackend>(cr));
       ctx.fill(Path::rect({0, 0, 80, 60}), RGBA{0.2, 0.3, 0.4, 1});
       GraphicsContext g = ctx;
       g.translateBy(10, 5);
@@ -184,7 +207,7 @@ TEST(CairoDrawing, LinearGradientsMatchCairosOwn) {
       cairo_destroy(replay);
       cairo_surface_destroy(recording);
     }
-    return Image(target, 2).rgbaBytes();
+    return ImageAccess::adopt(CairoSurface(target), 2).rgbaBytes();
   };
   const auto direct = draw(true), general = draw(false);
   int worst = 0;
@@ -251,7 +274,7 @@ TEST(CairoDrawing, EllipsesQuadCurvesAndRoundedRectsCoverTheirShapes) {
 
   const Path rounded = Path::roundedRect({0, 0, 10, 32}, {5, 5});
   const Image pill = render({10, 32}, [&](GraphicsContext& ctx, Size) { ctx.fill(rounded, RGBA{1, 1, 1, 1}); });
-  EXPECT_EQ(pixelAt(pill, 0, 0)[3], 0);
+  EXPECT_LT(pixelAt(pill, 0, 0)[3], 8);  // the corner curve only grazes the corner pixel
   EXPECT_EQ(pixelAt(pill, 5, 16)[3], 255);
   EXPECT_EQ(pixelAt(pill, 5, 0)[3] > 128, true);  // the top edge is reached in the middle
 }
@@ -341,6 +364,129 @@ TEST(Render, RejectsImpossibleCanvasesAndUnwritableFiles) {
     EXPECT_THROW(renderImage(bad, 1, nothing), std::runtime_error);
   EXPECT_THROW(renderImage({10, 10}, 0, nothing), std::runtime_error);
   EXPECT_THROW(renderPNG({10, 10}, 1, nothing, "/nonexistent-folder/x.png"), std::runtime_error);
+}
+
+TEST(Layers, CompositeAsOnePictureWithTheContextsOpacityAndClip) {
+  const Image image = render({10, 4}, [](GraphicsContext& ctx, Size) {
+    GraphicsContext faded = ctx;
+    faded.setOpacity(0.5);
+    faded.clip(Path::rect({0, 0, 8, 4}));
+    faded.drawLayer([](GraphicsContext& layer) {
+      EXPECT_EQ(layer.opacity(), 1);
+      // Overlapping opaque squares: the overlap is no darker than the rest.
+      layer.fill(Path::rect({0, 0, 6, 4}), RGBA{1, 1, 1, 1});
+      layer.fill(Path::rect({4, 0, 6, 4}), RGBA{1, 1, 1, 1});
+    });
+  });
+  expectNear(pixelAt(image, 2, 1), {128, 128, 128, 128});
+  expectNear(pixelAt(image, 5, 1), {128, 128, 128, 128});
+  expectNear(pixelAt(image, 9, 1), {0, 0, 0, 0});  // clipped when composited
+}
+
+TEST(Layers, ErasingInsideALayerLeavesWhatIsBelowIt) {
+  const Image image = render({4, 1}, [](GraphicsContext& ctx, Size) {
+    ctx.fill(Path::rect({0, 0, 4, 1}), RGBA{0, 0, 1, 1});
+    ctx.drawLayer([](GraphicsContext& layer) {
+      layer.fill(Path::rect({0, 0, 4, 1}), RGBA{1, 0, 0, 1});
+      GraphicsContext cut = layer;
+      cut.setBlendMode(BlendMode::destinationOut);
+      cut.fill(Path::rect({0, 0, 2, 1}), Color::black());
+    });
+  });
+  expectNear(pixelAt(image, 0, 0), {0, 0, 255, 255});
+  expectNear(pixelAt(image, 3, 0), {255, 0, 0, 255});
+}
+
+TEST(Layers, ALayerLeftByAnExceptionIsDroppedAndDrawingGoesOn) {
+  const Image image = render({2, 2}, [](GraphicsContext& ctx, Size) {
+    EXPECT_THROW(ctx.drawLayer([](GraphicsContext& layer) {
+      layer.fill(Path::rect({0, 0, 2, 2}), RGBA{1, 0, 0, 1});
+      throw std::runtime_error("draw failed");
+    }),
+                 std::runtime_error);
+    ctx.fill(Path::rect({0, 0, 1, 2}), RGBA{0, 1, 0, 1});
+  });
+  expectNear(pixelAt(image, 0, 0), {0, 255, 0, 255});
+  expectNear(pixelAt(image, 1, 0), {0, 0, 0, 0});
+
+  Recording rec;
+  EXPECT_THROW(rec.context.drawLayer([](GraphicsContext&) { throw std::runtime_error("draw failed"); }),
+               std::runtime_error);
+  rec.context.fill(Path::rect({0, 0, 1, 1}), Color::white());
+  ASSERT_EQ(rec.operations().size(), 2u);
+  EXPECT_EQ(rec.operations()[1].kind, DrawOperation::Kind::fill);  // back at the top level
+}
+
+TEST(Layers, TheRecordingNestsWhatALayerDraws) {
+  Recording rec;
+  GraphicsContext ctx = rec.context;
+  ctx.translateBy(5, 0);
+  ctx.setOpacity(0.4);
+  ctx.setBlendMode(BlendMode::screen);
+  ctx.setAppearance(Appearance::dark);
+  ctx.drawLayer([](GraphicsContext& layer) { layer.fill(Path::rect({0, 0, 1, 1}), Color::white()); });
+  GraphicsContext hidden = ctx;
+  hidden.setOpacity(0);
+  hidden.drawLayer([](GraphicsContext&) { ADD_FAILURE() << "an invisible layer is never drawn"; });
+
+  ASSERT_EQ(rec.operations().size(), 1u);
+  const DrawOperation& layer = rec.operations()[0];
+  EXPECT_EQ(layer.kind, DrawOperation::Kind::layer);
+  EXPECT_EQ(layer.state.opacity, 0.4);
+  EXPECT_EQ(layer.state.blendMode, BlendMode::screen);
+  ASSERT_EQ(layer.operations.size(), 1u);
+  const DrawState& inner = layer.operations[0].state;
+  EXPECT_EQ(inner.transform, AffineTransform::translation(5, 0));
+  EXPECT_EQ(inner.opacity, 1);
+  EXPECT_EQ(inner.blendMode, BlendMode::normal);
+  EXPECT_EQ(inner.appearance, Appearance::dark);
+}
+
+TEST(Text, DrawnAtItsOriginInItsShading) {
+  const TextLayout text("Wien", Font{"Noto Sans", FontWeight::bold, FontStretch::normal, 20, "", false});
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_GT(text.size().width, 20);
+
+  Recording rec;
+  rec.context.draw(text, {3, 4}, RGBA{1, 0, 0, 1});
+  rec.context.draw(TextLayout(), {0, 0}, RGBA{1, 0, 0, 1});  // nothing to draw
+  ASSERT_EQ(rec.operations().size(), 1u);
+  EXPECT_EQ(rec.operations()[0].kind, DrawOperation::Kind::text);
+  EXPECT_EQ(rec.operations()[0].text.text(), "Wien");
+  EXPECT_EQ(rec.operations()[0].rect, (Rect{3, 4, text.size().width, text.size().height}));
+
+  const Image image = render({80, 40}, [&](GraphicsContext& ctx, Size) {
+    GraphicsContext faded = ctx;
+    faded.setOpacity(0.5);
+    faded.draw(text, {10, 10}, RGBA{1, 0, 0, 1});
+  });
+  int inked = 0, outside = 0, darkest = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      const Pixel p = pixelAt(image, x, y);
+      if (p[3] == 0) continue;
+      const bool inBox = x >= 10 && y >= 10 && x < 10 + text.size().width + 1 && y < 10 + text.size().height + 1;
+      ++(inBox ? inked : outside);
+      EXPECT_EQ(p[1], 0);
+      darkest = std::max(darkest, p[3]);
+    }
+  }
+  EXPECT_GT(inked, 40);
+  EXPECT_EQ(outside, 0);
+  EXPECT_NEAR(darkest, 128, 1);  // the context's opacity applies to text too
+}
+
+TEST(Render, ACanvasClearsForTheNextFrameAndItsImagesAreSnapshots) {
+  Canvas canvas({2, 2}, 1);
+  GraphicsContext ctx = canvas.context();
+  ctx.fill(Path::rect({0, 0, 2, 2}), RGBA{1, 1, 1, 1});
+  const Image drawn = canvas.image();
+  canvas.clear();
+  EXPECT_EQ(pixelAt(canvas.image(), 1, 1)[3], 0);
+  EXPECT_EQ(pixelAt(drawn, 1, 1)[3], 255);
+  ctx.fill(Path::rect({0, 0, 1, 1}), RGBA{1, 1, 1, 1});  // contexts keep working after a clear
+  EXPECT_EQ(pixelAt(canvas.image(), 0, 0)[3], 255);
+  EXPECT_THROW(Image().writePNG("/tmp/never-written.png"), std::runtime_error);
 }
 
 }  // namespace

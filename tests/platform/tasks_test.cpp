@@ -50,5 +50,20 @@ TEST(TaskScopeTest, WaitsForEveryTaskIncludingOnesSpawnedByTasks) {
   }
 }
 
+TEST(TaskScopeTest, FinishedTasksAreJoinedAsNewOnesStart) {
+  // A host that runs for days spawns a task per reload; the dead ones must
+  // not pile up until the end.
+  TaskScope scope;
+  for (int i = 0; i < 50; ++i) {
+    std::atomic<bool> done{false};
+    scope.spawn([&] { done = true; });
+    while (!done) std::this_thread::yield();
+    std::this_thread::sleep_for(1ms);  // lets the thread finish its last steps
+  }
+  EXPECT_LE(scope.held(), 2u);
+  scope.waitAll();
+  EXPECT_EQ(scope.held(), 0u);
+}
+
 }  // namespace
 }  // namespace brisel::platform

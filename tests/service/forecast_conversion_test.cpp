@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "model/units.hpp"
 #include "platform/foundation/clock.hpp"
 #include "service/forecast_dto.hpp"
 #include "support/support.hpp"
@@ -163,6 +164,31 @@ TEST_F(ForecastConversion, ADayWhoseMidnightIsSkippedStartsAtItsFirstMoment) {
   EXPECT_EQ(f.days[0].date, at("2026-09-05T00:00:00-04:00"));
   EXPECT_EQ(f.days[1].date, at("2026-09-06T01:00:00-03:00"));
   EXPECT_EQ(f.days[2].date, at("2026-09-07T00:00:00-03:00"));
+}
+
+TEST_F(ForecastConversion, ThePlacesZoneFollowsTheSystemsDatabase) {
+  // Kazakhstan moved Almaty from UTC+6 to UTC+5 on 2024-03-01; a zone
+  // database older than that reads every local time an hour early.
+  Value body = forecastBody(48, 2);
+  body["timezone"] = "Asia/Almaty";
+  body["utc_offset_seconds"] = 18000;
+  Forecast f = convert(body);
+  EXPECT_EQ(f.timeZone.identifier(), "Asia/Almaty");
+  EXPECT_EQ(f.current.time, at("2026-12-16T09:00:00+05:00"));
+  ASSERT_EQ(f.hours.size(), 48u);
+  EXPECT_EQ(f.hours[10].date, at("2026-12-16T10:00:00+05:00"));
+  ASSERT_EQ(f.days.size(), 2u);
+  EXPECT_EQ(f.days[1].date, at("2026-12-17T00:00:00+05:00"));
+
+  // Half an hour after the current block, the reading is still that block.
+  Reading now = f.reading(at("2026-12-16T09:30:00+05:00"));
+  EXPECT_EQ(now.temperature, f.current.temperature);
+  EXPECT_EQ(now.code, f.current.code);
+  // Late in the evening is still the same day there.
+  auto day = f.day(at("2026-12-16T23:30:00+05:00"));
+  ASSERT_TRUE(day);
+  EXPECT_EQ(day->date, f.days[0].date);
+  EXPECT_EQ(Fmt::hour(f.timeZone)->string(f.current.time), "09");
 }
 
 }  // namespace

@@ -32,8 +32,11 @@ class SearchClient : public ::testing::Test {
     return OpenMeteo::search(query, server.url("/v1/search"), std::chrono::seconds(5));
   }
 
-  // The locale comes from LC_ALL, LC_TIME and LANG; each test sets them.
+  // The language comes from LANGUAGE, LC_ALL, LC_MESSAGES and LANG; each
+  // test sets them.
+  ScopedEnv language{"LANGUAGE", std::nullopt};
   ScopedEnv lcAll{"LC_ALL", std::nullopt};
+  ScopedEnv lcMessages{"LC_MESSAGES", std::nullopt};
   ScopedEnv lcTime{"LC_TIME", std::nullopt};
   ScopedEnv lang{"LANG", "en_US.UTF-8"};
   LocalServer server;
@@ -55,27 +58,44 @@ TEST_F(SearchClient, MapsEveryResultInTheServicesOrder) {
                     }));
 }
 
-TEST_F(SearchClient, AsksInTheLanguageOfTheUsersLocale) {
+TEST_F(SearchClient, AsksInTheLanguageOfTheUsersMessages) {
   server.on("/v1/search", Reply(200, "{}"));
+  using Env = std::optional<std::string>;
   struct Case {
-    std::optional<std::string> lcAll, lang;
-    const char* language;
+    Env language, lcAll, lcMessages, lcTime, lang;
+    const char* expected;
   } cases[] = {
-      {"de_DE.UTF-8", "en_US.UTF-8", "de"},
-      {std::nullopt, "pt_BR.UTF-8", "pt"},
-      {std::nullopt, "fr_CA", "fr"},
-      {std::nullopt, "C.UTF-8", "en"},
-      {std::nullopt, std::nullopt, "en"},
+      {{}, {}, {}, {}, "pt_BR.UTF-8", "pt"},
+      {{}, "de_DE.UTF-8", "fr_FR.UTF-8", {}, "en_US.UTF-8", "de"},
+      {{}, {}, "fr_CA", {}, "en_US.UTF-8", "fr"},
+      // The clock's locale does not choose the language.
+      {{}, {}, {}, "ja_JP.UTF-8", "it_IT.UTF-8", "it"},
+      {{}, {}, "nb_NO.UTF-8", "ja_JP.UTF-8", "en_GB.UTF-8", "nb"},
+      // LANGUAGE is a list in order of preference; its first entry wins.
+      {"de_AT:fr", {}, {}, {}, "en_US.UTF-8", "de"},
+      {":pt_BR:de", "en_US.UTF-8", {}, {}, {}, "pt"},
+      {"sr@latin", {}, "en_US.UTF-8", {}, {}, "sr"},
+      // ... except under the plain C locale, where gettext ignores it.
+      {"de", {}, {}, {}, {}, "en"},
+      {"de", "C", {}, {}, "fr_FR.UTF-8", "en"},
+      {"de", {}, {}, {}, "C.UTF-8", "de"},
+      {{}, {}, {}, {}, "C.UTF-8", "en"},
+      {{}, {}, {}, {}, "POSIX", "en"},
+      {"", "", "", "", "", "en"},
   };
   for (const auto& c : cases) {
-    ScopedEnv all("LC_ALL", c.lcAll);
-    ScopedEnv language("LANG", c.lang);
+    ScopedEnv setLanguage("LANGUAGE", c.language);
+    ScopedEnv setAll("LC_ALL", c.lcAll);
+    ScopedEnv setMessages("LC_MESSAGES", c.lcMessages);
+    ScopedEnv setTime("LC_TIME", c.lcTime);
+    ScopedEnv setLang("LANG", c.lang);
     search("Innsbruck");
   }
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(requests[i].query, std::string("name=Innsbruck&count=8&language=") + cases[i].language + "&format=json");
+    EXPECT_EQ(requests[i].query, std::string("name=Innsbruck&count=8&language=") + cases[i].expected + "&format=json")
+        << "case " << i;
 }
 
 TEST_F(SearchClient, TheQueryIsOneValueWhateverItHolds) {

@@ -7,8 +7,7 @@ namespace brisel::ui {
 namespace {
 
 LaidOutNode lay(const View& v, gfx::Rect bounds = {0, 0, 300, 200}, Environment env = {}) {
-  LayoutContext ctx(env);
-  return layout(v, bounds, ctx);
+  return layout(v, bounds, env);
 }
 
 View box(double w, double h) { return Rectangle({.fill = gfx::Color::white()}).frame(w, h); }

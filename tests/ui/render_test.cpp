@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cairo.h>
 #include <nlohmann/json.hpp>
 
-#include <set>
+#include <fstream>
 
 #include "platform/ui/render.hpp"
-#include "platform/ui/symbols/symbols.hpp"
+#include "support/pixels.hpp"
 #include "support/support.hpp"
 
 namespace brisel::ui {
@@ -16,13 +15,20 @@ struct Pixel {
   int r, g, b, a;
 };
 // Un-premultiplied pixel at point (x, y) of an image drawn at scale 2.
-Pixel pixel(cairo_surface_t* s, double x, double y) {
-  int stride = cairo_image_surface_get_stride(s);
-  auto* p = cairo_image_surface_get_data(s) + int(y * 2) * stride + int(x * 2) * 4;
-  std::uint32_t v = *reinterpret_cast<std::uint32_t*>(p);
-  int a = v >> 24;
+Pixel pixel(const gfx::Image& image, double x, double y) {
+  auto p = testing::pixelAt(image, int(x * 2), int(y * 2));
+  int a = p[3];
   auto un = [&](int c) { return a ? c * 255 / a : 0; };
-  return {un((v >> 16) & 0xFF), un((v >> 8) & 0xFF), un(v & 0xFF), a};
+  return {un(p[0]), un(p[1]), un(p[2]), a};
+}
+
+// The width and height a PNG file's header gives.
+std::pair<int, int> pngSize(const std::filesystem::path& png) {
+  std::ifstream in(png, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  auto big = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+  return {big(16), big(20)};
 }
 
 TEST(RenderWidget, FamilySizesAndMargins) {
@@ -38,8 +44,8 @@ TEST(RenderWidget, FamilySizesAndMargins) {
     EXPECT_EQ(w.size, c.size);
     EXPECT_EQ(w.root.frame, (gfx::Rect{16, 16, c.size.width - 32, c.size.height - 32}));
     auto img = w.image();
-    EXPECT_EQ(cairo_image_surface_get_width(img.get()), int(c.size.width * 2));
-    EXPECT_EQ(cairo_image_surface_get_height(img.get()), int(c.size.height * 2));
+    EXPECT_EQ(img.pixelWidth(), int(c.size.width * 2));
+    EXPECT_EQ(img.pixelHeight(), int(c.size.height * 2));
   }
 }
 
@@ -81,12 +87,12 @@ TEST(RenderWidget, TreeReportsTheWidgetValues) {
 TEST(RenderWidget, AccentedModesShowTheBackgroundAsADimGreyPlate) {
   auto view = Spacer().containerBackground(Rectangle({.fill = gfx::Color::rgb(0.9, 0.2, 0.1)}));
   auto full = renderWidget(view, {WidgetFamily::systemSmall, RenderingMode::fullColor}).image();
-  auto p = pixel(full.get(), 85, 85);
+  auto p = pixel(full, 85, 85);
   EXPECT_GT(p.r, 200);
   EXPECT_LT(p.g, 80);
   for (auto mode : {RenderingMode::accented, RenderingMode::vibrant}) {
     auto plate = renderWidget(view, {WidgetFamily::systemSmall, mode}).image();
-    auto q = pixel(plate.get(), 85, 85);
+    auto q = pixel(plate, 85, 85);
     EXPECT_NEAR(q.r, q.g, 2);
     EXPECT_NEAR(q.g, q.b, 2);
     EXPECT_LT(q.r, p.r / 2);
@@ -103,12 +109,10 @@ TEST(RenderWidget, WritesThePictureAndTheTreeBesideIt) {
   ASSERT_TRUE(std::filesystem::exists(png));
   auto tree = nlohmann::json::parse(testing::readText(dir.path() / "now" / "small" / "fullColor-light.tree.json"));
   EXPECT_EQ(tree["root"]["text"], "Innsbruck");
-  auto* surface = cairo_image_surface_create_from_png(png.c_str());
-  EXPECT_EQ(cairo_image_surface_get_width(surface), 340);
-  auto centre = pixel(surface, 85, 30);
-  EXPECT_EQ(centre.a, 255);
-  EXPECT_EQ(pixel(surface, 0.2, 0.2).a, 0);  // outside the rounded corner
-  cairo_surface_destroy(surface);
+  EXPECT_EQ(pngSize(png), (std::pair{340, 340}));
+  auto image = w.image();
+  EXPECT_EQ(pixel(image, 85, 30).a, 255);
+  EXPECT_EQ(pixel(image, 0.2, 0.2).a, 0);  // outside the rounded corner
   EXPECT_THROW(writeWidget(w, "/proc/brisel-cannot-write/x.png"), std::exception);
 }
 

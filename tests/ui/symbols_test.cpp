@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include "model/weather_kind.hpp"
+#include "platform/graphics/recording.hpp"
+#include "platform/graphics/render.hpp"
 #include "platform/ui/symbols/symbols.hpp"
 
 namespace brisel::ui {
@@ -29,22 +29,17 @@ struct Counts {
   int primary = 0, secondary = 0, other = 0;
 };
 Counts draw(const std::string& name, gfx::RGBA primary, gfx::RGBA secondary) {
-  auto* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 80);
-  auto* cr = cairo_create(s);
-  cairo_scale(cr, 4, 4);
-  symbols::draw(cr, name, {0, 0, 20, 20}, primary, secondary);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
+  auto image = gfx::renderImage({20, 20}, 4, [&](gfx::GraphicsContext& ctx, gfx::Size) {
+    symbols::draw(ctx, name, {0, 0, 20, 20}, primary, secondary);
+  });
   Counts c;
-  auto* data = cairo_image_surface_get_data(s);
-  for (int i = 0; i < 80 * 80; ++i) {
-    std::uint32_t v = reinterpret_cast<std::uint32_t*>(data)[i];
-    if ((v >> 24) != 0xFF) continue;  // opaque pixels only: skip antialiased edges
-    if (v == 0xFFFF0000) ++c.primary;
-    else if (v == 0xFF0000FF) ++c.secondary;
+  auto bytes = image.rgbaBytes();
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    if (bytes[i + 3] != 0xFF) continue;  // opaque pixels only: skip antialiased edges
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0 && bytes[i + 2] == 0) ++c.primary;
+    else if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 0xFF) ++c.secondary;
     else ++c.other;
   }
-  cairo_surface_destroy(s);
   return c;
 }
 
@@ -62,6 +57,31 @@ TEST(Symbols, TwoLayersTakeTheirOwnColours) {
   EXPECT_GT(mono.primary, 100);
   EXPECT_EQ(mono.secondary, 0);
   EXPECT_EQ(draw("no.such.symbol", red, blue).primary, 0);
+}
+
+TEST(Symbols, EachLayerIsOnePictureWithTheLayersOpacityAndAGapCutForThePrimary) {
+  gfx::Recording rec;
+  symbols::draw(rec.context, "cloud.rain.fill", {0, 0, 24, 24}, {1, 1, 1, 0.8}, {0, 0, 1, 0.5});
+  const auto& ops = rec.operations();
+  ASSERT_EQ(ops.size(), 2u);
+  const auto& secondary = ops[0];
+  ASSERT_EQ(secondary.kind, gfx::DrawOperation::Kind::layer);
+  EXPECT_EQ(secondary.state.opacity, 0.5);
+  // Drops drawn opaque in the layer, then the cloud (grown by the gap) erased.
+  ASSERT_FALSE(secondary.operations.empty());
+  EXPECT_EQ(secondary.operations.front().shading.color.resolved(gfx::Appearance::light), (gfx::RGBA{0, 0, 1, 1}));
+  EXPECT_EQ(secondary.operations.back().state.blendMode, gfx::BlendMode::destinationOut);
+  EXPECT_EQ(ops[1].state.opacity, 0.8);
+  for (const auto& op : ops[1].operations) EXPECT_EQ(op.state.blendMode, gfx::BlendMode::normal);
+  // The shapes are the symbol's own paths, drawn in its design grid.
+  const symbols::Symbol* cloud = symbols::find("cloud.rain.fill");
+  ASSERT_NE(cloud, nullptr);
+  EXPECT_EQ(ops[1].operations.front().path, cloud->shapes.front().path);
+  EXPECT_EQ(symbols::find("no.such.symbol"), nullptr);
+
+  gfx::Recording mono;
+  symbols::draw(mono.context, "cloud.fill", {0, 0, 24, 24}, {1, 1, 1, 1}, {1, 1, 1, 1});
+  EXPECT_EQ(mono.operations().size(), 1u);  // no secondary shapes, no secondary layer
 }
 
 }  // namespace

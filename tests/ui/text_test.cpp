@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
-#include <pango/pangocairo.h>
 
+#include "platform/graphics/text_layout.hpp"
 #include "platform/ui/layout.hpp"
-#include "platform/ui/text.hpp"
 #include "platform/ui/view.hpp"
 
 namespace brisel::ui {
 namespace {
 
 LaidOutNode lay(const View& v, double width = 300, double height = 500) {
-  LayoutContext ctx({});
-  return layout(v, {0, 0, width, height}, ctx);
+  return layout(v, {0, 0, width, height});
 }
 
 gfx::Font condensed(double size) {
@@ -75,10 +73,11 @@ TEST(Text, KeysGoThroughTheStringTableAndFormatNumbers) {
 
 TEST(Text, UserTextIsNeverMarkup) {
   const std::string name = "<b>Wien</b> & <span size='99999'>Co</span>";
-  auto m = text::measure(Text::verbatim(name).style(), name, {});
-  EXPECT_STREQ(pango_layout_get_text(m.layout.get()), name.c_str());
+  auto shown = lay(Text::verbatim(name));
+  EXPECT_EQ(shown.attributes["text"], name);
   // Set as markup the span would make the text enormous; as plain text it is one small line.
-  EXPECT_LT(m.size.height, 30);
+  EXPECT_LT(shown.frame.height, 30);
+  EXPECT_GT(gfx::TextLayout(name, systemFont()).size().width, gfx::TextLayout("Wien & Co", systemFont()).size().width);
 }
 
 TEST(Text, TrackingAndMonospacedDigitsWiden) {

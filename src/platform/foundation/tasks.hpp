@@ -3,9 +3,11 @@
 // return values, gathered in the order they finish.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -24,10 +26,17 @@ class TaskScope {
 
   void spawn(std::function<void()> work);
   void waitAll();
+  // Tasks spawned and not yet joined: the running ones, and finished ones
+  // until the next spawn joins them.
+  std::size_t held();
 
  private:
+  struct Task {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
   std::mutex mutex_;
-  std::vector<std::thread> threads_;
+  std::vector<Task> tasks_;
 };
 
 // Runs each child on its own thread; next() yields results as children

@@ -11,13 +11,25 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <mutex>
+#include <string_view>
+#include <tuple>
+
+#include "platform/foundation/zoneinfo.hpp"
 
 namespace brisel::platform {
 
 struct TimeZone::Impl {
   std::unique_ptr<icu::TimeZone> zone;
   std::string identifier;
+  // One calendar per zone, made on first use and shared under the lock: ICU
+  // calendars are not thread-safe, and copying a zone built from the
+  // system's rules recomputes all its transitions.
+  mutable std::mutex calendarMutex;
+  mutable std::unique_ptr<icu::Calendar> calendar;
 };
 
 namespace {
@@ -28,38 +40,72 @@ std::string toUtf8(const icu::UnicodeString& s) {
   return out;
 }
 
-TimeZone::Impl* makeImpl(icu::TimeZone* zone) {
-  auto* impl = new TimeZone::Impl;
-  impl->zone.reset(zone);
+std::shared_ptr<const TimeZone::Impl> makeImpl(std::unique_ptr<icu::TimeZone> zone, std::string identifier) {
+  auto impl = std::make_shared<TimeZone::Impl>();
+  impl->zone = std::move(zone);
+  impl->identifier = std::move(identifier);
+  return impl;
+}
+
+std::shared_ptr<const TimeZone::Impl> makeImpl(std::unique_ptr<icu::TimeZone> zone) {
   icu::UnicodeString id;
   zone->getID(id);
-  impl->identifier = toUtf8(id);
-  return impl;
+  return makeImpl(std::move(zone), toUtf8(id));
 }
 
 UDate toUDate(Date d) { return d.timeIntervalSince1970 * 1000.0; }
 Date fromUDate(UDate u) { return Date::since1970(u / 1000.0); }
 
-std::unique_ptr<icu::Calendar> makeCalendar(const TimeZone& zone) {
+template <class F>
+auto withCalendar(const TimeZone& zone, F&& use) {
+  const auto& impl = zone.impl();
+  std::lock_guard lock(impl.calendarMutex);
+  if (!impl.calendar) {
+    UErrorCode status = U_ZERO_ERROR;
+    impl.calendar = std::make_unique<icu::GregorianCalendar>(impl.zone->clone(), icu::Locale::getRoot(), status);
+    if (U_FAILURE(status)) std::abort();
+  }
+  return use(*impl.calendar);
+}
+
+// A zone the system's database describes, else one only ICU's own copy knows
+// (its aliases, or any zone where no tzdata is installed); none otherwise.
+std::shared_ptr<const TimeZone::Impl> loadNamed(const std::string& identifier) {
+  if (auto rules = zoneinfo::rules(identifier))
+    if (auto zone = zoneinfo::icuZone(identifier, *rules)) return makeImpl(std::move(zone), identifier);
+  icu::UnicodeString id = icu::UnicodeString::fromUTF8(identifier);
   UErrorCode status = U_ZERO_ERROR;
-  auto cal = std::make_unique<icu::GregorianCalendar>(zone.impl().zone->clone(), icu::Locale::getRoot(), status);
-  if (U_FAILURE(status)) std::abort();
-  return cal;
+  icu::UnicodeString canonical;
+  UBool isSystem = false;
+  icu::TimeZone::getCanonicalID(id, canonical, isSystem, status);
+  if (U_FAILURE(status) || !isSystem) return nullptr;
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
+  if (!zone || *zone == icu::TimeZone::getUnknown()) return nullptr;
+  return makeImpl(std::move(zone));
+}
+
+std::shared_ptr<const TimeZone::Impl> fromRules(const std::string& identifier, const tz::ZoneRules& rules) {
+  auto zone = zoneinfo::icuZone(identifier, rules);
+  if (!zone) return nullptr;
+  return makeImpl(std::move(zone), identifier);
 }
 
 }  // namespace
 
 std::optional<TimeZone> TimeZone::named(const std::string& identifier) {
   if (identifier.empty()) return std::nullopt;
-  icu::UnicodeString id = icu::UnicodeString::fromUTF8(identifier);
-  UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString canonical;
-  UBool isSystem = false;
-  icu::TimeZone::getCanonicalID(id, canonical, isSystem, status);
-  if (U_FAILURE(status) || !isSystem) return std::nullopt;
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
-  if (!zone || *zone == icu::TimeZone::getUnknown()) return std::nullopt;
-  return TimeZone(std::shared_ptr<const Impl>(makeImpl(zone.release())));
+  // Parsed zones live as long as the process. Only names that name a zone
+  // are kept, so names from outside cannot make the cache grow without end.
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<const Impl>, std::less<>> cache;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = cache.find(identifier); it != cache.end()) return TimeZone(it->second);
+  }
+  auto impl = loadNamed(identifier);
+  if (!impl) return std::nullopt;
+  std::lock_guard lock(mutex);
+  return TimeZone(cache.try_emplace(identifier, std::move(impl)).first->second);
 }
 
 std::optional<TimeZone> TimeZone::fixedOffset(int secondsFromGMT) {
@@ -74,20 +120,43 @@ std::optional<TimeZone> TimeZone::fixedOffset(int secondsFromGMT) {
                   (total / 60) % 60, total % 60);
   }
   if (secondsFromGMT == 0) std::snprintf(name, sizeof name, "GMT");
-  auto* zone = new icu::SimpleTimeZone(secondsFromGMT * 1000, icu::UnicodeString::fromUTF8(name));
-  return TimeZone(std::shared_ptr<const Impl>(makeImpl(zone)));
+  return TimeZone(makeImpl(
+      std::make_unique<icu::SimpleTimeZone>(secondsFromGMT * 1000, icu::UnicodeString::fromUTF8(name))));
 }
 
 TimeZone TimeZone::current() {
-  // detectHostTimeZone reads $TZ and /etc/localtime afresh, unlike
-  // createDefault, which ICU caches for the life of the process.
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-  if (!zone || *zone == icu::TimeZone::getUnknown()) return gmt();
-  return TimeZone(std::shared_ptr<const Impl>(makeImpl(zone.release())));
+  // Read anew on each call, so a change of $TZ or /etc/localtime shows at
+  // once; the rules of each named zone are parsed only once.
+  if (const char* value = std::getenv("TZ"); value && *value) {
+    // glibc's forms: a zone name or file path (either may start with ":"),
+    // else a POSIX TZ string.
+    std::string tz(value[0] == ':' ? value + 1 : value);
+    if (auto zone = named(tz)) return *zone;
+    if (!tz.empty() && tz[0] == '/') {
+      std::filesystem::path path(tz), base = zoneinfo::root();
+      auto relative = path.lexically_relative(base).string();
+      if (zoneinfo::isZoneName(relative))
+        if (auto zone = named(relative)) return *zone;
+      if (auto rules = zoneinfo::rulesAt(path))
+        if (auto impl = fromRules(tz, *rules)) return TimeZone(impl);
+    } else if (auto rule = tz::parsePosixRule(tz)) {
+      tz::ZoneRules rules;
+      rules.footer = *rule;
+      if (auto impl = fromRules(tz, rules)) return TimeZone(impl);
+    }
+    return gmt();
+  }
+  const std::filesystem::path localtime = "/etc/localtime";
+  if (auto name = zoneinfo::linkedZoneName(localtime))
+    if (auto zone = named(*name)) return *zone;
+  if (auto rules = zoneinfo::rulesAt(localtime))
+    if (auto impl = fromRules("localtime", *rules)) return TimeZone(impl);
+  return gmt();
 }
 
 TimeZone TimeZone::gmt() {
-  static const std::shared_ptr<const Impl> impl(makeImpl(icu::TimeZone::getGMT()->clone()));
+  static const std::shared_ptr<const Impl> impl(
+      makeImpl(std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone())));
   return TimeZone(impl);
 }
 
@@ -101,20 +170,42 @@ int TimeZone::secondsFromGMT(Date at) const {
   return (raw + dst) / 1000;
 }
 
-Locale Locale::current() {
-  const char* value = nullptr;
-  for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) {
-      value = v;
-      break;
+namespace {
+
+// The first of the variables that is set and not empty, as the C library
+// resolves a locale category.
+std::string firstSet(std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (const char* v = std::getenv(name); v && *v) return v;
+  return {};
+}
+
+// A POSIX locale name ("de_AT.UTF-8@euro") without encoding and modifier;
+// "C", "POSIX" and nothing are the POSIX locale.
+Locale fromPosixName(const std::string& name) {
+  std::string id = name.substr(0, name.find_first_of(".@"));
+  if (id.empty() || id == "C" || id == "POSIX") return Locale::posix();
+  return Locale{id};
+}
+
+}  // namespace
+
+Locale Locale::current() { return fromPosixName(firstSet({"LC_ALL", "LC_TIME", "LANG"})); }
+
+Locale Locale::messages() {
+  std::string locale = firstSet({"LC_ALL", "LC_MESSAGES", "LANG"});
+  // gettext ignores LANGUAGE while the messages locale is plain "C"
+  // (where programs must print what POSIX says), but not for "C.UTF-8".
+  if (!locale.empty() && locale != "C" && locale != "POSIX") {
+    const std::string languages = firstSet({"LANGUAGE"});
+    std::string_view list = languages;
+    while (!list.empty()) {
+      auto entry = list.substr(0, list.find(':'));
+      if (!entry.empty()) return fromPosixName(std::string(entry));
+      list.remove_prefix(1);
     }
   }
-  if (!value) return posix();
-  std::string id(value);
-  id = id.substr(0, id.find_first_of(".@"));
-  if (id.empty() || id == "C" || id == "POSIX") return posix();
-  return Locale{id};
+  return fromPosixName(locale);
 }
 
 std::optional<std::string> Locale::languageCode() const {
@@ -131,40 +222,40 @@ bool Calendar::isDate(Date a, Date inSameDayAs) const {
 }
 
 Calendar::Fields Calendar::fields(Date d) const {
-  auto cal = makeCalendar(zone_);
-  UErrorCode status = U_ZERO_ERROR;
-  cal->setTime(toUDate(d), status);
-  Fields f{};
-  f.year = cal->get(UCAL_EXTENDED_YEAR, status);
-  f.month = cal->get(UCAL_MONTH, status) + 1;
-  f.day = cal->get(UCAL_DATE, status);
-  f.hour = cal->get(UCAL_HOUR_OF_DAY, status);
-  f.minute = cal->get(UCAL_MINUTE, status);
-  f.second = cal->get(UCAL_SECOND, status);
-  return f;
+  return withCalendar(zone_, [&](icu::Calendar& cal) {
+    UErrorCode status = U_ZERO_ERROR;
+    cal.setTime(toUDate(d), status);
+    Fields f{};
+    f.year = cal.get(UCAL_EXTENDED_YEAR, status);
+    f.month = cal.get(UCAL_MONTH, status) + 1;
+    f.day = cal.get(UCAL_DATE, status);
+    f.hour = cal.get(UCAL_HOUR_OF_DAY, status);
+    f.minute = cal.get(UCAL_MINUTE, status);
+    f.second = cal.get(UCAL_SECOND, status);
+    return f;
+  });
 }
 
 Date Calendar::startOfDay(Date d) const {
-  auto cal = makeCalendar(zone_);
-  UErrorCode status = U_ZERO_ERROR;
-  cal->setTime(toUDate(d), status);
-  cal->set(UCAL_HOUR_OF_DAY, 0);
-  cal->set(UCAL_MINUTE, 0);
-  cal->set(UCAL_SECOND, 0);
-  cal->set(UCAL_MILLISECOND, 0);
-  UDate start = cal->getTime(status);
-  // A day that starts inside a skipped hour (a DST jump at midnight) starts
-  // at the first valid moment, which ICU's lenient resolution gives.
-  return fromUDate(start);
+  return withCalendar(zone_, [&](icu::Calendar& cal) {
+    UErrorCode status = U_ZERO_ERROR;
+    cal.setTime(toUDate(d), status);
+    cal.set(UCAL_HOUR_OF_DAY, 0);
+    cal.set(UCAL_MINUTE, 0);
+    cal.set(UCAL_SECOND, 0);
+    cal.set(UCAL_MILLISECOND, 0);
+    // A day that starts inside a skipped hour (a DST jump at midnight) starts
+    // at the first valid moment, which ICU's lenient resolution gives.
+    return fromUDate(cal.getTime(status));
+  });
 }
 
 Date Calendar::startOfHour(Date d) const {
-  auto cal = makeCalendar(zone_);
-  UErrorCode status = U_ZERO_ERROR;
-  cal->setTime(toUDate(d), status);
-  int minute = cal->get(UCAL_MINUTE, status);
-  int second = cal->get(UCAL_SECOND, status);
-  int ms = cal->get(UCAL_MILLISECOND, status);
+  auto [minute, second, ms] = withCalendar(zone_, [&](icu::Calendar& cal) {
+    UErrorCode status = U_ZERO_ERROR;
+    cal.setTime(toUDate(d), status);
+    return std::tuple{cal.get(UCAL_MINUTE, status), cal.get(UCAL_SECOND, status), cal.get(UCAL_MILLISECOND, status)};
+  });
   // Subtract rather than set fields, so a repeated hour at the end of DST
   // keeps the instant's own offset.
   double back = minute * 60.0 + second + ms / 1000.0;
@@ -201,8 +292,8 @@ std::shared_ptr<const DateFormatter> makeFormatter(const icu::UnicodeString& pat
     status = U_ZERO_ERROR;
     impl->format = std::make_unique<icu::SimpleDateFormat>(pattern, icu::Locale::getRoot(), status);
   }
+  // The calendar carries the zone; setting the zone again would copy it twice.
   impl->format->adoptCalendar(new icu::GregorianCalendar(zone.impl().zone->clone(), locale, status));
-  impl->format->setTimeZone(*zone.impl().zone);
   impl->format->setLenient(false);
   impl->pattern = toUtf8(pattern);
   return std::make_shared<const DateFormatter>(std::move(impl));

@@ -1,6 +1,6 @@
-// Time zones, the Gregorian calendar, locales and date formatters, on ICU.
-// All types are values that are cheap to copy; formatters are shared and
-// safe to use from several threads.
+// Time zones, the Gregorian calendar, locales and date formatters, on ICU
+// with the zone rules of the system's time-zone database. All types are
+// values that are cheap to copy; formatters are shared and thread-safe.
 #pragma once
 
 #include <memory>
@@ -13,12 +13,16 @@ namespace brisel::platform {
 
 class TimeZone {
  public:
-  // An IANA zone ("Europe/Vienna") or an alias ICU knows ("UTC", "GMT");
-  // none for a name the time-zone database does not have.
+  // A zone of the system's database ("Europe/Vienna", "UTC"), else one only
+  // ICU's own data knows (its aliases, or any zone when no tzdata is
+  // installed); none for a name neither has. A zone's rules are read once
+  // and kept for the life of the process.
   static std::optional<TimeZone> named(const std::string& identifier);
   // A zone with a fixed offset from GMT; none outside ±18 hours.
   static std::optional<TimeZone> fixedOffset(int secondsFromGMT);
-  // The user's zone: $TZ, else /etc/localtime, else GMT. Read anew on each call.
+  // The user's zone: $TZ (a zone name, a zone file's path or a POSIX TZ
+  // string, as glibc reads it), else /etc/localtime, else GMT. Read anew on
+  // each call.
   static TimeZone current();
   static TimeZone gmt();
 
@@ -41,6 +45,10 @@ struct Locale {
   // The user's locale from LC_ALL, LC_TIME or LANG (in that order), with the
   // encoding and modifier stripped; "C", "POSIX" or nothing give en_US_POSIX.
   static Locale current();
+  // The language of messages, chosen as gettext does: the first entry of
+  // LANGUAGE, then LC_ALL, LC_MESSAGES or LANG; LANGUAGE counts only when
+  // that locale is not plain "C" or "POSIX".
+  static Locale messages();
   static Locale posix() { return Locale{"en_US_POSIX"}; }
   // The language subtag ("de" for de_AT); none when the identifier has none.
   std::optional<std::string> languageCode() const;

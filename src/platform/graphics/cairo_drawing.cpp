@@ -4,7 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include <pango/pangocairo.h>
+
 #include "platform/graphics/gradient_raster.hpp"
+#include "platform/graphics/pango_text.hpp"
 
 namespace brisel::gfx {
 
@@ -19,6 +22,9 @@ cairo_operator_t cairoOperator(BlendMode mode) {
   switch (mode) {
     case BlendMode::screen: return CAIRO_OPERATOR_SCREEN;
     case BlendMode::plusLighter: return CAIRO_OPERATOR_ADD;
+    case BlendMode::destinationOut: return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::sourceAtop: return CAIRO_OPERATOR_ATOP;
+    case BlendMode::saturation: return CAIRO_OPERATOR_HSL_SATURATION;
     case BlendMode::normal: break;
   }
   return CAIRO_OPERATOR_OVER;
@@ -59,6 +65,12 @@ void appendPath(cairo_t* cr, const Path& path) {
         break;
       }
       case Type::cubic: cairo_curve_to(cr, e.a.x, e.a.y, e.b.x, e.b.y, e.c.x, e.c.y); break;
+      case Type::arc:
+        if (e.c.y > 0)
+          cairo_arc(cr, e.a.x, e.a.y, e.c.x, e.b.x, e.b.y);
+        else
+          cairo_arc_negative(cr, e.a.x, e.a.y, e.c.x, e.b.x, e.b.y);
+        break;
       case Type::close: cairo_close_path(cr); break;
       case Type::rect: cairo_rectangle(cr, e.a.x, e.a.y, e.b.x, e.b.y); break;
       case Type::ellipse: {
@@ -79,14 +91,28 @@ void appendPath(cairo_t* cr, const Path& path) {
   }
 }
 
-CairoBackend::CairoBackend(cairo_t* cr) : cr_(cairo_reference(cr)) { cairo_get_matrix(cr_, &base_); }
+namespace {
+// One drawing operation's Cairo state: saved on entry and restored on exit,
+// with the path cleared too (Cairo does not save it).
+class OperationScope {
+ public:
+  explicit OperationScope(cairo_t* cr) : saved_(cr), cr_(cr) {}
+  ~OperationScope() { cairo_new_path(cr_); }
+  OperationScope(const OperationScope&) = delete;
+  OperationScope& operator=(const OperationScope&) = delete;
 
-CairoBackend::~CairoBackend() { cairo_destroy(cr_); }
+ private:
+  CairoSavedState saved_;
+  cairo_t* cr_;
+};
+}  // namespace
+
+CairoBackend::CairoBackend(cairo_t* cr) : cr_(cairo_reference(cr)) { cairo_get_matrix(cr, &base_); }
 
 void CairoBackend::setMatrix(const AffineTransform& t) {
   cairo_matrix_t user{t.a, t.b, t.c, t.d, t.tx, t.ty}, m;
   cairo_matrix_multiply(&m, &user, &base_);
-  cairo_set_matrix(cr_, &m);
+  cairo_set_matrix(cr(), &m);
 }
 
 bool CairoBackend::coversTarget(const ClipPath& clip) const {
@@ -94,7 +120,7 @@ bool CairoBackend::coversTarget(const ClipPath& clip) const {
   // would composite through a clip that removes nothing.
   const auto& e = clip.path.elements();
   if (e.size() != 1 || e[0].type != Path::Element::Type::rect) return false;
-  cairo_surface_t* target = cairo_get_target(cr_);
+  cairo_surface_t* target = cairo_get_target(cr());
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   const AffineTransform& t = clip.transform;
   cairo_matrix_t user{t.a, t.b, t.c, t.d, t.tx, t.ty}, m;
@@ -111,70 +137,64 @@ bool CairoBackend::coversTarget(const ClipPath& clip) const {
          std::max(y0, y1) >= h - offsetY;
 }
 
-bool CairoBackend::begin(const DrawState& state) {
-  if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS || !(state.opacity > 0)) return false;
-  const AffineTransform& t = state.transform;
-  cairo_matrix_t user{t.a, t.b, t.c, t.d, t.tx, t.ty}, m;
-  cairo_matrix_multiply(&m, &user, &base_);
-  if (!invertible(m)) return false;
-  if (state.clip) {
-    for (const auto& clip : *state.clip) {
-      cairo_matrix_t cu{clip.transform.a, clip.transform.b, clip.transform.c, clip.transform.d, clip.transform.tx,
-                        clip.transform.ty}, cm;
-      cairo_matrix_multiply(&cm, &cu, &base_);
-      if (!invertible(cm)) return false;
-    }
-  }
-  cairo_save(cr_);
-  cairo_new_path(cr_);
-  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+bool CairoBackend::drawable(const DrawState& state) const {
+  if (cairo_status(cr()) != CAIRO_STATUS_SUCCESS || !(state.opacity > 0)) return false;
+  auto mapped = [&](const AffineTransform& t) {
+    cairo_matrix_t user{t.a, t.b, t.c, t.d, t.tx, t.ty}, m;
+    cairo_matrix_multiply(&m, &user, &base_);
+    return m;
+  };
+  if (!invertible(mapped(state.transform))) return false;
+  if (state.clip)
+    for (const auto& clip : *state.clip)
+      if (!invertible(mapped(clip.transform))) return false;
+  return true;
+}
+
+void CairoBackend::apply(const DrawState& state) {
+  cairo_new_path(cr());
+  cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_WINDING);
+  cairo_set_antialias(cr(), CAIRO_ANTIALIAS_DEFAULT);
   if (state.clip) {
     for (const auto& clip : *state.clip) {
       if (coversTarget(clip)) continue;
       setMatrix(clip.transform);
-      appendPath(cr_, clip.path);
-      cairo_clip(cr_);
+      appendPath(cr(), clip.path);
+      cairo_clip(cr());
     }
   }
-  cairo_set_matrix(cr_, &m);
-  cairo_set_operator(cr_, cairoOperator(state.blendMode));
-  return true;
-}
-
-void CairoBackend::end() {
-  cairo_new_path(cr_);
-  cairo_restore(cr_);
+  setMatrix(state.transform);
+  cairo_set_operator(cr(), cairoOperator(state.blendMode));
 }
 
 void CairoBackend::setSource(const Shading& shading, const DrawState& state) {
   if (shading.kind == Shading::Kind::color) {
     RGBA c = shading.color.resolved(state.appearance);
-    cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha * state.opacity);
+    cairo_set_source_rgba(cr(), c.red, c.green, c.blue, c.alpha * state.opacity);
     return;
   }
-  cairo_pattern_t* pattern =
+  CairoPattern pattern(
       shading.kind == Shading::Kind::linearGradient
           ? cairo_pattern_create_linear(shading.start.x, shading.start.y, shading.end.x, shading.end.y)
           : cairo_pattern_create_radial(shading.start.x, shading.start.y, shading.startRadius, shading.end.x,
-                                        shading.end.y, shading.endRadius);
+                                        shading.end.y, shading.endRadius));
   for (const auto& stop : shading.gradient.stops) {
     RGBA c = stop.color.resolved(state.appearance);
-    cairo_pattern_add_color_stop_rgba(pattern, stop.location, c.red, c.green, c.blue, c.alpha * state.opacity);
+    cairo_pattern_add_color_stop_rgba(pattern.get(), stop.location, c.red, c.green, c.blue, c.alpha * state.opacity);
   }
   // Canvas gradients keep their end colours beyond their ends.
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  cairo_set_source(cr_, pattern);
-  cairo_pattern_destroy(pattern);
+  cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+  cairo_set_source(cr(), pattern.get());
 }
 
 void CairoBackend::fill(const Path& path, const Shading& shading, const DrawState& state) {
-  if (!begin(state)) return;
-  appendPath(cr_, path);
+  if (!drawable(state)) return;
+  OperationScope scope(cr());
+  apply(state);
+  appendPath(cr(), path);
   bool empty = false;
   if (!setConcentricSource(shading, state, empty)) setSource(shading, state);
-  if (!empty) cairo_fill(cr_);
-  end();
+  if (!empty) cairo_fill(cr());
 }
 
 bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& state, bool& empty) {
@@ -185,7 +205,7 @@ bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& 
              !(shading.endRadius > shading.startRadius) || !std::isfinite(shading.endRadius)) {
     return false;
   }
-  cairo_surface_t* target = cairo_get_target(cr_);
+  cairo_surface_t* target = cairo_get_target(cr());
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
     return false;
@@ -203,9 +223,9 @@ bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& 
   // the end circle when beyond it the gradient is clear and the blend mode
   // leaves the destination alone where the source is clear.
   double ux0, uy0, ux1, uy1;
-  cairo_fill_extents(cr_, &ux0, &uy0, &ux1, &uy1);
+  cairo_fill_extents(cr(), &ux0, &uy0, &ux1, &uy1);
   double cx0, cy0, cx1, cy1;
-  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  cairo_clip_extents(cr(), &cx0, &cy0, &cx1, &cy1);
   ux0 = std::max(ux0, cx0), uy0 = std::max(uy0, cy0), ux1 = std::min(ux1, cx1), uy1 = std::min(uy1, cy1);
   if (!linear && table.endsClear()) {
     const double r = shading.endRadius;
@@ -220,7 +240,7 @@ bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& 
   for (double x : {ux0, ux1}) {
     for (double y : {uy0, uy1}) {
       double px = x, py = y;
-      cairo_user_to_device(cr_, &px, &py);
+      cairo_user_to_device(cr(), &px, &py);
       dx0 = std::min(dx0, px), dx1 = std::max(dx1, px), dy0 = std::min(dy0, py), dy1 = std::max(dy1, py);
     }
   }
@@ -236,14 +256,12 @@ bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& 
     return true;
   }
   const int w = static_cast<int>(bx1 - bx0), h = static_cast<int>(by1 - by0);
-  cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(pixels);
-    return false;
-  }
+  const CairoSurface surface = makeImageSurface(w, h);
+  if (!surface) return false;
+  cairo_surface_t* pixels = surface.get();
   cairo_matrix_t toUser;
-  cairo_get_matrix(cr_, &toUser);
-  cairo_matrix_invert(&toUser);  // begin() made sure it is invertible
+  cairo_get_matrix(cr(), &toUser);
+  cairo_matrix_invert(&toUser);  // drawable() made sure it is invertible
   // Pixel (x, y) of the image is device pixel (bx0 + x, by0 + y).
   const PixelToUser map{toUser.xx, toUser.yx, toUser.xy, toUser.yy,
                         toUser.xx * bx0 + toUser.xy * by0 + toUser.x0, toUser.yx * bx0 + toUser.yy * by0 + toUser.y0};
@@ -258,22 +276,23 @@ bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& 
   cairo_surface_mark_dirty(pixels);
 
   cairo_matrix_t user;
-  cairo_get_matrix(cr_, &user);
-  cairo_identity_matrix(cr_);
-  cairo_set_source_surface(cr_, pixels, bx0, by0);
-  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
-  cairo_set_matrix(cr_, &user);
-  cairo_surface_destroy(pixels);
+  cairo_get_matrix(cr(), &user);
+  cairo_identity_matrix(cr());
+  cairo_set_source_surface(cr(), pixels, bx0, by0);
+  cairo_pattern_set_filter(cairo_get_source(cr()), CAIRO_FILTER_NEAREST);
+  cairo_set_matrix(cr(), &user);
   return true;
 }
 
 namespace {
-// A path made only of separate straight segments (move, line, move, line…),
-// the shape of rain, frost and streak batches.
+// A batch of separate straight segments (move, line, move, line…), the shape
+// of rain, frost and streak batches. A lone segment (a symbol's ray, a
+// leaf's midrib) saves nothing on the faster route, so it keeps Cairo's own
+// stroke and its exact caps.
 bool onlySegments(const Path& path) {
   using Type = Path::Element::Type;
   const auto& e = path.elements();
-  if (e.empty() || e.size() % 2 != 0) return false;
+  if (e.size() < 4 || e.size() % 2 != 0) return false;
   // Zero-length segments keep Cairo's own rules for their caps.
   for (std::size_t i = 0; i < e.size(); i += 2)
     if (e[i].type != Type::move || e[i + 1].type != Type::line || e[i].a == e[i + 1].a) return false;
@@ -322,84 +341,111 @@ bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& styl
   // circles round, their outlines can be filled directly instead.
   if (!onlySegments(path)) return false;
   cairo_matrix_t m;
-  cairo_get_matrix(cr_, &m);
+  cairo_get_matrix(cr(), &m);
   const double scale = std::hypot(m.xx, m.yx);
   if (std::abs(std::hypot(m.xy, m.yy) - scale) > 1e-9 * scale || std::abs(m.xx * m.xy + m.yx * m.yy) > 1e-9 * scale * scale)
     return false;
   const double halfWidth = style.lineWidth * scale / 2;
   // Enough steps that a half circle strays less than Cairo's tolerance.
-  const double tolerance = cairo_get_tolerance(cr_);
+  const double tolerance = cairo_get_tolerance(cr());
   int arcSteps = 2;
   while (arcSteps < 64 && halfWidth * (1 - std::cos(std::numbers::pi / (2 * arcSteps))) > tolerance) arcSteps *= 2;
-  cairo_identity_matrix(cr_);
+  cairo_identity_matrix(cr());
   const auto& e = path.elements();
   for (std::size_t i = 0; i < e.size(); i += 2) {
     Point a = e[i].a, b = e[i + 1].a;
     cairo_matrix_transform_point(&m, &a.x, &a.y);
     cairo_matrix_transform_point(&m, &b.x, &b.y);
-    appendSegmentOutline(cr_, a, b, halfWidth, style.lineCap, arcSteps);
+    appendSegmentOutline(cr(), a, b, halfWidth, style.lineCap, arcSteps);
   }
-  cairo_set_matrix(cr_, &m);
-  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  cairo_set_matrix(cr(), &m);
+  cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_WINDING);
   // Lines thinner than a pixel gain nothing from Cairo's finest coverage
   // sampling, and batches of them (frost, drizzle) cost several times more with it.
-  if (halfWidth < 0.5) cairo_set_antialias(cr_, CAIRO_ANTIALIAS_FAST);
+  if (halfWidth < 0.5) cairo_set_antialias(cr(), CAIRO_ANTIALIAS_FAST);
   return true;
 }
 
 void CairoBackend::stroke(const Path& path, const Shading& shading, const StrokeStyle& style,
                           const DrawState& state) {
-  if (!(style.lineWidth > 0) || !begin(state)) return;
+  if (!(style.lineWidth > 0) || !drawable(state)) return;
+  OperationScope scope(cr());
+  apply(state);
   if (shading.kind == Shading::Kind::color && fillSegmentOutlines(path, style)) {
     setSource(shading, state);
-    cairo_fill(cr_);
-    end();
+    cairo_fill(cr());
     return;
   }
-  appendPath(cr_, path);
+  appendPath(cr(), path);
   setSource(shading, state);
-  cairo_set_line_width(cr_, style.lineWidth);
-  cairo_set_line_cap(cr_, cairoCap(style.lineCap));
-  cairo_set_line_join(cr_, cairoJoin(style.lineJoin));
-  cairo_set_miter_limit(cr_, style.miterLimit);
-  cairo_stroke(cr_);
-  end();
+  cairo_set_line_width(cr(), style.lineWidth);
+  cairo_set_line_cap(cr(), cairoCap(style.lineCap));
+  cairo_set_line_join(cr(), cairoJoin(style.lineJoin));
+  cairo_set_miter_limit(cr(), style.miterLimit);
+  cairo_stroke(cr());
 }
 
 void CairoBackend::drawImage(const Image& image, const Rect& rect, const DrawState& state) {
   const int pw = image.pixelWidth(), ph = image.pixelHeight();
   if (pw <= 0 || ph <= 0 || rect.width == 0 || rect.height == 0) return;
   if (!std::isfinite(rect.x + rect.y + rect.width + rect.height)) return;
-  if (!begin(state)) return;
-  cairo_translate(cr_, rect.x, rect.y);
-  cairo_scale(cr_, rect.width / pw, rect.height / ph);
+  if (!drawable(state)) return;
+  OperationScope scope(cr());
+  apply(state);
+  cairo_translate(cr(), rect.x, rect.y);
+  cairo_scale(cr(), rect.width / pw, rect.height / ph);
   cairo_matrix_t m;
-  cairo_get_matrix(cr_, &m);
+  cairo_get_matrix(cr(), &m);
   if (m.xy == 0 && m.yx == 0) {
     // Upright: clipped to the whole device pixels the image covers. Cairo
     // composites a pixel-aligned clip directly but an unaligned one through
     // a coverage mask, a tenth or more of a cloudy frame; the edge pixels
     // this moves are at most one wide and lie in the sprites' clear rims.
     double x0 = 0, y0 = 0, x1 = pw, y1 = ph;
-    cairo_user_to_device(cr_, &x0, &y0);
-    cairo_user_to_device(cr_, &x1, &y1);
-    cairo_identity_matrix(cr_);
+    cairo_user_to_device(cr(), &x0, &y0);
+    cairo_user_to_device(cr(), &x1, &y1);
+    cairo_identity_matrix(cr());
     const double left = std::round(std::min(x0, x1)), top = std::round(std::min(y0, y1));
-    cairo_rectangle(cr_, left, top, std::round(std::max(x0, x1)) - left, std::round(std::max(y0, y1)) - top);
-    cairo_clip(cr_);
-    cairo_set_matrix(cr_, &m);
+    cairo_rectangle(cr(), left, top, std::round(std::max(x0, x1)) - left, std::round(std::max(y0, y1)) - top);
+    cairo_clip(cr());
+    cairo_set_matrix(cr(), &m);
   } else {
-    cairo_rectangle(cr_, 0, 0, pw, ph);
-    cairo_clip(cr_);
+    cairo_rectangle(cr(), 0, 0, pw, ph);
+    cairo_clip(cr());
   }
-  cairo_set_source_surface(cr_, image.cairoSurface(), 0, 0);
-  cairo_pattern_t* pattern = cairo_get_source(cr_);
+  cairo_set_source_surface(cr(), ImageAccess::surface(image), 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(cr());
   // Edge pixels repeat outwards so a scaled image keeps crisp borders; the
   // clip above keeps it inside its rectangle.
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
-  cairo_paint_with_alpha(cr_, state.opacity);
-  end();
+  cairo_paint_with_alpha(cr(), state.opacity);
+}
+
+void CairoBackend::drawText(const TextLayout& text, Point origin, const Shading& shading, const DrawState& state) {
+  PangoLayout* layout = TextLayoutAccess::layout(text);
+  if (!layout || !drawable(state)) return;
+  OperationScope scope(cr());
+  apply(state);
+  setSource(shading, state);
+  cairo_move_to(cr(), origin.x, origin.y);
+  pango_cairo_show_layout(cr(), layout);
+}
+
+void CairoBackend::drawLayer(const DrawState& state, const std::function<void()>& content) {
+  if (!drawable(state)) return;
+  OperationScope scope(cr());
+  // The clip is in place before the group starts, so the group is only as
+  // large as what can show.
+  apply(state);
+  CairoPattern layer;
+  {
+    CairoGroup group(cr());
+    content();
+    layer = group.pop();
+  }
+  cairo_set_source(cr(), layer.get());
+  cairo_paint_with_alpha(cr(), state.opacity);
 }
 
 }  // namespace brisel::gfx

@@ -4,26 +4,29 @@
 
 #include <cairo.h>
 
+#include "platform/graphics/cairo_support.hpp"
 #include "platform/graphics/graphics_context.hpp"
 
 namespace brisel::gfx {
 
+// Draws into `cr` (holding a reference to it), taking its current transform
+// as the base and leaving its state as it found it.
 class CairoBackend final : public DrawingBackend {
  public:
   explicit CairoBackend(cairo_t* cr);
-  ~CairoBackend() override;
-  CairoBackend(const CairoBackend&) = delete;
-  CairoBackend& operator=(const CairoBackend&) = delete;
 
   void fill(const Path& path, const Shading& shading, const DrawState& state) override;
   void stroke(const Path& path, const Shading& shading, const StrokeStyle& style, const DrawState& state) override;
   void drawImage(const Image& image, const Rect& rect, const DrawState& state) override;
+  void drawText(const TextLayout& text, Point origin, const Shading& shading, const DrawState& state) override;
+  void drawLayer(const DrawState& state, const std::function<void()>& content) override;
 
  private:
-  // Saves the Cairo state and applies clip, transform and blend mode; false
-  // (with nothing saved) when the transform collapses everything.
-  bool begin(const DrawState& state);
-  void end();
+  // Whether anything drawn under `state` can show: false for no opacity and
+  // for transforms that collapse everything.
+  bool drawable(const DrawState& state) const;
+  // Applies clip, transform and blend mode, inside a saved state.
+  void apply(const DrawState& state);
   // Whether a clip removes nothing because it covers the whole target.
   bool coversTarget(const ClipPath& clip) const;
   void setMatrix(const AffineTransform& t);
@@ -32,12 +35,14 @@ class CairoBackend final : public DrawingBackend {
   // part of the device the current path can touch; false when it cannot
   // (another kind of target or gradient), and true with nothing to draw
   // when `empty` is set.
+  bool setConcentricSource(const Shading& shading, const DrawState& state, bool& empty);
   // Appends the outlines of a stroke of separate straight segments for a
   // fill; false (with nothing appended) for any other path or transform.
   bool fillSegmentOutlines(const Path& path, const StrokeStyle& style);
-  bool setConcentricSource(const Shading& shading, const DrawState& state, bool& empty);
 
-  cairo_t* cr_;
+  cairo_t* cr() const { return cr_.get(); }
+
+  CairoContext cr_;
   cairo_matrix_t base_;
 };
 

@@ -6,14 +6,27 @@
 
 namespace brisel::gfx {
 
+enum class Axis { horizontal, vertical };
+
 struct Point {
   double x = 0, y = 0;
   bool operator==(const Point&) const = default;
+
+  // The coordinate on `axis`.
+  double along(Axis axis) const { return axis == Axis::horizontal ? x : y; }
 };
 
 struct Size {
   double width = 0, height = 0;
   bool operator==(const Size&) const = default;
+
+  // The length along `axis`, and the one across it.
+  double along(Axis axis) const { return axis == Axis::horizontal ? width : height; }
+  double across(Axis axis) const { return axis == Axis::horizontal ? height : width; }
+  // The size that is `along` long on `axis` and `across` wide across it.
+  static Size onAxis(Axis axis, double along, double across) {
+    return axis == Axis::horizontal ? Size{along, across} : Size{across, along};
+  }
 };
 
 struct Rect {

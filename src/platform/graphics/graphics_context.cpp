@@ -1,14 +1,6 @@
 #include "platform/graphics/graphics_context.hpp"
 
-#include <cairo.h>
-
-#include <cmath>
-
-#include "platform/graphics/cairo_drawing.hpp"
-
 namespace brisel::gfx {
-
-GraphicsContext::GraphicsContext(cairo_t* cr) : backend_(std::make_shared<CairoBackend>(cr)) {}
 
 GraphicsContext::GraphicsContext(std::shared_ptr<DrawingBackend> backend) : backend_(std::move(backend)) {}
 
@@ -28,6 +20,20 @@ void GraphicsContext::stroke(const Path& path, const Shading& shading, const Str
 
 void GraphicsContext::draw(const Image& image, const Rect& rect) {
   if (!image.isEmpty()) backend_->drawImage(image, rect, state_);
+}
+
+void GraphicsContext::draw(const TextLayout& text, Point origin, const Shading& shading) {
+  if (!text.isEmpty()) backend_->drawText(text, origin, shading, state_);
+}
+
+void GraphicsContext::drawLayer(const std::function<void(GraphicsContext&)>& content) {
+  if (!(state_.opacity > 0)) return;
+  backend_->drawLayer(state_, [&] {
+    GraphicsContext layer(backend_);
+    layer.state_.transform = state_.transform;
+    layer.state_.appearance = state_.appearance;
+    content(layer);
+  });
 }
 
 void GraphicsContext::translateBy(double x, double y) {

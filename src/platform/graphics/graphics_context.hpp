@@ -3,6 +3,7 @@
 // appearance, and drawing through a copy never changes the original.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,13 +12,14 @@
 #include "platform/graphics/image.hpp"
 #include "platform/graphics/path.hpp"
 #include "platform/graphics/shading.hpp"
-
-struct _cairo;
-typedef struct _cairo cairo_t;
+#include "platform/graphics/text_layout.hpp"
 
 namespace brisel::gfx {
 
-enum class BlendMode { normal, screen, plusLighter };
+// How drawn colour meets what is already there: `destinationOut` erases
+// where it draws, `sourceAtop` draws only over what is there, `saturation`
+// keeps the hue and luminosity below and takes the saturation drawn.
+enum class BlendMode { normal, screen, plusLighter, destinationOut, sourceAtop, saturation };
 enum class LineCap { butt, round, square };
 enum class LineJoin { miter, round, bevel };
 
@@ -52,13 +54,15 @@ class DrawingBackend {
   virtual void fill(const Path& path, const Shading& shading, const DrawState& state) = 0;
   virtual void stroke(const Path& path, const Shading& shading, const StrokeStyle& style, const DrawState& state) = 0;
   virtual void drawImage(const Image& image, const Rect& rect, const DrawState& state) = 0;
+  // `origin` is the layout's top-left corner.
+  virtual void drawText(const TextLayout& text, Point origin, const Shading& shading, const DrawState& state) = 0;
+  // Runs `content` (which draws through this backend) into a transparent
+  // layer, then composites the layer under `state`.
+  virtual void drawLayer(const DrawState& state, const std::function<void()>& content) = 0;
 };
 
 class GraphicsContext {
  public:
-  // Draws into `cr` (which must outlive the context and its copies), taking
-  // its current transform as the base and leaving its state unchanged.
-  explicit GraphicsContext(cairo_t* cr);
   explicit GraphicsContext(std::shared_ptr<DrawingBackend> backend);
 
   // Fills with the non-zero winding rule, antialiased.
@@ -67,6 +71,14 @@ class GraphicsContext {
   void stroke(const Path& path, const Shading& shading, const StrokeStyle& style);
   // The image scaled to fill `rect`.
   void draw(const Image& image, const Rect& rect);
+  // The text with its top-left corner at `origin`, painted with `shading`.
+  void draw(const TextLayout& text, Point origin, const Shading& shading);
+  // Draws `content` into a new transparent layer and composites the layer
+  // with this context's opacity, blend mode and clip, as one picture: what
+  // overlaps inside the layer blends there first. The layer's context
+  // starts with this one's transform and appearance, opacity 1, the normal
+  // blend mode and no clip of its own.
+  void drawLayer(const std::function<void(GraphicsContext&)>& content);
 
   void translateBy(double x, double y);
   void rotate(double radians);

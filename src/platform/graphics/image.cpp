@@ -1,35 +1,64 @@
 #include "platform/graphics/image.hpp"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "platform/graphics/cairo_support.hpp"
 #include "platform/graphics/gradient_raster.hpp"
 
 namespace brisel::gfx {
 
-struct Image::Storage {
-  cairo_surface_t* surface;
-
-  explicit Storage(cairo_surface_t* s) : surface(s) {}
-  ~Storage() { cairo_surface_destroy(surface); }
-  Storage(const Storage&) = delete;
-  Storage& operator=(const Storage&) = delete;
-};
-
-Image::Image(cairo_surface_t* surface, double scale) : scale_(scale > 0 ? scale : 1) {
-  if (surface) storage_ = std::make_shared<const Storage>(surface);
+CairoSurface makeImageSurface(int pixelWidth, int pixelHeight) {
+  CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return surface;
 }
 
-int Image::pixelWidth() const { return storage_ ? cairo_image_surface_get_width(storage_->surface) : 0; }
-int Image::pixelHeight() const { return storage_ ? cairo_image_surface_get_height(storage_->surface) : 0; }
-cairo_surface_t* Image::cairoSurface() const { return storage_ ? storage_->surface : nullptr; }
+void writeSurfacePNG(cairo_surface_t* surface, const std::string& path) {
+  cairo_surface_flush(surface);
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+}
+
+struct Image::Storage {
+  CairoSurface surface;
+};
+
+cairo_surface_t* ImageAccess::surface(const Image& image) {
+  return image.storage_ ? image.storage_->surface.get() : nullptr;
+}
+
+Image ImageAccess::adopt(CairoSurface surface, double scale) {
+  Image image;
+  image.scale_ = scale > 0 ? scale : 1;
+  if (surface) image.storage_ = std::make_shared<const Image::Storage>(Image::Storage{std::move(surface)});
+  return image;
+}
+
+Image ImageAccess::copy(cairo_surface_t* surface, double scale) {
+  cairo_surface_flush(surface);
+  CairoSurface copy =
+      makeImageSurface(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+  if (!copy) return {};
+  {
+    CairoContext cr(cairo_create(copy.get()));
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr.get(), surface, 0, 0);
+    cairo_paint(cr.get());
+  }
+  cairo_surface_flush(copy.get());
+  return adopt(std::move(copy), scale);
+}
+
+int Image::pixelWidth() const { return storage_ ? cairo_image_surface_get_width(storage_->surface.get()) : 0; }
+int Image::pixelHeight() const { return storage_ ? cairo_image_surface_get_height(storage_->surface.get()) : 0; }
 
 std::vector<std::uint8_t> Image::rgbaBytes() const {
   std::vector<std::uint8_t> out;
   if (!storage_) return out;
-  cairo_surface_t* s = storage_->surface;
+  cairo_surface_t* s = storage_->surface.get();
   cairo_surface_flush(s);
   const int w = pixelWidth(), h = pixelHeight(), stride = cairo_image_surface_get_stride(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
@@ -47,42 +76,52 @@ std::vector<std::uint8_t> Image::rgbaBytes() const {
   return out;
 }
 
+void Image::writePNG(const std::string& path) const {
+  if (!storage_) throw std::runtime_error("cannot write " + path + ": the image is empty");
+  writeSurfacePNG(storage_->surface.get(), path);
+}
+
+struct BitmapContext::Target {
+  CairoSurface surface;
+  CairoContext cr;
+};
+
 BitmapContext::BitmapContext(int pixelWidth, int pixelHeight) {
   if (pixelWidth <= 0 || pixelHeight <= 0) return;
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return;
-  cr_ = cairo_create(surface_);
+  CairoSurface surface = makeImageSurface(pixelWidth, pixelHeight);
+  if (!surface) return;
+  CairoContext cr(cairo_create(surface.get()));
+  target_ = std::make_unique<Target>(Target{std::move(surface), std::move(cr)});
 }
 
-BitmapContext::~BitmapContext() {
-  if (cr_) cairo_destroy(cr_);
-  if (surface_) cairo_surface_destroy(surface_);
-}
+BitmapContext::~BitmapContext() = default;
 
-bool BitmapContext::isValid() const { return cr_ && cairo_status(cr_) == CAIRO_STATUS_SUCCESS; }
+bool BitmapContext::isValid() const { return target_ && cairo_status(target_->cr.get()) == CAIRO_STATUS_SUCCESS; }
 
 void BitmapContext::translateBy(double x, double y) {
-  if (isValid()) cairo_translate(cr_, x, y);
+  if (isValid()) cairo_translate(target_->cr.get(), x, y);
 }
 
 void BitmapContext::scaleBy(double x, double y) {
   // A singular matrix would put the context into a permanent error state.
-  if (isValid() && x != 0 && y != 0) cairo_scale(cr_, x, y);
+  if (isValid() && x != 0 && y != 0) cairo_scale(target_->cr.get(), x, y);
 }
 
 void BitmapContext::saveGState() {
-  if (isValid()) cairo_save(cr_);
+  if (isValid()) cairo_save(target_->cr.get());
 }
 
 void BitmapContext::restoreGState() {
-  if (isValid()) cairo_restore(cr_);
+  if (isValid()) cairo_restore(target_->cr.get());
 }
 
 void BitmapContext::drawRadialGradient(const std::vector<RGBA>& colors, const std::vector<double>& locations,
                                        Point center, double startRadius, double endRadius) {
   if (!isValid() || !(endRadius > startRadius) || !std::isfinite(endRadius)) return;
+  cairo_t* cr = target_->cr.get();
+  cairo_surface_t* surface = target_->surface.get();
   cairo_matrix_t toDevice;
-  cairo_get_matrix(cr_, &toDevice);
+  cairo_get_matrix(cr, &toDevice);
   cairo_matrix_t toUser = toDevice;
   if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS) return;
   // Nothing lies beyond the end circle, so only its bounding box is visited.
@@ -94,41 +133,24 @@ void BitmapContext::drawRadialGradient(const std::vector<RGBA>& colors, const st
       x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
   }
-  const int width = cairo_image_surface_get_width(surface_), height = cairo_image_surface_get_height(surface_);
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
   const int px0 = static_cast<int>(std::clamp(std::floor(x0), 0.0, double(width)));
   const int px1 = static_cast<int>(std::clamp(std::ceil(x1), 0.0, double(width)));
   const int py0 = static_cast<int>(std::clamp(std::floor(y0), 0.0, double(height)));
   const int py1 = static_cast<int>(std::clamp(std::ceil(y1), 0.0, double(height)));
   if (px0 >= px1 || py0 >= py1) return;
   const GradientTable table(colors, locations, 1);
-  cairo_surface_flush(surface_);
-  rasterize(cairo_image_surface_get_data(surface_), cairo_image_surface_get_stride(surface_), px0, py0, px1, py1,
+  cairo_surface_flush(surface);
+  rasterize(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), px0, py0, px1, py1,
             {toUser.xx, toUser.yx, toUser.xy, toUser.yy, toUser.x0, toUser.y0},
             {center.x, center.y, startRadius, endRadius, &table}, GradientWrite::over);
-  cairo_surface_mark_dirty(surface_);
+  cairo_surface_mark_dirty(surface);
 }
 
 Image BitmapContext::makeImage(double scale) {
-  if (!surface_ || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return {};
   // A copy, so that drawing on afterwards never changes the image.
-  cairo_surface_flush(surface_);
-  return Image::copying(surface_, scale);
-}
-
-Image Image::copying(cairo_surface_t* surface, double scale) {
-  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(copy);
-    return {};
-  }
-  cairo_t* cr = cairo_create(copy);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(copy);
-  return Image(copy, scale);
+  if (!target_ || cairo_surface_status(target_->surface.get()) != CAIRO_STATUS_SUCCESS) return {};
+  return ImageAccess::copy(target_->surface.get(), scale);
 }
 
 }  // namespace brisel::gfx

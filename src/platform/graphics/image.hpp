@@ -4,15 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/color.hpp"
 #include "platform/graphics/geometry.hpp"
-
-struct _cairo_surface;
-typedef struct _cairo_surface cairo_surface_t;
-struct _cairo;
-typedef struct _cairo cairo_t;
 
 namespace brisel::gfx {
 
@@ -21,10 +17,6 @@ namespace brisel::gfx {
 class Image {
  public:
   Image() = default;
-  // Takes ownership of one reference to `surface` (an ARGB32 image surface).
-  Image(cairo_surface_t* surface, double scale);
-  // An image of the surface's current pixels, independent of later drawing.
-  static Image copying(cairo_surface_t* surface, double scale);
 
   bool isEmpty() const { return !storage_; }
   int pixelWidth() const;
@@ -34,9 +26,11 @@ class Image {
   bool sameObject(const Image& other) const { return storage_ == other.storage_; }
   // Premultiplied pixels as R, G, B, A bytes, row by row (for tests and output).
   std::vector<std::uint8_t> rgbaBytes() const;
-  cairo_surface_t* cairoSurface() const;
+  // Throws std::runtime_error when the file cannot be written.
+  void writePNG(const std::string& path) const;
 
  private:
+  friend struct ImageAccess;
   struct Storage;
   std::shared_ptr<const Storage> storage_;
   double scale_ = 1;
@@ -48,8 +42,6 @@ class BitmapContext {
  public:
   BitmapContext(int pixelWidth, int pixelHeight);
   ~BitmapContext();
-  BitmapContext(const BitmapContext&) = delete;
-  BitmapContext& operator=(const BitmapContext&) = delete;
 
   bool isValid() const;
   void translateBy(double x, double y);
@@ -65,8 +57,9 @@ class BitmapContext {
   Image makeImage(double scale);
 
  private:
-  cairo_surface_t* surface_ = nullptr;
-  cairo_t* cr_ = nullptr;
+  // The surface and its context, both owned (null when the size was impossible).
+  struct Target;
+  std::unique_ptr<Target> target_;
 };
 
 }  // namespace brisel::gfx

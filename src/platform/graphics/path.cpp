@@ -1,6 +1,7 @@
 #include "platform/graphics/path.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brisel::gfx {
 
@@ -67,36 +68,60 @@ void Path::addEllipse(Rect r) {
   hasCurrent_ = true;
 }
 
+void Path::addArc(Point center, double radius, double startAngle, double endAngle, ArcDirection direction) {
+  const Point from{center.x + radius * std::cos(startAngle), center.y + radius * std::sin(startAngle)};
+  if (!hasCurrent_) move(from);
+  const double sign = direction == ArcDirection::clockwise ? 1 : -1;
+  elements_.push_back({Element::Type::arc, center, {startAngle, endAngle}, {radius, sign}});
+  current_ = {center.x + radius * std::cos(endAngle), center.y + radius * std::sin(endAngle)};
+}
+
 void Path::addRoundedRect(Rect r, Size cornerSize) {
-  // Continuous corners reach further along each edge than a circular arc of
-  // the same radius (about 1.53 times) and bend gradually; one cubic per
-  // corner with both controls near the corner gives that eased shape while
-  // crossing the diagonal where the circular arc would.
+  // The corner of the widely used approximation of continuous corners:
+  // three cubics and two short lines, as offsets (a, b) × the corner size,
+  // `a` along the edge the corner leaves and `b` along the edge it enters.
+  constexpr double reach = 1.52866483;
+  struct Step {
+    bool curve;
+    double v[6];
+  };
+  static constexpr Step corner[] = {
+      {true, {1.08849323, 0, 0.86840689, 0, 0.66993427, 0.06549600}},
+      {false, {0.63149399, 0.07491100}},
+      {true, {0.37282392, 0.16905899, 0.16905899, 0.37282392, 0.07491100, 0.63149399}},
+      {false, {0.06549600, 0.66993427}},
+      {true, {0, 0.86840689, 0, 1.08849323, 0, reach}},
+  };
+  const double w = std::abs(r.width), h = std::abs(r.height);
+  const double minX = std::min(r.x, r.x + r.width), minY = std::min(r.y, r.y + r.height);
   double rx = std::max(0.0, cornerSize.width), ry = std::max(0.0, cornerSize.height);
-  double w = std::abs(r.width), h = std::abs(r.height);
-  double x0 = std::min(r.x, r.x + r.width), y0 = std::min(r.y, r.y + r.height);
-  double ex = std::min(1.528 * rx, w / 2), ey = std::min(1.528 * ry, h / 2);
-  if (ex <= 0 || ey <= 0) {
-    addRect({x0, y0, w, h});
+  if (rx > 0 && ry > 0) {
+    const double fit = std::min({1.0, w / 2 / reach / rx, h / 2 / reach / ry});
+    rx *= fit, ry *= fit;
+  }
+  if (!(rx > 0 && ry > 0)) {
+    addRect({minX, minY, w, h});
     return;
   }
-  // Keep the corner's depth on the diagonal at that of the circular arc,
-  // scaled down with the extent when the sides are too short for it.
-  auto control = [](double e, double radius) {
-    double depth = std::min(radius, e / 1.528) * 0.29289321881345254;  // 1 − 1/√2
-    return std::clamp((4 * e - 8 * depth) / 3, 0.0, e);
+  const double maxX = minX + w, maxY = minY + h;
+  auto map = [&](int which, double a, double b) -> Point {
+    switch (which) {
+      case 0: return {maxX - a * rx, minY + b * ry};  // top trailing
+      case 1: return {maxX - b * rx, maxY - a * ry};  // bottom trailing
+      case 2: return {minX + a * rx, maxY - b * ry};  // bottom leading
+      default: return {minX + b * rx, minY + a * ry};  // top leading
+    }
   };
-  double cx = control(ex, rx), cy = control(ey, ry);
-  double x1 = x0 + w, y1 = y0 + h;
-  move({x0 + ex, y0});
-  addLine({x1 - ex, y0});
-  addCurve({x1, y0 + ey}, {x1 - ex + cx, y0}, {x1, y0 + ey - cy});
-  addLine({x1, y1 - ey});
-  addCurve({x1 - ex, y1}, {x1, y1 - ey + cy}, {x1 - ex + cx, y1});
-  addLine({x0 + ex, y1});
-  addCurve({x0, y1 - ey}, {x0 + ex - cx, y1}, {x0, y1 - ey + cy});
-  addLine({x0, y0 + ey});
-  addCurve({x0 + ex, y0}, {x0, y0 + ey - cy}, {x0 + ex - cx, y0});
+  move({minX + reach * rx, minY});
+  for (int c = 0; c < 4; ++c) {
+    addLine(map(c, reach, 0));
+    for (const auto& s : corner) {
+      if (s.curve)
+        addCurve(map(c, s.v[4], s.v[5]), map(c, s.v[0], s.v[1]), map(c, s.v[2], s.v[3]));
+      else
+        addLine(map(c, s.v[0], s.v[1]));
+    }
+  }
   closeSubpath();
 }
 

@@ -1,5 +1,5 @@
-// A vector path in points: subpaths of lines and curves, plus rectangles and
-// ellipses kept as whole shapes so that they can be drawn exactly.
+// A vector path in points: subpaths of lines, curves and circular arcs, plus
+// rectangles and ellipses kept as whole shapes so that they can be drawn exactly.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +9,19 @@
 
 namespace brisel::gfx {
 
+// The way an arc turns as seen on screen (y grows downwards): clockwise
+// runs through increasing angles, counter-clockwise through decreasing ones.
+enum class ArcDirection { clockwise, counterclockwise };
+
 class Path {
  public:
   struct Element {
-    enum class Type { move, line, quad, cubic, close, rect, ellipse };
+    enum class Type { move, line, quad, cubic, arc, close, rect, ellipse };
     Type type;
     // move/line: a = the point. quad: a = control, b = end. cubic: a, b =
     // controls, c = end. rect/ellipse: a = origin, b = (width, height).
+    // arc: a = centre, b = (start angle, end angle) in radians, c = (radius,
+    // +1 clockwise or −1 counter-clockwise).
     Point a{}, b{}, c{};
   };
 
@@ -29,12 +35,20 @@ class Path {
   // A line from the current point; starts a subpath there when there is none.
   void addQuadCurve(Point end, Point control);
   void addCurve(Point end, Point control1, Point control2);
+  // A circular arc; angles in radians from the +x axis towards +y. A line
+  // joins the current point to the arc's start (or a subpath starts there).
+  // An end angle short of the start in the arc's direction gains whole
+  // turns, so an arc never runs backwards.
+  void addArc(Point center, double radius, double startAngle, double endAngle,
+              ArcDirection direction = ArcDirection::clockwise);
   void closeSubpath();
   void addRect(Rect r);
   // The ellipse inscribed in `r`.
   void addEllipse(Rect r);
-  // A rounded rectangle with continuous ("squircle") corners: each corner
-  // eases into the straight edges instead of meeting them at a circular arc.
+  // A rounded rectangle with continuous corners: each corner eases from the
+  // straight edge into its curve over about 1.53 × the corner size instead
+  // of meeting the edge at a circular arc. Corners too large for the sides
+  // shrink, keeping their proportions.
   void addRoundedRect(Rect r, Size cornerSize);
 
   void reserve(std::size_t elements) { elements_.reserve(elements); }

@@ -1,9 +1,10 @@
 #include "platform/graphics/render.hpp"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <stdexcept>
+
+#include "platform/graphics/cairo_drawing.hpp"
+#include "platform/graphics/cairo_support.hpp"
 
 namespace brisel::gfx {
 
@@ -11,37 +12,36 @@ namespace {
 constexpr double maxPixels = 32767;  // Cairo's limit on either side
 }
 
+struct Canvas::Target {
+  CairoSurface surface;
+  CairoContext cr;
+};
+
 Canvas::Canvas(Size size, double scale) : size_(size), scale_(scale) {
   const double pw = std::ceil(size.width * scale), ph = std::ceil(size.height * scale);
   if (!(size.width > 0 && size.height > 0 && scale > 0) || !(pw <= maxPixels && ph <= maxPixels))
     throw std::runtime_error("cannot make a canvas of that size");
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pw), static_cast<int>(ph));
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface_);
-    throw std::runtime_error("out of memory for a canvas of that size");
-  }
-  cr_ = cairo_create(surface_);
-  cairo_scale(cr_, scale, scale);
+  CairoSurface surface = makeImageSurface(static_cast<int>(pw), static_cast<int>(ph));
+  if (!surface) throw std::runtime_error("out of memory for a canvas of that size");
+  CairoContext cr(cairo_create(surface.get()));
+  cairo_scale(cr.get(), scale, scale);
+  target_ = std::make_unique<Target>(Target{std::move(surface), std::move(cr)});
 }
 
-Canvas::~Canvas() {
-  cairo_destroy(cr_);
-  cairo_surface_destroy(surface_);
+Canvas::~Canvas() = default;
+
+GraphicsContext Canvas::context() { return GraphicsContext(std::make_shared<CairoBackend>(target_->cr.get())); }
+
+void Canvas::clear() {
+  cairo_t* cr = target_->cr.get();
+  CairoSavedState saved(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
 }
 
-GraphicsContext Canvas::context() { return GraphicsContext(cr_); }
+Image Canvas::image() const { return ImageAccess::copy(target_->surface.get(), scale_); }
 
-Image Canvas::image() const {
-  cairo_surface_flush(surface_);
-  return Image::copying(surface_, scale_);
-}
-
-void Canvas::writePNG(const std::string& path) const {
-  cairo_surface_flush(surface_);
-  const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
-}
+void Canvas::writePNG(const std::string& path) const { writeSurfacePNG(target_->surface.get(), path); }
 
 void renderPNG(Size size, double scale, const DrawingFunction& draw, const std::string& path) {
   Canvas canvas(size, scale);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/graphics/graphics_context.hpp"
@@ -18,24 +19,23 @@ class Canvas {
  public:
   Canvas(Size size, double scale);
   ~Canvas();
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
 
   Size size() const { return size_; }
   double scale() const { return scale_; }
+  // A context in points; every context of one canvas draws on the same pixels.
   GraphicsContext context();
-  // The underlying Cairo context in points, for text and other drawing the
-  // graphics layer does not offer.
-  cairo_t* cairo() { return cr_; }
+  // Makes every pixel transparent again, so one canvas can draw frame after frame.
+  void clear();
+  // The pixels drawn so far, independent of later drawing.
   Image image() const;
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
 
  private:
+  struct Target;  // the surface and its context
   Size size_;
   double scale_;
-  cairo_surface_t* surface_ = nullptr;
-  cairo_t* cr_ = nullptr;
+  std::unique_ptr<Target> target_;
 };
 
 // Draws `draw` on a canvas of `size` points at `scale` and writes it as PNG.

@@ -1,8 +1,9 @@
 #include "platform/ui/layout.hpp"
 
+#include "platform/ui/node.hpp"
+
 #include <cmath>
 
-#include "platform/foundation/numbers.hpp"
 
 namespace brisel::ui {
 namespace {
@@ -38,19 +39,20 @@ std::vector<const LaidOutNode*> LaidOutNode::find(const std::function<bool(const
   return out;
 }
 
-void draw(const LaidOutNode& node, cairo_t* cr) {
-  if (node.opacity <= 0) return;
-  cairo_save(cr);
-  cairo_translate(cr, node.drawOffset.x, node.drawOffset.y);
-  bool group = node.opacity < 1;
-  if (group) cairo_push_group(cr);
-  if (node.draw) node.draw(cr);
-  for (const auto& c : node.children) draw(c, cr);
-  if (group) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, node.opacity);
+void draw(const LaidOutNode& node, gfx::GraphicsContext& ctx) {
+  if (!(node.opacity > 0)) return;
+  auto content = [&node](gfx::GraphicsContext& g) {
+    if (node.draw) node.draw(g);
+    for (const auto& c : node.children) draw(c, g);
+  };
+  if (node.opacity >= 1) {
+    content(ctx);
+    return;
   }
-  cairo_restore(cr);
+  // One layer, so that overlapping children fade together.
+  gfx::GraphicsContext faded = ctx;
+  faded.setOpacity(ctx.opacity() * node.opacity);
+  faded.drawLayer(content);
 }
 
 gfx::Size LayoutContext::sizeThatFits(const Node& node, ProposedSize proposal) {
@@ -71,8 +73,32 @@ LaidOutNode LayoutContext::place(const Node& node, ProposedSize proposal, gfx::P
   return out;
 }
 
-LaidOutNode layout(const View& view, gfx::Rect bounds, LayoutContext& ctx) {
+LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& environment) {
+  LayoutContext ctx(environment);
   return ctx.place(view.node(), ProposedSize{bounds.width, bounds.height}, bounds.origin());
+}
+
+double alignOffset(double container, double child, HorizontalAlignment alignment) {
+  switch (alignment) {
+    case HorizontalAlignment::leading: return 0;
+    case HorizontalAlignment::center: return (container - child) / 2;
+    case HorizontalAlignment::trailing: return container - child;
+  }
+  return 0;
+}
+
+double alignOffset(double container, double child, VerticalAlignment alignment) {
+  switch (alignment) {
+    case VerticalAlignment::top: return 0;
+    case VerticalAlignment::center: return (container - child) / 2;
+    case VerticalAlignment::bottom: return container - child;
+  }
+  return 0;
+}
+
+gfx::Point aligned(gfx::Rect container, gfx::Size child, Alignment alignment) {
+  return {container.x + alignOffset(container.width, child.width, alignment.horizontal),
+          container.y + alignOffset(container.height, child.height, alignment.vertical)};
 }
 
 }  // namespace brisel::ui

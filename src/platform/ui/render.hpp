@@ -9,16 +9,14 @@
 // `widgetURL` modifiers; the result reports them (`background`, `tapURL`).
 #pragma once
 
-#include <cairo.h>
-
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/graphics/image.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/view.hpp"
 
@@ -45,7 +43,7 @@ struct RenderedWidget {
   nlohmann::ordered_json tree() const;
   // The picture at `scale` pixels per point: background, plated in the
   // accented and vibrant modes, content over it, clipped to the widget shape.
-  std::shared_ptr<cairo_surface_t> image(double scale = widgetScale) const;
+  gfx::Image image(double scale = widgetScale) const;
 };
 
 // Lays `view` out for the environment's family: offered the area inside the
@@ -61,12 +59,13 @@ std::filesystem::path treePath(const std::filesystem::path& png);
 // One labelled sheet of pictures: a title, then rows of captioned cells.
 struct SheetCell {
   std::string caption;
-  std::shared_ptr<cairo_surface_t> image;  // at `scale`
+  gfx::Image image;
 };
 struct SheetRow {
   std::string title;
   std::vector<SheetCell> cells;
 };
+// Each cell keeps its own size in points; the sheet is drawn at `scale`.
 void writeContactSheet(const std::string& title, const std::vector<SheetRow>& rows,
                        const std::filesystem::path& png, double scale = widgetScale);
 

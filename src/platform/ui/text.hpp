@@ -1,32 +1,15 @@
-// Text through Pango: shaping, wrapping, line limits with tail truncation,
-// tracking and monospaced digits, measured and drawn in points.
+// What a text view shows and how the tree dump names its font: string-table
+// lookup with "%lld" arguments, upper-casing, font labels.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/font.hpp"
 #include "platform/ui/view.hpp"
 
-typedef struct _PangoLayout PangoLayout;
-
 namespace brisel::ui::text {
-
-struct Measured {
-  gfx::Size size;
-  bool truncated = false;
-  std::shared_ptr<PangoLayout> layout;
-};
-
-// Lays `shown` out under `proposal`: wraps to a proposed width narrower than
-// the text, keeps at most `style.lineLimit` lines (or what fits a proposed
-// height when there is no limit) and ends a cut text with "…".
-Measured measure(const Text::Style& style, const std::string& shown, ProposedSize proposal);
-void drawLayout(cairo_t* cr, PangoLayout* layout, gfx::Point origin, const gfx::RGBA& color);
 
 // The text as shown: looked up when it is a key, then upper-cased if asked.
 std::string shownText(const Text::Style& style);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@
 #include "platform/graphics/color.hpp"
 #include "platform/graphics/font.hpp"
 #include "platform/graphics/geometry.hpp"
+#include "platform/ui/environment.hpp"
 
 namespace brisel::gfx {
 class GraphicsContext;
@@ -24,39 +27,6 @@ class GraphicsContext;
 namespace brisel::ui {
 
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
-
-// The widget sizes the host renders, and the small accessory ones.
-enum class WidgetFamily {
-  systemSmall,
-  systemMedium,
-  systemLarge,
-  systemExtraLarge,
-  accessoryCircular,
-  accessoryRectangular,
-  accessoryInline,
-};
-std::string rawValue(WidgetFamily family);
-
-enum class RenderingMode { fullColor, accented, vibrant };
-std::string rawValue(RenderingMode mode);
-
-std::string rawValue(gfx::Appearance appearance);
-
-// What the host tells every view while it lays it out.
-struct Environment {
-  WidgetFamily family = WidgetFamily::systemSmall;
-  RenderingMode mode = RenderingMode::fullColor;
-  gfx::Appearance appearance = gfx::Appearance::light;
-};
-
-// The system's label colours. In the accented and vibrant modes the host
-// draws them as white and white at 0.55; in full colour they follow the
-// appearance like ordinary label colours.
-gfx::Color systemPrimary(RenderingMode mode);
-gfx::Color systemSecondary(RenderingMode mode);
-
-// The system font (Noto Sans) at a size and weight; 13 points is the body size.
-gfx::Font systemFont(double size = 13, gfx::FontWeight weight = gfx::FontWeight::regular);
 
 enum class HorizontalAlignment { leading, center, trailing };
 enum class VerticalAlignment { top, center, bottom };
@@ -71,18 +41,11 @@ struct Alignment {
   static constexpr Alignment topLeading() { return {HorizontalAlignment::leading, VerticalAlignment::top}; }
 };
 
-// A size offered to a child; an absent dimension asks for the child's ideal size.
-struct ProposedSize {
-  std::optional<double> width, height;
-  bool operator==(const ProposedSize&) const = default;
-};
-
 struct EdgeInsets {
   double top = 0, leading = 0, bottom = 0, trailing = 0;
 };
 
-class Node;
-class LayoutContext;
+class Node;  // a view's behaviour, inside the toolkit (node.hpp)
 
 class View {
  public:

@@ -4,21 +4,13 @@
 #include <vector>
 
 namespace brisel::wk {
-namespace {
-std::vector<Command>& registry() {
-  static std::vector<Command> commands;
-  return commands;
-}
-}  // namespace
 
-CommandRegistration::CommandRegistration(Command command) { registry().push_back(std::move(command)); }
-
-int runCommandLine(int argc, char** argv) {
+int runCommandLine(const std::vector<Command>& commands, int argc, char** argv) {
   CLI::App app{"Brisel weather widgets: renders the Now and Cities widgets over their sky."};
   app.require_subcommand(0, 1);
   std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
   std::function<int()> defaultRunner;
-  for (auto& command : registry()) {
+  for (const auto& command : commands) {
     CLI::App* sub = app.add_subcommand(command.name, command.description);
     runners.emplace_back(sub, command.setup(*sub));
     if (command.isDefault) defaultRunner = runners.back().second;

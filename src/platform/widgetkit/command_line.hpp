@@ -1,11 +1,12 @@
-// The widget host's command line. Each command lives in its own file under
-// commands/ and registers itself at start-up with a CommandRegistration.
+// The widget host's command line: a list of commands, each adding its options
+// to its own subcommand and running once the line is parsed.
 #pragma once
 
 #include <CLI/CLI.hpp>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace brisel::wk {
 
@@ -19,11 +20,12 @@ struct Command {
   bool isDefault = false;
 };
 
-struct CommandRegistration {
-  explicit CommandRegistration(Command command);
-};
+// Parses the command line for `commands` and runs the chosen one; returns
+// the exit status: 2 for a usage error, 1 when the command throws.
+int runCommandLine(const std::vector<Command>& commands, int argc, char** argv);
 
-// Parses the command line and runs the chosen command; returns the exit status.
-int runCommandLine(int argc, char** argv);
+// The host's own commands: `render` (the default) and `watch`.
+Command renderCommand();
+Command watchCommand();
 
 }  // namespace brisel::wk

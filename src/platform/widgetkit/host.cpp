@@ -4,7 +4,6 @@
 
 #include <future>
 
-#include "platform/widgetkit/command_line.hpp"
 
 namespace brisel::wk {
 namespace {
@@ -32,14 +31,16 @@ const WidgetBundle& currentBundle() {
   return gBundle ? *gBundle : empty;
 }
 
-int runBundle(const WidgetBundle& bundle, int argc, char** argv) {
+int runBundle(const WidgetBundle& bundle, const std::vector<Command>& commands, int argc, char** argv) {
   // Frames, groups and resampled sprites are large, short-lived buffers.
   // glibc raises its mmap threshold after the first of them is freed and
   // then keeps the next ones in the heap, where the memory is not given
   // back; a fixed threshold returns every one of them when it is freed.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   gBundle = &bundle;
-  int status = runCommandLine(argc, argv);
+  std::vector<Command> all{renderCommand(), watchCommand()};
+  all.insert(all.end(), commands.begin(), commands.end());
+  int status = runCommandLine(all, argc, argv);
   hostTasks().waitAll();
   gBundle = nullptr;
   return status;

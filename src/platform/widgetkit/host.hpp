@@ -4,6 +4,7 @@
 // record, so the host itself never needs to know the entry type.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 
 #include "platform/foundation/date.hpp"
 #include "platform/ui/view.hpp"
+#include "platform/widgetkit/command_line.hpp"
 #include "platform/widgetkit/timeline.hpp"
 
 namespace brisel::wk {
@@ -120,12 +122,17 @@ WidgetConfiguration StaticConfiguration(std::string kind, Provider provider, Con
 
 struct WidgetBundle {
   std::vector<WidgetConfiguration> widgets;
+  // Files the widgets read that another program writes. A long-lived host
+  // asks every widget for a new timeline as soon as one of them changes:
+  // what the platform's "reload all timelines" does when that program asks.
+  std::vector<std::filesystem::path> sharedFiles = {};
 };
 
-// Runs the host's command line over the bundle and waits for every task the
-// providers started; returns the program's exit status.
-int runBundle(const WidgetBundle& bundle, int argc, char** argv);
-// The bundle being run (for the host's commands).
+// Runs the host's command line over the bundle, with the host's own commands
+// (render, watch) and then `commands`, the program's own, and waits for every
+// task the providers started; returns the program's exit status.
+int runBundle(const WidgetBundle& bundle, const std::vector<Command>& commands, int argc, char** argv);
+// The bundle being run (for the commands).
 const WidgetBundle& currentBundle();
 
 // Asks the widget for a timeline and waits for the answer; none when the

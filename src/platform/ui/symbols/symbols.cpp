@@ -1,5 +1,6 @@
 #include "platform/ui/symbols/symbols.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -13,25 +14,6 @@ constexpr double gridHeight = 24;
 // The gap cut around primary shapes where they cross secondary ones.
 constexpr double gap = 1.4;
 
-struct Cmd {
-  enum Kind { move, line, curve, arc, arcNegative, close } kind;
-  double v[6] = {0, 0, 0, 0, 0, 0};
-};
-
-enum class Layer { primary, secondary };
-
-struct Shape {
-  Layer layer = Layer::primary;
-  std::vector<Cmd> path;
-  bool fill = true;
-  double lineWidth = 0;  // with fill: rounds the corners; without: a stroke
-};
-
-struct Symbol {
-  double width = 24;
-  std::vector<Shape> shapes;
-};
-
 class Builder {
  public:
   explicit Builder(double width) { symbol_.width = width; }
@@ -41,15 +23,15 @@ class Builder {
   Builder& circle(Layer layer, double cx, double cy, double r) {
     Shape s{layer, {}, true, 0};
     addCircle(s.path, cx, cy, r);
-    symbol_.shapes.push_back(s);
+    symbol_.shapes.push_back(std::move(s));
     return *this;
   }
   Builder& polygon(Layer layer, std::vector<gfx::Point> points, double rounding = 1.2) {
     Shape s{layer, {}, true, rounding};
-    for (std::size_t i = 0; i < points.size(); ++i)
-      s.path.push_back({i == 0 ? Cmd::move : Cmd::line, {points[i].x, points[i].y}});
-    s.path.push_back({Cmd::close});
-    symbol_.shapes.push_back(s);
+    s.path.move(points.at(0));
+    for (std::size_t i = 1; i < points.size(); ++i) s.path.addLine(points[i]);
+    s.path.closeSubpath();
+    symbol_.shapes.push_back(std::move(s));
     return *this;
   }
   // A cloud in a box `w` wide whose top-left corner is (x, y); 0.7 × w high.
@@ -61,16 +43,16 @@ class Builder {
     // A pill for the flat base and three bumps; all wound the same way, so
     // the non-zero fill makes one silhouette.
     double top = 6.6, bottom = 14, r = (bottom - top) / 2;
-    s.path.push_back({Cmd::move, {cx(r), cy(top)}});
-    s.path.push_back({Cmd::line, {cx(20 - r), cy(top)}});
-    s.path.push_back({Cmd::arc, {cx(20 - r), cy(top + r), r * k, -pi / 2, pi / 2}});
-    s.path.push_back({Cmd::line, {cx(r), cy(bottom)}});
-    s.path.push_back({Cmd::arc, {cx(r), cy(top + r), r * k, pi / 2, 3 * pi / 2}});
-    s.path.push_back({Cmd::close});
+    s.path.move({cx(r), cy(top)});
+    s.path.addLine({cx(20 - r), cy(top)});
+    s.path.addArc({cx(20 - r), cy(top + r)}, r * k, -pi / 2, pi / 2);
+    s.path.addLine({cx(r), cy(bottom)});
+    s.path.addArc({cx(r), cy(top + r)}, r * k, pi / 2, 3 * pi / 2);
+    s.path.closeSubpath();
     addCircle(s.path, cx(6.0), cy(8.6), 4.6 * k);
     addCircle(s.path, cx(11.6), cy(6.2), 6.2 * k);
     addCircle(s.path, cx(16.0), cy(9.8), 4.2 * k);
-    symbol_.shapes.push_back(s);
+    symbol_.shapes.push_back(std::move(s));
     return *this;
   }
   // The part of circle (x1, y1, r1) outside circle (x2, y2, r2).
@@ -82,45 +64,44 @@ class Builder {
     double phi = std::atan2(dy, dx);
     gfx::Point p1{x1 + r1 * std::cos(phi + alpha), y1 + r1 * std::sin(phi + alpha)};
     gfx::Point p2{x1 + r1 * std::cos(phi - alpha), y1 + r1 * std::sin(phi - alpha)};
-    s.path.push_back({Cmd::move, {p1.x, p1.y}});
-    s.path.push_back({Cmd::arc, {x1, y1, r1, phi + alpha, phi - alpha + 2 * pi}});
+    s.path.move(p1);
+    s.path.addArc({x1, y1}, r1, phi + alpha, phi - alpha + 2 * pi);
     double start = std::atan2(p2.y - y2, p2.x - x2), end = std::atan2(p1.y - y2, p1.x - x2);
     // Back along the cutting circle, on its side that faces the first centre.
     double sweep = std::fmod(end - start + 4 * pi, 2 * pi);
     double mid = start + sweep / 2;
     double facing = phi + pi;
     bool positive = std::cos(mid - facing) > 0;
-    s.path.push_back({positive ? Cmd::arc : Cmd::arcNegative, {x2, y2, r2, start, end}});
-    s.path.push_back({Cmd::close});
-    symbol_.shapes.push_back(s);
+    s.path.addArc({x2, y2}, r2, start, end,
+                  positive ? gfx::ArcDirection::clockwise : gfx::ArcDirection::counterclockwise);
+    s.path.closeSubpath();
+    symbol_.shapes.push_back(std::move(s));
     return *this;
   }
   // A four-pointed sparkle centred on (x, y) with arms `r` long.
   Builder& sparkle(Layer layer, double x, double y, double r) {
     Shape s{layer, {}, true, 0};
     const gfx::Point tips[4] = {{x, y - r}, {x + r, y}, {x, y + r}, {x - r, y}};
-    s.path.push_back({Cmd::move, {tips[0].x, tips[0].y}});
+    s.path.move(tips[0]);
     for (int i = 0; i < 4; ++i) {
       gfx::Point p0 = tips[i], p1 = tips[(i + 1) % 4];
-      gfx::Point q{x + (p0.x - x + p1.x - x) * 0.14, y + (p0.y - y + p1.y - y) * 0.14};
-      // The quadratic through q, as the cubic it equals.
-      s.path.push_back({Cmd::curve,
-                        {p0.x + 2.0 / 3 * (q.x - p0.x), p0.y + 2.0 / 3 * (q.y - p0.y), p1.x + 2.0 / 3 * (q.x - p1.x),
-                         p1.y + 2.0 / 3 * (q.y - p1.y), p1.x, p1.y}});
+      s.path.addQuadCurve(p1, {x + (p0.x - x + p1.x - x) * 0.14, y + (p0.y - y + p1.y - y) * 0.14});
     }
-    s.path.push_back({Cmd::close});
-    symbol_.shapes.push_back(s);
+    s.path.closeSubpath();
+    symbol_.shapes.push_back(std::move(s));
     return *this;
   }
 
   // Strokes with round caps.
   Builder& line(Layer layer, double x1, double y1, double x2, double y2, double width = 2) {
-    Shape s{layer, {{Cmd::move, {x1, y1}}, {Cmd::line, {x2, y2}}}, false, width};
-    symbol_.shapes.push_back(s);
+    Shape s{layer, {}, false, width};
+    s.path.move({x1, y1});
+    s.path.addLine({x2, y2});
+    symbol_.shapes.push_back(std::move(s));
     return *this;
   }
-  Builder& path(Layer layer, std::vector<Cmd> cmds, double width = 2) {
-    symbol_.shapes.push_back(Shape{layer, std::move(cmds), false, width});
+  Builder& path(Layer layer, gfx::Path path, double width = 2) {
+    symbol_.shapes.push_back(Shape{layer, std::move(path), false, width});
     return *this;
   }
   // `count` rays a 45° apart starting at `phase`, or evenly round with count 8.
@@ -147,10 +128,10 @@ class Builder {
   }
 
  private:
-  static void addCircle(std::vector<Cmd>& path, double cx, double cy, double r) {
-    path.push_back({Cmd::move, {cx + r, cy}});
-    path.push_back({Cmd::arc, {cx, cy, r, 0, 2 * pi}});
-    path.push_back({Cmd::close});
+  static void addCircle(gfx::Path& path, double cx, double cy, double r) {
+    path.move({cx + r, cy});
+    path.addArc({cx, cy}, r, 0, 2 * pi);
+    path.closeSubpath();
   }
   Symbol symbol_;
 };
@@ -159,13 +140,22 @@ constexpr Layer P = Layer::primary;
 constexpr Layer S = Layer::secondary;
 
 // A gust: a straight stroke that ends in a curl, up or down.
-std::vector<Cmd> gust(double x1, double x2, double y, double r, bool up) {
-  std::vector<Cmd> c{{Cmd::move, {x1, y}}, {Cmd::line, {x2, y}}};
+gfx::Path gust(double x1, double x2, double y, double r, bool up) {
+  gfx::Path p;
+  p.move({x1, y});
+  p.addLine({x2, y});
   if (up)
-    c.push_back({Cmd::arcNegative, {x2, y - r, r, pi / 2, -0.85 * pi}});
+    p.addArc({x2, y - r}, r, pi / 2, -0.85 * pi, gfx::ArcDirection::counterclockwise);
   else
-    c.push_back({Cmd::arc, {x2, y + r, r, -pi / 2, 0.85 * pi}});
-  return c;
+    p.addArc({x2, y + r}, r, -pi / 2, 0.85 * pi);
+  return p;
+}
+
+// An arc of the circle round (cx, cy), as a path of its own.
+gfx::Path arc(double cx, double cy, double r, double start, double end) {
+  gfx::Path p;
+  p.addArc({cx, cy}, r, start, end);
+  return p;
 }
 
 std::map<std::string, Symbol> buildSet() {
@@ -247,14 +237,10 @@ std::map<std::string, Symbol> buildSet() {
                                .circle(S, 12.0, 21.4, 1.9)
                                .circle(S, 16.6, 19.2, 1.9)
                                .done();
-  std::vector<Cmd> arcSmall{{Cmd::move, {12 + 5.2 * std::cos(-0.78 * pi), 18.5 + 5.2 * std::sin(-0.78 * pi)}},
-                            {Cmd::arc, {12, 18.5, 5.2, -0.78 * pi, -0.22 * pi}}};
-  std::vector<Cmd> arcLarge{{Cmd::move, {12 + 10 * std::cos(-0.76 * pi), 18.5 + 10 * std::sin(-0.76 * pi)}},
-                            {Cmd::arc, {12, 18.5, 10, -0.76 * pi, -0.24 * pi}}};
   set["wifi.slash"] = Builder(24)
                           .circle(S, 12, 18.5, 1.8)
-                          .path(S, arcSmall, 2.2)
-                          .path(S, arcLarge, 2.2)
+                          .path(S, arc(12, 18.5, 5.2, -0.78 * pi, -0.22 * pi), 2.2)
+                          .path(S, arc(12, 18.5, 10, -0.76 * pi, -0.24 * pi), 2.2)
                           .line(P, 4.2, 3.6, 19.8, 21.6, 2.2)
                           .done();
   set["location.fill"] =
@@ -267,37 +253,11 @@ const std::map<std::string, Symbol>& symbolSet() {
   return set;
 }
 
-void emit(cairo_t* cr, const std::vector<Cmd>& path) {
-  for (const auto& c : path) {
-    switch (c.kind) {
-      case Cmd::move: cairo_move_to(cr, c.v[0], c.v[1]); break;
-      case Cmd::line: cairo_line_to(cr, c.v[0], c.v[1]); break;
-      case Cmd::curve: cairo_curve_to(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5]); break;
-      case Cmd::arc: cairo_arc(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4]); break;
-      case Cmd::arcNegative: cairo_arc_negative(cr, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4]); break;
-      case Cmd::close: cairo_close_path(cr); break;
-    }
-  }
-}
-
 // Paints one shape; `grow` widens it on every side (for the cut-out gap).
-void paint(cairo_t* cr, const Shape& shape, double grow) {
-  cairo_new_path(cr);
-  emit(cr, shape.path);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  if (shape.fill) {
-    cairo_fill_preserve(cr);
-    double w = shape.lineWidth + 2 * grow;
-    if (w > 0) {
-      cairo_set_line_width(cr, w);
-      cairo_stroke(cr);
-    }
-  } else {
-    cairo_set_line_width(cr, shape.lineWidth + 2 * grow);
-    cairo_stroke(cr);
-  }
-  cairo_new_path(cr);
+void paint(gfx::GraphicsContext& ctx, const Shape& shape, double grow, const gfx::Shading& ink) {
+  const gfx::StrokeStyle style{shape.lineWidth + 2 * grow, gfx::LineCap::round, gfx::LineJoin::round, 10};
+  if (shape.filled) ctx.fill(shape.path, ink);
+  if (!shape.filled || style.lineWidth > 0) ctx.stroke(shape.path, ink, style);
 }
 
 }  // namespace
@@ -311,7 +271,12 @@ const std::vector<std::string>& names() {
   return list;
 }
 
-bool exists(const std::string& name) { return symbolSet().count(name) > 0; }
+const Symbol* find(const std::string& name) {
+  auto it = symbolSet().find(name);
+  return it == symbolSet().end() ? nullptr : &it->second;
+}
+
+bool exists(const std::string& name) { return find(name) != nullptr; }
 
 gfx::Size size(const std::string& name, double fontSize) {
   double height = fontSize * 1.2;
@@ -320,41 +285,40 @@ gfx::Size size(const std::string& name, double fontSize) {
   return {height * width / gridHeight, height};
 }
 
-void draw(cairo_t* cr, const std::string& name, gfx::Rect box, const gfx::RGBA& primary,
+void draw(gfx::GraphicsContext& ctx, const std::string& name, gfx::Rect box, const gfx::RGBA& primary,
           const gfx::RGBA& secondary) {
-  auto it = symbolSet().find(name);
-  if (it == symbolSet().end() || box.height <= 0) return;
-  const Symbol& symbol = it->second;
-  double k = std::min(box.height / gridHeight, box.width / symbol.width);
-  cairo_save(cr);
-  // Groups are as large as the clip: keep them to the symbol's own box.
+  const Symbol* symbol = find(name);
+  if (!symbol || box.height <= 0) return;
+  double k = std::min(box.height / gridHeight, box.width / symbol->width);
+  gfx::GraphicsContext g = ctx;
+  // Layers are as large as the clip: keep them to the symbol's own box.
   double margin = 2 * k;
-  cairo_rectangle(cr, box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin);
-  cairo_clip(cr);
-  cairo_translate(cr, box.midX() - symbol.width * k / 2, box.midY() - gridHeight * k / 2);
-  cairo_scale(cr, k, k);
-  cairo_push_group(cr);
-  // Layers are drawn opaque inside the group and take their opacity when
-  // painted, so overlapping strokes of one layer never darken each other.
-  cairo_push_group(cr);
-  cairo_set_source_rgb(cr, secondary.red, secondary.green, secondary.blue);
-  for (const auto& s : symbol.shapes)
-    if (s.layer == Layer::secondary) paint(cr, s, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  for (const auto& s : symbol.shapes)
-    if (s.layer == Layer::primary) paint(cr, s, gap);
-  cairo_pop_group_to_source(cr);
-  cairo_paint_with_alpha(cr, secondary.alpha);
-  cairo_push_group(cr);
-  cairo_set_source_rgb(cr, primary.red, primary.green, primary.blue);
-  for (const auto& s : symbol.shapes)
-    if (s.layer == Layer::primary) paint(cr, s, 0);
-  cairo_pop_group_to_source(cr);
-  cairo_paint_with_alpha(cr, primary.alpha);
-  cairo_pop_group_to_source(cr);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  g.clip(gfx::Path::rect({box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin}));
+  g.translateBy(box.midX() - symbol->width * k / 2, box.midY() - gridHeight * k / 2);
+  g.scaleBy(k, k);
+  auto has = [&](Layer layer) {
+    return std::any_of(symbol->shapes.begin(), symbol->shapes.end(), [&](const Shape& s) { return s.layer == layer; });
+  };
+  // Each layer is drawn opaque and takes its opacity as a whole, so
+  // overlapping strokes of one layer never darken each other.
+  const double opacity = ctx.opacity();
+  if (has(Layer::secondary)) {
+    g.setOpacity(opacity * secondary.alpha);
+    g.drawLayer([&](gfx::GraphicsContext& layer) {
+      for (const auto& s : symbol->shapes)
+        if (s.layer == Layer::secondary) paint(layer, s, 0, secondary.withAlpha(1));
+      // A gap round the primary shapes keeps the layers apart in one colour.
+      gfx::GraphicsContext cut = layer;
+      cut.setBlendMode(gfx::BlendMode::destinationOut);
+      for (const auto& s : symbol->shapes)
+        if (s.layer == Layer::primary) paint(cut, s, gap, gfx::Color::black());
+    });
+  }
+  g.setOpacity(opacity * primary.alpha);
+  g.drawLayer([&](gfx::GraphicsContext& layer) {
+    for (const auto& s : symbol->shapes)
+      if (s.layer == Layer::primary) paint(layer, s, 0, primary.withAlpha(1));
+  });
 }
 
 }  // namespace brisel::ui::symbols

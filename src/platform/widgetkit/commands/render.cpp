@@ -54,16 +54,19 @@ int render(const HostOptions& options) {
   return status;
 }
 
-const CommandRegistration registration{Command{
-    "render",
-    "Ask each widget for a timeline and render every entry in every family (the default command)",
-    [](CLI::App& command) -> std::function<int()> {
-      auto options = std::make_shared<HostOptions>();
-      options->add(command, "widgets");
-      return [options] { return render(*options); };
-    },
-    true,
-}};
-
 }  // namespace
+
+Command renderCommand() {
+  return Command{
+      "render",
+      "Ask each widget for a timeline and render every entry in every family (the default command)",
+      [](CLI::App& command) -> std::function<int()> {
+        auto options = std::make_shared<HostOptions>();
+        options->add(command, "widgets");
+        return [options] { return render(*options); };
+      },
+      true,
+  };
+}
+
 }  // namespace brisel::wk

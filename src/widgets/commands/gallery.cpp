@@ -8,13 +8,17 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
-#include "platform/widgetkit/command_line.hpp"
 #include "platform/widgetkit/host_options.hpp"
+#include "widgets/commands/commands.hpp"
 
-namespace brisel::wk {
+namespace brisel {
 namespace {
 
-int runGallery(const HostOptions& options) {
+using wk::familyName;
+using wk::RenderingMode;
+using wk::WidgetFamily;
+
+int runGallery(const wk::HostOptions& options) {
   if (auto now = options.nowDate()) platform::Clock::set(*now);
   const auto folder = options.outputFolder();
   const RenderingMode modes[] = {RenderingMode::fullColor, RenderingMode::accented, RenderingMode::vibrant};
@@ -22,9 +26,9 @@ int runGallery(const HostOptions& options) {
 
   std::vector<ui::SheetRow> rows;
   int written = 0;
-  for (const WidgetConfiguration* widget : options.selectedWidgets(currentBundle())) {
+  for (const wk::WidgetConfiguration* widget : options.selectedWidgets(wk::currentBundle())) {
     for (WidgetFamily family : options.selectedFamilies(*widget)) {
-      auto entry = requestSnapshot(*widget, TimelineProviderContext{true, family});
+      auto entry = wk::requestSnapshot(*widget, wk::TimelineProviderContext{true, family});
       if (!entry) {
         std::cerr << "brisel: the " << widget->shortName() << " widget gave no preview\n";
         return 1;
@@ -49,15 +53,18 @@ int runGallery(const HostOptions& options) {
   return 0;
 }
 
-const CommandRegistration registration{Command{
-    "gallery",
-    "Render each widget's preview in every family, mode and appearance, and a contact sheet (no network)",
-    [](CLI::App& command) -> std::function<int()> {
-      auto options = std::make_shared<HostOptions>();
-      options->add(command, "gallery", /*withModeAndAppearance=*/false);
-      return [options] { return runGallery(*options); };
-    },
-}};
-
 }  // namespace
-}  // namespace brisel::wk
+
+wk::Command galleryCommand() {
+  return wk::Command{
+      "gallery",
+      "Render each widget's preview in every family, mode and appearance, and a contact sheet (no network)",
+      [](CLI::App& command) -> std::function<int()> {
+        auto options = std::make_shared<wk::HostOptions>();
+        options->add(command, "gallery", /*withModeAndAppearance=*/false);
+        return [options] { return runGallery(*options); };
+      },
+  };
+}
+
+}  // namespace brisel

@@ -1,8 +1,5 @@
 // `brisel sky`: one frame of the sky scene as PNG, or a labelled contact
 // sheet of every weather kind by day and by night.
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -10,10 +7,11 @@
 
 #include "model/weather_kind.hpp"
 #include "platform/graphics/render.hpp"
-#include "platform/widgetkit/command_line.hpp"
+#include "platform/graphics/text_layout.hpp"
 #include "scene/widget_sky.hpp"
+#include "widgets/commands/commands.hpp"
 
-namespace brisel::wk {
+namespace brisel {
 namespace {
 
 struct SkyOptions {
@@ -48,20 +46,6 @@ std::string kindList() {
   return list;
 }
 
-void drawLabel(cairo_t* cr, const std::string& text, double x, double y) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("JetBrains Mono 13");
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, text.c_str(), -1);
-  cairo_save(cr);
-  cairo_set_source_rgb(cr, 0.86, 0.87, 0.9);
-  cairo_move_to(cr, x, y);
-  pango_cairo_show_layout(cr, layout);
-  cairo_restore(cr);
-  pango_font_description_free(font);
-  g_object_unref(layout);
-}
-
 int renderSheet(const std::string& path, double scale) {
   // Day and night of one kind side by side, three kinds to a row.
   const gfx::Size cell{364, 382};
@@ -69,9 +53,12 @@ int renderSheet(const std::string& path, double scale) {
   const int columns = 6, rows = 5;
   const gfx::Size sheet{gap + columns * (cell.width + gap), gap + rows * (cell.height + label + gap)};
   gfx::Canvas canvas(sheet, scale);
-  cairo_t* cr = canvas.cairo();
-  cairo_set_source_rgb(cr, 0.09, 0.1, 0.12);
-  cairo_paint(cr);
+  gfx::GraphicsContext base = canvas.context();
+  base.fill(gfx::Path::rect({0, 0, sheet.width, sheet.height}), gfx::RGBA{0.09, 0.1, 0.12, 1});
+  // 13-point type as a 96 dpi screen shows it.
+  gfx::Font labelFont;
+  labelFont.family = "JetBrains Mono";
+  labelFont.size = 13 * 96.0 / 72;
   int index = 0;
   for (auto kind : WeatherKind::allCases()) {
     for (bool isDay : {true, false}) {
@@ -80,7 +67,8 @@ int renderSheet(const std::string& path, double scale) {
       gfx::GraphicsContext ctx = canvas.context();
       ctx.translateBy(x, y);
       WidgetSky{kind, isDay}.draw(ctx, cell);
-      drawLabel(cr, kind.rawValue() + (isDay ? " · day" : " · night"), x + 2, y + cell.height + 4);
+      base.draw(gfx::TextLayout(kind.rawValue() + (isDay ? " · day" : " · night"), labelFont),
+                {x + 2, y + cell.height + 4}, gfx::RGBA{0.86, 0.87, 0.9, 1});
       ++index;
     }
   }
@@ -130,22 +118,25 @@ int run(const SkyOptions& o) {
   return 0;
 }
 
-const CommandRegistration registration{Command{
-    "sky",
-    "Render one frame of the sky scene, or a contact sheet of every kind",
-    [](CLI::App& app) -> std::function<int()> {
-      auto options = std::make_shared<SkyOptions>();
-      app.add_option("--kind", options->kind, "Weather kind: " + kindList());
-      app.add_flag("--night", options->night, "Night scene (default: day)");
-      app.add_option("--size", options->size, "Canvas size in points, WIDTHxHEIGHT, laid out as a widget of that size (default 364x382)");
-      app.add_option("--time", options->time, "Scene time in seconds (default 14.2, the widget's frame)");
-      app.add_option("--scale", options->scale, "Pixels per point (default 2; 1 for --sheet)");
-      app.add_flag("--bare", options->bare, "Leave out the widget's diagonal veil");
-      app.add_option("--out", options->out, "Output PNG file");
-      app.add_option("--sheet", options->sheet, "Write a labelled contact sheet of all kinds to this PNG file");
-      return [options] { return run(*options); };
-    },
-}};
-
 }  // namespace
-}  // namespace brisel::wk
+
+wk::Command skyCommand() {
+  return wk::Command{
+      "sky",
+      "Render one frame of the sky scene, or a contact sheet of every kind",
+      [](CLI::App& app) -> std::function<int()> {
+        auto options = std::make_shared<SkyOptions>();
+        app.add_option("--kind", options->kind, "Weather kind: " + kindList());
+        app.add_flag("--night", options->night, "Night scene (default: day)");
+        app.add_option("--size", options->size, "Canvas size in points, WIDTHxHEIGHT, laid out as a widget of that size (default 364x382)");
+        app.add_option("--time", options->time, "Scene time in seconds (default 14.2, the widget's frame)");
+        app.add_option("--scale", options->scale, "Pixels per point (default 2; 1 for --sheet)");
+        app.add_flag("--bare", options->bare, "Leave out the widget's diagonal veil");
+        app.add_option("--out", options->out, "Output PNG file");
+        app.add_option("--sheet", options->sheet, "Write a labelled contact sheet of all kinds to this PNG file");
+        return [options] { return run(*options); };
+      },
+  };
+}
+
+}  // namespace brisel

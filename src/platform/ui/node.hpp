@@ -1,0 +1,84 @@
+// Inside the view toolkit: the behaviour behind every view (Node), the state
+// of one layout pass (LayoutContext) and the helpers the node kinds share.
+// Views outside the toolkit never see these.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/layout.hpp"
+#include "platform/ui/view.hpp"
+
+namespace brisel::ui {
+
+// A size offered to a child; an absent dimension asks for the child's ideal size.
+struct ProposedSize {
+  std::optional<double> width, height;
+  bool operator==(const ProposedSize&) const = default;
+
+  std::optional<double> along(gfx::Axis axis) const { return axis == gfx::Axis::horizontal ? width : height; }
+  std::optional<double> across(gfx::Axis axis) const { return axis == gfx::Axis::horizontal ? height : width; }
+  static ProposedSize onAxis(gfx::Axis axis, std::optional<double> along, std::optional<double> across) {
+    return axis == gfx::Axis::horizontal ? ProposedSize{along, across} : ProposedSize{across, along};
+  }
+};
+
+// The state of one layout pass: the environment, a size memo, and the
+// widget-level values that views set (container background, tap URL).
+class LayoutContext {
+ public:
+  explicit LayoutContext(Environment env) : env_(env) {}
+  const Environment& environment() const { return env_; }
+
+  gfx::Size sizeThatFits(const Node& node, ProposedSize proposal);
+  // The node at `origin` with the size it chooses under `proposal`.
+  LaidOutNode place(const Node& node, ProposedSize proposal, gfx::Point origin);
+
+  std::optional<View> containerBackground;
+  std::optional<std::string> widgetURL;
+  // Views that readers built in this pass, kept alive for it.
+  std::map<const Node*, View> builtViews;
+
+ private:
+  struct Key {
+    const Node* node;
+    double w, h;
+    bool hasW, hasH;
+    bool operator<(const Key& o) const {
+      return std::tie(node, w, h, hasW, hasH) < std::tie(o.node, o.w, o.h, o.hasW, o.hasH);
+    }
+  };
+  Environment env_;
+  std::map<Key, gfx::Size> memo_;
+};
+
+// A view's behaviour. Subclasses are immutable; all per-pass state lives in
+// the LayoutContext. Each kind lives with its family: stacks.cpp (stacks,
+// spacers, repeated content, the empty view), frames.cpp (frames, paddings),
+// decorations.cpp (backgrounds, overlays, offsets, opacity, links, names,
+// widget values), leaves.cpp (shapes, text, symbol images, canvases) and
+// environment.cpp (the environment and geometry readers).
+class Node {
+ public:
+  virtual ~Node() = default;
+  virtual gfx::Size measure(ProposedSize proposal, LayoutContext& ctx) const = 0;
+  // Fills `out` (whose frame is already set) with its type, attributes,
+  // drawing and children; `proposal` is the one the size was chosen under.
+  virtual void place(LaidOutNode& out, ProposedSize proposal, LayoutContext& ctx) const = 0;
+  // Spacers give up their space last; this is their minimum length.
+  virtual std::optional<double> spacerMinimum() const { return std::nullopt; }
+  // ForEach splices its items into the enclosing stack.
+  virtual const std::vector<std::pair<std::string, std::vector<View>>>* forEachItems() const { return nullptr; }
+  virtual bool isEmpty() const { return false; }
+};
+
+// Where a child of `child` size goes inside `container` under `alignment`.
+double alignOffset(double container, double child, HorizontalAlignment alignment);
+double alignOffset(double container, double child, VerticalAlignment alignment);
+gfx::Point aligned(gfx::Rect container, gfx::Size child, Alignment alignment);
+
+}  // namespace brisel::ui

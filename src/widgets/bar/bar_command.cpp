@@ -1,0 +1,127 @@
+#include "widgets/bar/bar_command.hpp"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "platform/foundation/clock.hpp"
+#include "platform/foundation/time.hpp"
+#include "platform/widgetkit/live_host.hpp"
+#include "store/shared_store.hpp"
+#include "widgets/bar/bar_line.hpp"
+#include "widgets/provider.hpp"
+
+namespace brisel::bar {
+namespace {
+
+struct Options {
+  std::string format = "waybar";
+  std::string icons = "emoji";
+  bool once = false;
+  std::string now;
+};
+
+// Which saved place the bar shows: the selected one, until SIGUSR1 steps to
+// the next (the snapshot stays as it is). A new selection made in the host
+// application since the last step wins again.
+class PlaceStepper {
+ public:
+  std::optional<std::string> preferred() {
+    if (preferred_) {
+      auto snapshot = SharedStore::load();
+      if (!snapshot || snapshot->selectedID != selectedThen_) preferred_.reset();
+    }
+    return preferred_;
+  }
+
+  void step() {
+    auto shownID = preferred();
+    auto snapshot = SharedStore::load();
+    if (!snapshot || snapshot->places.empty()) return;
+    const auto& places = snapshot->places;
+    auto indexOf = [&](const std::optional<std::string>& id) -> std::optional<std::size_t> {
+      auto it = std::find_if(places.begin(), places.end(), [&](const Place& p) { return id && p.id() == *id; });
+      if (it == places.end()) return std::nullopt;
+      return std::size_t(it - places.begin());
+    };
+    std::size_t shown = indexOf(shownID).value_or(indexOf(snapshot->selectedID).value_or(0));
+    preferred_ = places[(shown + 1) % places.size()].id();
+    selectedThen_ = snapshot->selectedID;
+  }
+
+ private:
+  std::optional<std::string> preferred_;
+  std::optional<std::string> selectedThen_;
+};
+
+int run(const Options& options) {
+  const Format format = *formatFromRaw(options.format);
+  const Icons icons = *iconsFromRaw(options.icons);
+  std::vector<std::filesystem::path> watched;
+  if (auto snapshot = SharedStore::fileURL()) watched.push_back(*snapshot);
+  wk::LiveLoop loop(watched, {SIGUSR1});
+  if (!options.now.empty()) platform::Clock::startAt(*platform::parseISO8601(options.now));
+
+  // A single line needs no memory: nothing earlier was fetched.
+  auto memory = options.once ? nullptr : std::make_shared<ForecastMemory>();
+  PlaceStepper places;
+  std::string printed;
+  int status = 0;
+  wk::TimelineFollower<BriselEntry> follower(
+      [&](std::function<void(wk::Timeline<BriselEntry>)> done) {
+        BriselProvider{false, memory, places.preferred()}.getTimeline(
+            wk::TimelineProviderContext{false, wk::WidgetFamily::systemSmall}, std::move(done));
+      },
+      [&](const BriselEntry& entry) {
+        std::string text = line(entry, format, icons);
+        if (text != printed) {
+          std::cout << text << std::endl;
+          printed = std::move(text);
+        }
+        if (options.once) loop.stop();
+      },
+      loop.waker());
+  follower.onAnswer = [&](bool answered, platform::Date) {
+    if (!answered && options.once) {
+      std::cerr << "brisel: the Now widget gave no timeline\n";
+      status = 1;
+      loop.stop();
+    }
+  };
+  loop.run({&follower}, [&](int) {
+    places.step();
+    follower.reloadNow();
+  });
+  return status;
+}
+
+}  // namespace
+
+wk::Command command() {
+  return wk::Command{
+      "bar",
+      "Print the Now widget as a status-bar line (waybar, i3blocks, polybar, terminals), one line per change; "
+      "SIGUSR1 shows the next saved place",
+      [](CLI::App& command) -> std::function<int()> {
+        auto options = std::make_shared<Options>();
+        command.add_option("--format", options->format, "Line format")
+            ->check(CLI::IsMember({"waybar", "i3blocks", "text"}))
+            ->capture_default_str();
+        command.add_option("--icons", options->icons, "Glyph set for the weather kinds")
+            ->check(CLI::IsMember({"emoji", "nerd", "none"}))
+            ->capture_default_str();
+        command.add_flag("--once", options->once, "Print one line and exit (for bars that run a command on an interval)");
+        command.add_option("--now", options->now,
+                           "Treat this ISO 8601 moment as the current time (e.g. 2026-12-16T10:20:00Z)")
+            ->check(
+                [](const std::string& text) {
+                  return platform::parseISO8601(text) ? std::string() : "not an ISO 8601 date and time: " + text;
+                },
+                "ISO8601");
+        return [options] { return run(*options); };
+      },
+  };
+}
+
+}  // namespace brisel::bar
