@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 
 #include "platform/graphics/cairo_drawing.hpp"
+#include "platform/graphics/cairo_support.hpp"
 #include "platform/graphics/recording.hpp"
 #include "platform/graphics/render.hpp"
 #include "support/pixels.hpp"
@@ -215,6 +217,30 @@ TEST(CairoDrawing, LinearGradientsMatchCairosOwn) {
   EXPECT_LE(worst, 3);
 }
 
+TEST(CairoDrawing, GradientsOverALargeCanvasAreMadeInBandsThatJoinUnseen) {
+  // A canvas wide enough that the computed gradient is made a few rows at a
+  // time; every band must line up with the path, the clip and its neighbours
+  // as Cairo's own gradient (a centre nudged by a hair) does in one piece.
+  auto draw = [&](double nudge) {
+    return render({1100, 70}, [&](GraphicsContext& ctx, Size) {
+      ctx.fill(Path::rect({0, 0, 1100, 70}), RGBA{0.2, 0.3, 0.4, 1});
+      GraphicsContext g = ctx;
+      g.translateBy(550, 35);
+      g.rotate(0.05);
+      g.setBlendMode(BlendMode::plusLighter);
+      g.clip(Path::ellipse({-500, -33, 1000, 66}));
+      const Gradient stops({{RGBA{1, 0.8, 0.2, 0.9}, 0}, {RGBA{0.2, 0.4, 1, 0.5}, 0.6}, {Color::clear(), 1}});
+      Shading s = Shading::radial(stops, {0, 0}, 0, 520);
+      s.end.x += nudge;
+      g.fill(Path::ellipse({-540, -40, 1080, 80}), s);
+    }, 2).rgbaBytes();
+  };
+  const auto direct = draw(0), general = draw(1e-7);
+  int worst = 0;
+  for (std::size_t i = 0; i < direct.size(); ++i) worst = std::max(worst, std::abs(direct[i] - general[i]));
+  EXPECT_LE(worst, 3);
+}
+
 TEST(CairoDrawing, OpacityScalesEveryGradientStop) {
   const Image image = render({10, 1}, [](GraphicsContext& ctx, Size) {
     ctx.setOpacity(0.5);
@@ -356,6 +382,33 @@ TEST(Render, ScalesPointsToPixelsAndWritesPNG) {
   EXPECT_EQ(image.pixelHeight(), 4);
   EXPECT_EQ(pixelAt(image, 5, 1)[3], 255);
   EXPECT_EQ(pixelAt(image, 5, 2)[3], 0);
+}
+
+TEST(Render, PNGFilesHoldStraightAlphaAndDropItWhenEverythingIsOpaque) {
+  brisel::testing::TempDir dir;
+  auto readBack = [](const std::string& path) { return ImageAccess::adopt(CairoSurface(cairo_image_surface_create_from_png(path.c_str())), 1); };
+  // Premultiplied ARGB words: opaque, half transparent, clear, and a channel
+  // above its alpha as some blend modes leave at edges.
+  const std::uint32_t words[] = {0xff3366ccu, 0x80402010u, 0x00000000u, 0x10ff0808u};
+  CairoSurface surface = makeImageSurface(4, 1);
+  cairo_surface_flush(surface.get());
+  std::memcpy(cairo_image_surface_get_data(surface.get()), words, sizeof words);
+  cairo_surface_mark_dirty(surface.get());
+  const Image image = ImageAccess::adopt(std::move(surface), 1);
+  const std::string path = (dir.path() / "mixed.png").string();
+  image.writePNG(path);
+  const Image back = readBack(path);
+  ASSERT_EQ(back.pixelWidth(), 4);
+  expectNear(pixelAt(back, 0, 0), {0x33, 0x66, 0xcc, 0xff}, 0);
+  expectNear(pixelAt(back, 1, 0), {0x40, 0x20, 0x10, 0x80});
+  expectNear(pixelAt(back, 2, 0), {0, 0, 0, 0}, 0);
+  expectNear(pixelAt(back, 3, 0), {0x10, 0x08, 0x08, 0x10});  // held at full, not wrapped round
+  const std::string opaque = (dir.path() / "opaque.png").string();
+  renderPNG({3, 2}, 1, [](GraphicsContext& ctx, Size) { ctx.fill(Path::rect({0, 0, 3, 2}), RGBA{0.2, 0.4, 0.6, 1}); },
+            opaque);
+  CairoSurface opaqueBack(cairo_image_surface_create_from_png(opaque.c_str()));
+  EXPECT_EQ(cairo_image_surface_get_format(opaqueBack.get()), CAIRO_FORMAT_RGB24);
+  expectNear(pixelAt(readBack(opaque), 2, 1), {51, 102, 153, 255});
 }
 
 TEST(Render, RejectsImpossibleCanvasesAndUnwritableFiles) {
