@@ -84,10 +84,14 @@ std::optional<std::pair<int, int>> pictureSize(const gfx::GraphicsContext& ctx, 
   return std::pair{static_cast<int>(std::ceil(width - 1e-6)), static_cast<int>(std::ceil(height - 1e-6))};
 }
 
-gfx::Image makePicture(int pw, int ph, double density, const std::function<void(gfx::GraphicsContext&)>& paint) {
-  return gfx::renderImage({static_cast<double>(pw), static_cast<double>(ph)}, 1,
+// A picture of pw × ph pixels whose canvas has `canvasScale` pixels per
+// point and whose context is scaled by `scale` on top.
+gfx::Image makePicture(int pw, int ph, double canvasScale, double scale,
+                       const std::function<void(gfx::GraphicsContext&)>& paint) {
+  // The millionth of a pixel keeps the rounded-up canvas at pw × ph.
+  return gfx::renderImage({(pw - 1e-6) / canvasScale, (ph - 1e-6) / canvasScale}, canvasScale,
                           [&](gfx::GraphicsContext& picture, gfx::Size) {
-                            picture.scaleBy(density, density);
+                            picture.scaleBy(scale, scale);
                             paint(picture);
                           });
 }
@@ -111,7 +115,12 @@ void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const 
     return;
   }
   if (image.isEmpty()) {
-    image = makePicture(pw, ph, density, paint);
+    // Made the way the screen is, `pixelDensity` pixels a point below the
+    // context's own scale: what `paint` draws sees the transform it would
+    // see on screen (sprites pick their level by it, and pictures kept
+    // inside this one get the same resolution).
+    const double scale = ctx.transform().a;
+    image = makePicture(pw, ph, pixelDensity, scale, paint);
     keep(fullKey, image);
   }
   ctx.draw(image, {0, 0, pw / density, ph / density});
@@ -126,7 +135,7 @@ void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
     return;
   }
   const auto [pw, ph] = *pixels;
-  ctx.draw(makePicture(pw, ph, density, paint), {0, 0, pw / density, ph / density});
+  ctx.draw(makePicture(pw, ph, 1, density, paint), {0, 0, pw / density, ph / density});
 }
 
 std::string keyNumber(double value) {

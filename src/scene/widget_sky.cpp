@@ -11,7 +11,13 @@ namespace brisel {
 double WidgetSky::scaleFactor(double width) { return std::clamp(width / 820, 0.42, 1.0); }
 
 void WidgetSky::draw(gfx::GraphicsContext& ctx, gfx::Size size) const {
-  drawScene(ctx, size, SceneConfig::make(kind, isDay), frameTime, true);
+  // Every entry and family of one kind, day flag and size shows the same
+  // still frame, so a frame that comes back is composited from one picture.
+  const std::string key = "frame|" + kind.rawValue() + (isDay ? "|day|" : "|night|") +
+                          PictureCache::keyNumber(size.width) + "|" + PictureCache::keyNumber(size.height);
+  const SceneConfig config = SceneConfig::make(kind, isDay);
+  PictureCache::draw(ctx, size, SceneRenderer::pixelDensity, key,
+                     [&](gfx::GraphicsContext& target) { drawScene(target, size, config, frameTime, true); });
 }
 
 void WidgetSky::drawScene(gfx::GraphicsContext& ctx, gfx::Size size, const SceneConfig& config, double t, bool veil) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -28,10 +29,11 @@ TEST(WidgetSky, ScaleFactor) {
 TEST(WidgetSky, DrawsTheScaledFrameAtItsFixedTimeUnderTheVeil) {
   const gfx::Size size{329, 170};
   gfx::Recording first, sky;
+  const SceneConfig config = SceneConfig::make(K::snow, true);
   // The first frame paints the still layers; pictures of them serve the next.
-  WidgetSky{K::snow, true}.draw(first.context, size);
+  WidgetSky::drawScene(first.context, size, config, WidgetSky::frameTime, true);
   EXPECT_EQ(first.operations().back().kind, gfx::DrawOperation::Kind::fill);
-  WidgetSky{K::snow, true}.draw(sky.context, size);
+  WidgetSky::drawScene(sky.context, size, config, WidgetSky::frameTime, true);
 
   gfx::Recording scene;
   scene.context.scaleBy(0.42, 0.42);
@@ -66,6 +68,26 @@ TEST(WidgetSky, DrawsTheScaledFrameAtItsFixedTimeUnderTheVeil) {
   EXPECT_NEAR(alpha(657, 339), 0.35 * 255, 2);
   EXPECT_EQ(alpha(657, 0), alpha(329, 170));  // bands run along the other diagonal
   EXPECT_EQ(bytes[0], 0);  // black
+}
+
+TEST(WidgetSky, AFrameThatComesBackIsOnePictureOfTheSameFrame) {
+  // A size no other test draws, so the first frame is painted layer by layer.
+  const gfx::Size size{171, 93};
+  auto frame = [&] {
+    return gfx::renderImage(size, 2, [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky{K::rain, false}.draw(ctx, s); })
+        .rgbaBytes();
+  };
+  const auto painted = frame();
+  frame();  // the second time the picture is made
+  gfx::Recording kept;
+  WidgetSky{K::rain, false}.draw(kept.context, size);
+  ASSERT_EQ(kept.operations().size(), 1u);
+  EXPECT_EQ(kept.operations().front().kind, gfx::DrawOperation::Kind::image);
+  const auto composited = frame();
+  ASSERT_EQ(composited.size(), painted.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < painted.size(); ++i) worst = std::max(worst, std::abs(painted[i] - composited[i]));
+  EXPECT_LE(worst, 1);
 }
 
 TEST(WidgetSky, NothingForAnEmptyView) {

@@ -41,6 +41,14 @@ void Canvas::clear() {
 
 Image Canvas::image() const { return ImageAccess::copy(target_->surface.get(), scale_); }
 
+Image Canvas::intoImage() && {
+  target_->cr.reset();
+  cairo_surface_flush(target_->surface.get());
+  Image image = ImageAccess::adopt(std::move(target_->surface), scale_);
+  target_.reset();
+  return image;
+}
+
 void Canvas::writePNG(const std::string& path) const { writeSurfacePNG(target_->surface.get(), path); }
 
 void renderPNG(Size size, double scale, const DrawingFunction& draw, const std::string& path) {
@@ -54,7 +62,7 @@ Image renderImage(Size size, double scale, const DrawingFunction& draw) {
   Canvas canvas(size, scale);
   GraphicsContext ctx = canvas.context();
   draw(ctx, size);
-  return canvas.image();
+  return std::move(canvas).intoImage();
 }
 
 }  // namespace brisel::gfx

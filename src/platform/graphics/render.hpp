@@ -30,6 +30,9 @@ class Canvas {
   Image image() const;
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
+  // The pixels as an image without copying them; the canvas is spent and
+  // must not be drawn on again.
+  Image intoImage() &&;
 
  private:
   struct Target;  // the surface and its context
