@@ -416,6 +416,15 @@ TEST(Render, RejectsImpossibleCanvasesAndUnwritableFiles) {
   for (Size bad : {Size{0, 10}, Size{-1, 10}, Size{std::nan(""), 10}, Size{1e6, 10}})
     EXPECT_THROW(renderImage(bad, 1, nothing), std::runtime_error);
   EXPECT_THROW(renderImage({10, 10}, 0, nothing), std::runtime_error);
+  // Within Cairo's limit on each side, but gigabytes in all.
+  for (auto [size, scale] : {std::pair{Size{6000, 6000}, 1.0}, std::pair{Size{8192, 8192}, 3.9}}) {
+    try {
+      renderImage(size, scale, nothing);
+      ADD_FAILURE() << size.width << " at " << scale;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    }
+  }
   EXPECT_THROW(renderPNG({10, 10}, 1, nothing, "/nonexistent-folder/x.png"), std::runtime_error);
 }
 

@@ -149,6 +149,13 @@ TEST(SkyCommand, WritesSheetsAndRejectsBadInput) {
   EXPECT_NE(run(bin + " sky --kind rain --time nan --out " + out), 0);
   EXPECT_NE(run(bin + " sky --kind rain"), 0);
   EXPECT_NE(run(bin + " sky --kind rain --out /nonexistent-folder/x.png"), 0);
+  // Sizes a picture may not have are refused before any drawing, as is a
+  // file in a folder that is not one; neither leaves a file behind.
+  const std::string big = (dir.path() / "big.png").string();
+  EXPECT_EQ(run(bin + " sky --kind rain --size 8000x8000 --scale 2 --out " + big), 2 << 8);
+  EXPECT_EQ(run(bin + " sky --sheet " + big + " --scale 8"), 2 << 8);
+  EXPECT_FALSE(std::filesystem::exists(big));
+  EXPECT_EQ(run(bin + " sky --kind rain --out " + out + "/y.png"), 1 << 8);
   EXPECT_NE(run(bin + " sky --sheet " + out + " --kind rain"), 0);
 }
 
