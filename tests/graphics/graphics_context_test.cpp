@@ -306,28 +306,48 @@ TEST(CairoDrawing, EllipsesQuadCurvesAndRoundedRectsCoverTheirShapes) {
 }
 
 TEST(CairoDrawing, BatchesOfSegmentsCoverWhatTheGeneralStrokerCovers) {
-  // Batches of separate segments take a faster route; a trailing lone move
-  // (which draws nothing) sends the same segments through Cairo's stroker.
-  Path segments;
+  // Batches of separate segments take a faster route than Cairo's stroker;
+  // the reference strokes the same segments with Cairo directly.
+  struct Segment {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Segment> segments;
+  Path path;
   for (int i = 0; i < 40; ++i) {
     const double x = (i * 37) % 90 + 3, y = (i * 53) % 70 + 3;
-    segments.move({x, y});
-    segments.addLine({x + (i % 7) - 3, y + 12 - (i % 5) * 4});
+    segments.push_back({x, y, x + (i % 7) - 3, y + 13 - (i % 5) * 4});  // none of zero length
+    path.move({segments.back().x0, segments.back().y0});
+    path.addLine({segments.back().x1, segments.back().y1});
   }
-  Path general = segments;
-  general.move({0, 0});
-  for (LineCap cap : {LineCap::round, LineCap::butt, LineCap::square}) {
-    for (double width : {0.3, 0.6, 1.4, 5.0}) {
-      auto draw = [&](const Path& p) {
-        return render({100, 90}, [&](GraphicsContext& ctx, Size) {
+  const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
+  // At full opacity, where a difference in coverage shows most, and at both
+  // the widgets' scale and the sheet's.
+  for (double scale : {1.0, 2.0}) {
+    for (LineCap cap : {LineCap::butt, LineCap::round, LineCap::square}) {
+      for (double width : {0.3, 0.6, 1.4, 5.0}) {
+        const auto fast = render({100, 90}, [&](GraphicsContext& ctx, Size) {
           ctx.translateBy(0.3, 0.2);
-          ctx.stroke(p, RGBA{1, 1, 1, 0.5}, StrokeStyle{width, cap, LineJoin::miter, 10});
-        }, 2).rgbaBytes();
-      };
-      const auto fast = draw(segments), slow = draw(general);
-      int worst = 0;
-      for (std::size_t i = 0; i < fast.size(); ++i) worst = std::max(worst, std::abs(fast[i] - slow[i]));
-      EXPECT_LE(worst, 20) << "cap " << static_cast<int>(cap) << " width " << width;
+          ctx.stroke(path, RGBA{1, 1, 1, 1}, StrokeStyle{width, cap, LineJoin::miter, 10});
+        }, scale).rgbaBytes();
+        CairoSurface surface = makeImageSurface(static_cast<int>(100 * scale), static_cast<int>(90 * scale));
+        {
+          CairoContext cr(cairo_create(surface.get()));
+          cairo_scale(cr.get(), scale, scale);
+          cairo_translate(cr.get(), 0.3, 0.2);
+          for (const Segment& g : segments) {
+            cairo_move_to(cr.get(), g.x0, g.y0);
+            cairo_line_to(cr.get(), g.x1, g.y1);
+          }
+          cairo_set_line_width(cr.get(), width);
+          cairo_set_line_cap(cr.get(), caps[static_cast<int>(cap)]);
+          cairo_set_source_rgba(cr.get(), 1, 1, 1, 1);
+          cairo_stroke(cr.get());
+        }
+        const auto reference = ImageAccess::adopt(std::move(surface), scale).rgbaBytes();
+        int worst = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i) worst = std::max(worst, std::abs(fast[i] - reference[i]));
+        EXPECT_LE(worst, 20) << "scale " << scale << " cap " << static_cast<int>(cap) << " width " << width;
+      }
     }
   }
 }

@@ -359,7 +359,7 @@ bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& styl
   // Enough steps that a half circle strays less than Cairo's tolerance.
   const double tolerance = cairo_get_tolerance(cr());
   int arcSteps = 2;
-  while (arcSteps < 64 && halfWidth * (1 - std::cos(std::numbers::pi / (2 * arcSteps))) > tolerance) arcSteps *= 2;
+  while (arcSteps < 256 && halfWidth * (1 - std::cos(std::numbers::pi / (2 * arcSteps))) > tolerance / 8) arcSteps *= 2;
   cairo_identity_matrix(cr());
   const auto& e = path.elements();
   for (std::size_t i = 0; i < e.size(); i += 2) {
@@ -370,9 +370,6 @@ bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& styl
   }
   cairo_set_matrix(cr(), &m);
   cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_WINDING);
-  // Lines thinner than a pixel gain nothing from Cairo's finest coverage
-  // sampling, and batches of them (frost, drizzle) cost several times more with it.
-  if (halfWidth < 0.5) cairo_set_antialias(cr(), CAIRO_ANTIALIAS_FAST);
   return true;
 }
 
