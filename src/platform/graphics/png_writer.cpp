@@ -17,7 +17,7 @@ namespace brisel::gfx {
 
 namespace {
 
-constexpr int compressionLevel = 2;
+constexpr int compressionLevel = 1;
 
 // Straight-alpha value of a premultiplied channel `c` under alpha `a`,
 // rounded as Cairo rounds it, so files match what Cairo would have written.
