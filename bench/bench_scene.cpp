@@ -1,6 +1,6 @@
 // Sky scene costs: the first frame of a kind with cold sprite caches, a warm
-// widget frame of every kind by day and night (large widget, 364×382 points
-// at scale 2), and the creation of each sprite.
+// widget frame and a frame of the moving sky for every kind by day and night
+// (large widget, 364×382 points at scale 2), and the creation of each sprite.
 #include <benchmark/benchmark.h>
 
 #include "platform/foundation/clock.hpp"
@@ -26,16 +26,26 @@ void frame(Canvas& canvas, WidgetSky sky) {
   sky.draw(ctx, large);
 }
 
-// Must run before anything else touches the sprite bank: one iteration,
-// so the figure includes rendering every sprite the kind needs.
-void BM_FirstFrameCold(benchmark::State& state) {
-  Canvas canvas(large, 2);
-  for (auto _ : state) frame(canvas, {WeatherKind::thunderstorm, true});
+WidgetSky skyOf(const benchmark::State& state) {
+  return {WeatherKind::allCases()[static_cast<std::size_t>(state.range(0))], state.range(1) == 1};
 }
-BENCHMARK(BM_FirstFrameCold)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One iteration, so the figure includes rendering every sprite the kind
+// needs. Only the first of these in a process starts with an empty sprite
+// bank: bench/cold_frames.sh runs each in a process of its own.
+void BM_FirstFrameCold(benchmark::State& state) {
+  const WidgetSky sky = skyOf(state);
+  state.SetLabel(sky.kind.rawValue() + (sky.isDay ? " day" : " night"));
+  Canvas canvas(large, 2);
+  for (auto _ : state) frame(canvas, sky);
+}
+BENCHMARK(BM_FirstFrameCold)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WarmFrame(benchmark::State& state) {
-  const WidgetSky sky{WeatherKind::allCases()[static_cast<std::size_t>(state.range(0))], state.range(1) == 1};
+  const WidgetSky sky = skyOf(state);
   state.SetLabel(sky.kind.rawValue() + (sky.isDay ? " day" : " night"));
   Canvas canvas(large, 2);
   frame(canvas, sky);  // warms the sprites and the frost path
@@ -43,15 +53,40 @@ void BM_WarmFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmFrame)->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {1, 0}})->Unit(benchmark::kMillisecond);
 
-void BM_MakeCloud(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(SpriteBank::makeCloud(static_cast<int>(state.range(0)), CloudTone::gray));
+// The live sky: every frame at a later time (60 frames a second), so
+// nothing that moves can be reused from the frame before.
+void BM_MovingFrame(benchmark::State& state) {
+  const WidgetSky sky = skyOf(state);
+  state.SetLabel(sky.kind.rawValue() + (sky.isDay ? " day" : " night"));
+  const brisel::SceneConfig config = brisel::SceneConfig::make(sky.kind, sky.isDay);
+  Canvas canvas(large, 2);
+  double t = WidgetSky::frameTime;
+  auto draw = [&] {
+    canvas.clear();
+    GraphicsContext ctx = canvas.context();
+    WidgetSky::drawScene(ctx, large, config, t, true);
+    t += 1.0 / 60;
+  };
+  draw();  // warms the sprites and the frost path
+  for (auto _ : state) draw();
 }
-BENCHMARK(BM_MakeCloud)->DenseRange(0, 5, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovingFrame)->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {1, 0}})->Unit(benchmark::kMillisecond);
 
-void BM_MakeFog(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(SpriteBank::makeFog(static_cast<int>(state.range(0)), state.range(1) == 1));
+// Arguments: variant, level.
+void BM_MakeCloud(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        SpriteBank::makeCloud(static_cast<int>(state.range(0)), CloudTone::gray, static_cast<int>(state.range(1))));
 }
-BENCHMARK(BM_MakeFog)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeCloud)->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+
+// Arguments: variant, dark, level.
+void BM_MakeFog(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SpriteBank::makeFog(static_cast<int>(state.range(0)), state.range(1) == 1,
+                                                 static_cast<int>(state.range(2))));
+}
+BENCHMARK(BM_MakeFog)->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
 void BM_MakeSoftDot(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SpriteBank::makeSoftDot());

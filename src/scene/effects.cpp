@@ -1,9 +1,11 @@
 // Lightning, fog banks, motes, wind streaks, leaves and frost.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "design/tokens.hpp"
 #include "scene/frost_cache.hpp"
+#include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
 #include "scene/scene_renderer.hpp"
 #include "scene/sprite_bank.hpp"
@@ -94,22 +96,33 @@ void SceneRenderer::drawFlash(GraphicsContext& ctx, const Flash& flash) const {
                                  {flash.x * w, 0.15 * h}, 0, 0.6 * w));
 }
 
-void SceneRenderer::drawFog(GraphicsContext& ctx) const {
+void SceneRenderer::drawFog(GraphicsContext& ctx, bool forScreen) const {
   const double w = size.width, h = size.height, F = c.fog;
-  for (int k = 0; k < 7; ++k) {
-    const double u = k / 6.0;  // 0 far … 1 near
-    const double W = 1.7 * w;
-    const double bh = W * (SpriteBank::fogSize.height / SpriteBank::fogSize.width) * (1.2 + u);
-    const double x = 0.22 * w * std::sin(1.7 * k + (1 + 2 * c.wind) * t * (0.025 + 0.02 * rnd(k, 101))) - 0.2 * W -
-                     px.width * (8 + 20 * u);
-    const double y = h * (0.3 + 0.67 * u) - 0.5 * bh;
-    GraphicsContext bank = ctx;
-    bank.setOpacity(F * (0.4 + 0.45 * u));
-    bank.draw(SpriteBank::shared().fog(k, !c.isDay), {x, y, W, bh});
-  }
-  ctx.fill(Path::rect({0, 0, w, h}),
-           Shading::linear(Gradient::evenly({Color::clear(), hex(c.isDay ? 0xB9C3CE : 0x3A4454, F * 0.55)}),
-                           {0, 0.25 * h}, {0, h}));
+  auto banks = [&](GraphicsContext& target) {
+    for (int k = 0; k < 7; ++k) {
+      const double u = k / 6.0;  // 0 far … 1 near
+      const double W = 1.7 * w;
+      const double bh = W * (SpriteBank::fogSize.height / SpriteBank::fogSize.width) * (1.2 + u);
+      const double x = 0.22 * w * std::sin(1.7 * k + (1 + 2 * c.wind) * t * (0.025 + 0.02 * rnd(k, 101))) -
+                       0.2 * W - px.width * (8 + 20 * u);
+      const double y = h * (0.3 + 0.67 * u) - 0.5 * bh;
+      GraphicsContext bank = target;
+      bank.setOpacity(F * (0.4 + 0.45 * u));
+      const Rect rect{x, y, W, bh};
+      const int level = SpriteBank::fogLevel(
+          screenScale(bank, rect, {2 * SpriteBank::fogSize.width, 2 * SpriteBank::fogSize.height}));
+      bank.draw(SpriteBank::shared().fog(k, !c.isDay, level), rect);
+    }
+    target.fill(Path::rect({0, 0, w, h}),
+                Shading::linear(Gradient::evenly({Color::clear(), hex(c.isDay ? 0xB9C3CE : 0x3A4454, F * 0.55)}),
+                                {0, 0.25 * h}, {0, h}));
+  };
+  // The banks' blobs are hundreds of pixels across: seven of them and the
+  // haze drawn small and enlarged once cost a fraction of seven full passes.
+  if (forScreen)
+    PictureCache::drawReduced(ctx, size, pixelDensity / 4, banks);
+  else
+    banks(ctx);
 }
 
 void SceneRenderer::drawMotes(GraphicsContext& ctx) const {
@@ -184,14 +197,24 @@ void SceneRenderer::drawLeaves(GraphicsContext& ctx) const {
   }
 }
 
-void SceneRenderer::drawFrost(GraphicsContext& ctx) const {
+void SceneRenderer::drawFrost(GraphicsContext& ctx, bool forScreen) const {
   const double w = size.width, h = size.height, Fr = c.frost;
-  const Path all = Path::rect({0, 0, w, h});
-  const Gradient glow(std::vector<gfx::GradientStop>{
-      {hex(0xDCEBFF, Fr * 0.26), 0}, {hex(0xDCEBFF, Fr * 0.08), 0.5}, {Color::clear(), 1}});
-  for (const gfx::Point corner : {gfx::Point{0, 0}, gfx::Point{w, 0}, gfx::Point{0, h}, gfx::Point{w, h}})
-    ctx.fill(all, Shading::radial(glow, corner, 0, 0.45 * std::min(w, h)));
-  // The crystals shimmer slowly.
+  auto glows = [&](GraphicsContext& target) {
+    const Path all = Path::rect({0, 0, w, h});
+    const Gradient glow(std::vector<gfx::GradientStop>{
+        {hex(0xDCEBFF, Fr * 0.26), 0}, {hex(0xDCEBFF, Fr * 0.08), 0.5}, {Color::clear(), 1}});
+    for (const gfx::Point corner : {gfx::Point{0, 0}, gfx::Point{w, 0}, gfx::Point{0, h}, gfx::Point{w, h}})
+      target.fill(all, Shading::radial(glow, corner, 0, 0.45 * std::min(w, h)));
+  };
+  if (forScreen)
+    PictureCache::draw(ctx, size, pixelDensity,
+                       "frost glows|" + PictureCache::keyNumber(w) + "|" + PictureCache::keyNumber(h) + "|" +
+                           PictureCache::keyNumber(Fr),
+                       glows);
+  else
+    glows(ctx);
+  // The crystals shimmer slowly. Lines this thin are drawn directly: a
+  // picture of them would blur them wherever it is resampled.
   ctx.stroke(*FrostCache::path(size), hex(0xDCEBFF, Fr * 0.13 * (0.85 + 0.15 * std::sin(0.9 * t))), 0.6);
 }
 

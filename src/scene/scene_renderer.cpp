@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "design/tokens.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/numbers.hpp"
+#include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
 #include "scene/sprite_bank.hpp"
 
@@ -24,11 +26,39 @@ constexpr double pi = std::numbers::pi;
 
 Rect circle(double x, double y, double r) { return {x - r, y - r, 2 * r, 2 * r}; }
 
+std::string exact(double value) { return PictureCache::keyNumber(value); }
+
+// The full-resolution sprites' sizes in pixels.
+constexpr gfx::Size cloudPixels{2 * SpriteBank::cloudSize.width, 2 * SpriteBank::cloudSize.height};
+constexpr gfx::Size fogPixels{2 * SpriteBank::fogSize.width, 2 * SpriteBank::fogSize.height};
+
 Gradient stops(std::initializer_list<gfx::GradientStop> list) { return Gradient(std::vector<gfx::GradientStop>(list)); }
 }  // namespace
 
-void SceneRenderer::draw(GraphicsContext& ctx) const {
-  drawSky(ctx);
+void SceneRenderer::draw(GraphicsContext& ctx) const { paint(ctx, false); }
+
+void SceneRenderer::drawForScreen(GraphicsContext& ctx) const { paint(ctx, true); }
+
+void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen) const {
+  const bool milkyWay = c.stars > 0 && c.milkyWay;
+  // The deck joins the sky's picture when nothing that moves lies between them.
+  const bool deckWithSky = forScreen && c.deck > 0 && !(c.stars > 0) && !(c.celestial > 0);
+  if (forScreen) {
+    std::string key = "sky";
+    for (std::uint32_t color : c.sky) key += "|" + std::to_string(color);
+    key += "|" + exact(size.width) + "|" + exact(size.height) + "|" + exact(px.width) + "|" + exact(px.height);
+    if (c.isDay && c.celestial > 0.5) key += "|glow " + exact(c.celestial);
+    if (milkyWay) key += "|milky way " + exact(c.stars);
+    if (deckWithSky) key += "|deck " + exact(c.deck) + " " + std::to_string(c.cloudTone.rawValue());
+    PictureCache::draw(ctx, size, pixelDensity, key, [&](GraphicsContext& picture) {
+      drawSky(picture);
+      if (milkyWay) drawMilkyWay(picture);
+      if (deckWithSky) drawDeck(picture);
+    });
+  } else {
+    drawSky(ctx);
+    if (milkyWay) drawMilkyWay(ctx);
+  }
   if (c.stars > 0) drawStars(ctx);
   if (c.celestial > 0) {
     if (c.isDay)
@@ -36,7 +66,7 @@ void SceneRenderer::draw(GraphicsContext& ctx) const {
     else
       drawMoon(ctx);
   }
-  if (c.deck > 0) drawDeck(ctx);
+  if (c.deck > 0 && !deckWithSky) drawDeck(ctx);
   const std::optional<Flash> strike = c.lightning > 0 ? flash(c.lightning, t) : std::nullopt;
   drawClouds(ctx, 0);
   drawClouds(ctx, 1);
@@ -44,15 +74,22 @@ void SceneRenderer::draw(GraphicsContext& ctx) const {
   if (strike && strike->bolt) drawBolt(ctx, *strike);
   drawClouds(ctx, 2);
   if (c.motes > 0) drawMotes(ctx);
-  if (c.fog > 0) drawFog(ctx);
+  if (c.fog > 0) drawFog(ctx, forScreen);
   if (c.rain > 0) drawRain(ctx);
   if (c.ice > 0) drawIce(ctx);
   if (c.hail > 0) drawHail(ctx);
   if (c.snow > 0) drawSnow(ctx);
   if (c.windStreaks > 0) drawWindStreaks(ctx);
   if (c.leaves > 0) drawLeaves(ctx);
-  if (c.frost > 0) drawFrost(ctx);
+  if (c.frost > 0) drawFrost(ctx, forScreen);
   if (strike) drawFlash(ctx, *strike);
+}
+
+double SceneRenderer::screenScale(const GraphicsContext& ctx, Rect rect, gfx::Size pixels) {
+  const gfx::AffineTransform& m = ctx.transform();
+  const double x = std::hypot(m.a, m.b) * std::abs(rect.width) / pixels.width;
+  const double y = std::hypot(m.c, m.d) * std::abs(rect.height) / pixels.height;
+  return pixelDensity * std::max(x, y);
 }
 
 void SceneRenderer::drawSky(GraphicsContext& ctx) const {
@@ -71,25 +108,28 @@ void SceneRenderer::drawSky(GraphicsContext& ctx) const {
   }
 }
 
+// The band of the milky way, drawn with the stars and still from frame to frame.
+void SceneRenderer::drawMilkyWay(GraphicsContext& ctx) const {
+  const double w = size.width, h = size.height, S = c.stars;
+  GraphicsContext band = ctx;
+  band.setOpacity(S * 0.09);
+  band.translateBy(-4 * px.width + 0.5 * w, -4 * px.height + 0.32 * h);
+  band.rotate(-0.4188790204786391);
+  const Rect rect{-0.85 * w, -0.16 * h, 1.7 * w, 0.32 * h};
+  band.draw(SpriteBank::shared().fog(1, false, SpriteBank::fogLevel(screenScale(band, rect, fogPixels))), rect);
+  for (int i = 0; i < 260; ++i) {
+    const double r = 0.3 + 0.7 * rnd(i, 74);
+    band.setOpacity(S * (0.3 + 0.7 * rnd(i, 75)));
+    // Two values summed crowd the dust towards the band's middle.
+    band.fill(Path::ellipse(circle(1.6 * w * (rnd(i, 71) - 0.5), 0.12 * h * (rnd(i, 72) + rnd(i, 73) - 1), r)),
+              Color::white());
+  }
+}
+
 void SceneRenderer::drawStars(GraphicsContext& ctx) const {
   const double w = size.width, h = size.height, S = c.stars;
   const double ox = -4 * px.width, oy = -4 * px.height;
   const gfx::Image dot = SpriteBank::shared().softDot();
-
-  if (c.milkyWay) {
-    GraphicsContext band = ctx;
-    band.setOpacity(S * 0.09);
-    band.translateBy(ox + 0.5 * w, oy + 0.32 * h);
-    band.rotate(-0.4188790204786391);
-    band.draw(SpriteBank::shared().fog(1, false), {-0.85 * w, -0.16 * h, 1.7 * w, 0.32 * h});
-    for (int i = 0; i < 260; ++i) {
-      const double r = 0.3 + 0.7 * rnd(i, 74);
-      band.setOpacity(S * (0.3 + 0.7 * rnd(i, 75)));
-      // Two values summed crowd the dust towards the band's middle.
-      band.fill(Path::ellipse(circle(1.6 * w * (rnd(i, 71) - 0.5), 0.12 * h * (rnd(i, 72) + rnd(i, 73) - 1), r)),
-                Color::white());
-    }
-  }
 
   const auto n = wholePart(S * 240);
   for (std::int64_t i = 0; i < n; ++i) {
@@ -243,7 +283,9 @@ void SceneRenderer::drawClouds(GraphicsContext& ctx, int layer) const {
                      0.6 * L.parallax * px.height;
     GraphicsContext cloud = ctx;
     cloud.setOpacity(L.opacity * (0.75 + 0.25 * rnd(id, 15)));
-    cloud.draw(SpriteBank::shared().cloud(static_cast<int>(id), c.cloudTone), {x, y, cw, ch});
+    const Rect rect{x, y, cw, ch};
+    const int level = SpriteBank::cloudLevel(screenScale(cloud, rect, cloudPixels));
+    cloud.draw(SpriteBank::shared().cloud(static_cast<int>(id), c.cloudTone, level), rect);
   }
 }
 

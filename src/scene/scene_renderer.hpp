@@ -28,6 +28,19 @@ struct SceneRenderer {
   };
 
   void draw(gfx::GraphicsContext& ctx) const;
+  // The same frame for a screen of `pixelDensity`: the layers that look the
+  // same in every frame (the sky, the milky way, a deck with no sun, moon or
+  // stars above it, the frost glows) come from pictures kept between frames,
+  // and the fog, soft throughout, is drawn at a quarter of the resolution.
+  void drawForScreen(gfx::GraphicsContext& ctx) const;
+
+  // Pixels per point of the canvases the scene is drawn on: our host renders
+  // at two. It only picks how much of a sprite's detail to draw from; any
+  // other density still gets the same picture, resampled a little more.
+  static constexpr double pixelDensity = 2;
+  // How many screen pixels each pixel of an image `pixels` large covers when
+  // it is drawn into `rect` through `ctx`, along its more magnified side.
+  static double screenScale(const gfx::GraphicsContext& ctx, gfx::Rect rect, gfx::Size pixels);
 
   // The flash of the lightning schedule at `t` for strength `lightning`, if any.
   static std::optional<Flash> flash(double lightning, double t);
@@ -42,7 +55,9 @@ struct SceneRenderer {
   static gfx::Path moonPath(double radius, double phase);
 
  private:
+  void paint(gfx::GraphicsContext& ctx, bool forScreen) const;
   void drawSky(gfx::GraphicsContext& ctx) const;
+  void drawMilkyWay(gfx::GraphicsContext& ctx) const;
   void drawStars(gfx::GraphicsContext& ctx) const;
   void drawSun(gfx::GraphicsContext& ctx) const;
   void drawMoon(gfx::GraphicsContext& ctx) const;
@@ -54,11 +69,11 @@ struct SceneRenderer {
   void drawSnow(gfx::GraphicsContext& ctx) const;
   void drawBolt(gfx::GraphicsContext& ctx, const Flash& flash) const;
   void drawFlash(gfx::GraphicsContext& ctx, const Flash& flash) const;
-  void drawFog(gfx::GraphicsContext& ctx) const;
+  void drawFog(gfx::GraphicsContext& ctx, bool forScreen) const;
   void drawMotes(gfx::GraphicsContext& ctx) const;
   void drawWindStreaks(gfx::GraphicsContext& ctx) const;
   void drawLeaves(gfx::GraphicsContext& ctx) const;
-  void drawFrost(gfx::GraphicsContext& ctx) const;
+  void drawFrost(gfx::GraphicsContext& ctx, bool forScreen) const;
 };
 
 }  // namespace brisel

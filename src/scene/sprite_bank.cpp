@@ -20,6 +20,18 @@ gfx::RGBA mix(std::uint32_t a, std::uint32_t b, double t) {
 
 gfx::RGBA rgb(std::uint32_t c) { return mix(c, c, 0); }
 
+// Pixels per point of a level: every level keeps the sprite's size in points.
+double levelScale(int level) { return spriteScale / (1 << std::clamp(level, 0, SpriteBank::levels - 1)); }
+
+int levelPixels(double points, int level) { return static_cast<int>(points * levelScale(level)); }
+
+// Lets a level's bitmap be drawn in the full sprite's pixel coordinates, so
+// the blobs are laid out once for every level.
+void useFullResolutionCoordinates(gfx::BitmapContext& ctx, int level) {
+  const double f = levelScale(level) / spriteScale;
+  ctx.scaleBy(f, f);
+}
+
 // One blob: a single colour fading through four alphas out to radius r.
 void blob(gfx::BitmapContext& ctx, gfx::RGBA color, const double (&alphas)[4], gfx::Point center, double r) {
   static const std::vector<double> locations{0, 0.5, 0.78, 1};
@@ -34,24 +46,35 @@ SpriteBank& SpriteBank::shared() {
   return *bank;
 }
 
-gfx::Image SpriteBank::cloud(int variant, CloudTone tone) {
-  const int v = cloudVariant(variant);
-  const int key = tone.rawValue() * 100 + v;
+namespace {
+int levelEnlargedAtMost(double scale, double enlargement) {
+  int k = 0;
+  while (k + 1 < SpriteBank::levels && scale * (2 << k) <= enlargement) ++k;
+  return k;
+}
+}  // namespace
+
+int SpriteBank::cloudLevel(double scale) { return levelEnlargedAtMost(scale, 3); }
+int SpriteBank::fogLevel(double scale) { return levelEnlargedAtMost(scale, 6); }
+
+gfx::Image SpriteBank::cloud(int variant, CloudTone tone, int level) {
+  const int v = cloudVariant(variant), k = std::clamp(level, 0, levels - 1);
+  const int key = (tone.rawValue() * 100 + v) * levels + k;
   std::lock_guard guard(lock_);
   auto found = cloudCache_.find(key);
   if (found != cloudCache_.end()) return found->second;
-  gfx::Image image = makeCloud(v, tone);
+  gfx::Image image = makeCloud(v, tone, k);
   cloudCache_.emplace(key, image);
   return image;
 }
 
-gfx::Image SpriteBank::fog(int variant, bool dark) {
-  const int v = fogVariant(variant);
-  const int key = (dark ? 10 : 0) + v;
+gfx::Image SpriteBank::fog(int variant, bool dark, int level) {
+  const int v = fogVariant(variant), k = std::clamp(level, 0, levels - 1);
+  const int key = ((dark ? 10 : 0) + v) * levels + k;
   std::lock_guard guard(lock_);
   auto found = fogCache_.find(key);
   if (found != fogCache_.end()) return found->second;
-  gfx::Image image = makeFog(v, dark);
+  gfx::Image image = makeFog(v, dark, k);
   fogCache_.emplace(key, image);
   return image;
 }
@@ -62,10 +85,10 @@ gfx::Image SpriteBank::softDot() {
   return *softDot_;
 }
 
-gfx::Image SpriteBank::makeCloud(int variant, CloudTone tone) {
+gfx::Image SpriteBank::makeCloud(int variant, CloudTone tone, int level) {
   const int v = cloudVariant(variant);
-  gfx::BitmapContext ctx(static_cast<int>(cloudSize.width * spriteScale),
-                         static_cast<int>(cloudSize.height * spriteScale));
+  gfx::BitmapContext ctx(levelPixels(cloudSize.width, level), levelPixels(cloudSize.height, level));
+  useFullResolutionCoordinates(ctx, level);
   SeededRandom random(cloudSeed(v));
   const auto [top, bottom] = tone.colors();
   const double pi = std::numbers::pi;
@@ -98,12 +121,13 @@ gfx::Image SpriteBank::makeCloud(int variant, CloudTone tone) {
     const double r = 50 + 50 * random.next();
     blob(ctx, rgb(top), {0.32, 0.288, 0.112, 0}, {130 + 780 * u, 385 - 150 * puff * std::sin(pi * u)}, r);
   }
-  return ctx.makeImage(spriteScale);
+  return ctx.makeImage(levelScale(level));
 }
 
-gfx::Image SpriteBank::makeFog(int variant, bool dark) {
+gfx::Image SpriteBank::makeFog(int variant, bool dark, int level) {
   const int v = fogVariant(variant);
-  gfx::BitmapContext ctx(static_cast<int>(fogSize.width * spriteScale), static_cast<int>(fogSize.height * spriteScale));
+  gfx::BitmapContext ctx(levelPixels(fogSize.width, level), levelPixels(fogSize.height, level));
+  useFullResolutionCoordinates(ctx, level);
   SeededRandom random(fogSeed(v));
   const gfx::RGBA color = rgb(dark ? 0x4A5566 : 0xD3DAE2);
   for (int i = 0; i < 26; ++i) {
@@ -117,7 +141,7 @@ gfx::Image SpriteBank::makeFog(int variant, bool dark) {
     blob(ctx, color, {0.32, 0.288, 0.112, 0}, {0, 0}, r);
     ctx.restoreGState();
   }
-  return ctx.makeImage(spriteScale);
+  return ctx.makeImage(levelScale(level));
 }
 
 gfx::Image SpriteBank::makeSoftDot() {

@@ -1,5 +1,7 @@
 // Soft sprites drawn once from many gradient blobs and then reused as images:
 // cloud bodies, fog banks and a glowing dot. One bank serves the process.
+// Clouds and fog are kept as small pyramids: level k has 2^-k of the full
+// resolution on each side, drawn from the same blobs rather than shrunk.
 #pragma once
 
 #include <cstdint>
@@ -35,16 +37,28 @@ class SpriteBank {
     return static_cast<std::uint64_t>(fogVariant(variant) + 7) * 0xBF58476D1CE4E5B9ull;
   }
 
-  // Only variant modulo 6 matters; variants must not be negative.
-  gfx::Image cloud(int variant, CloudTone tone);
+  static constexpr int levels = 4;
+  // The level to draw a sprite from when each of its full-resolution pixels
+  // covers `scale` pixels on screen along its more magnified side: the
+  // smallest level that is enlarged no more than three times for clouds
+  // (whose smallest blobs have a radius of 50 pixels) and six times for fog
+  // (whose blobs are at least 180 pixels tall). The blobs are so soft that
+  // a frame stays within a few levels per channel of one drawn from the
+  // full bitmaps, and a small widget's clouds cost a sixteenth to make.
+  static int cloudLevel(double scale);
+  static int fogLevel(double scale);
+
+  // Only variant modulo 6 matters; variants must not be negative. Every
+  // level has the full sprite's size in points.
+  gfx::Image cloud(int variant, CloudTone tone, int level = 0);
   // Only variant modulo 3 matters.
-  gfx::Image fog(int variant, bool dark);
+  gfx::Image fog(int variant, bool dark, int level = 0);
   // A white glow, opaque at the centre and gone at the rim (32 by 32 points).
   gfx::Image softDot();
 
   // The uncached renderings, for measuring what a cache miss costs.
-  static gfx::Image makeCloud(int variant, CloudTone tone);
-  static gfx::Image makeFog(int variant, bool dark);
+  static gfx::Image makeCloud(int variant, CloudTone tone, int level = 0);
+  static gfx::Image makeFog(int variant, bool dark, int level = 0);
   static gfx::Image makeSoftDot();
 
  private:
@@ -53,6 +67,7 @@ class SpriteBank {
   // Our host renders widgets from several threads, so the caches are
   // guarded; a sprite is rendered under the lock so it is made only once.
   std::mutex lock_;
+  // Keyed by (sprite key) × levels + level.
   std::map<int, gfx::Image> cloudCache_;
   std::map<int, gfx::Image> fogCache_;
   std::optional<gfx::Image> softDot_;

@@ -1,7 +1,9 @@
 #include "scene/widget_sky.hpp"
 
 #include <algorithm>
+#include <string>
 
+#include "scene/picture_cache.hpp"
 #include "scene/scene_renderer.hpp"
 
 namespace brisel {
@@ -9,7 +11,13 @@ namespace brisel {
 double WidgetSky::scaleFactor(double width) { return std::clamp(width / 820, 0.42, 1.0); }
 
 void WidgetSky::draw(gfx::GraphicsContext& ctx, gfx::Size size) const {
-  drawScene(ctx, size, SceneConfig::make(kind, isDay), frameTime, true);
+  // Every entry and family of one kind, day flag and size shows the same
+  // still frame, so a frame that comes back is composited from one picture.
+  const std::string key = "frame|" + kind.rawValue() + (isDay ? "|day|" : "|night|") +
+                          PictureCache::keyNumber(size.width) + "|" + PictureCache::keyNumber(size.height);
+  const SceneConfig config = SceneConfig::make(kind, isDay);
+  PictureCache::draw(ctx, size, SceneRenderer::pixelDensity, key,
+                     [&](gfx::GraphicsContext& target) { drawScene(target, size, config, frameTime, true); });
 }
 
 void WidgetSky::drawScene(gfx::GraphicsContext& ctx, gfx::Size size, const SceneConfig& config, double t, bool veil) {
@@ -24,16 +32,19 @@ void WidgetSky::drawScene(gfx::GraphicsContext& ctx, gfx::Size size, const Scene
     gfx::GraphicsContext scene = view;
     scene.scaleBy(s, s);
     const SceneRenderer renderer{config, t, {size.width / s, size.height / s}, {0, 0}};
-    renderer.draw(scene);
+    renderer.drawForScreen(scene);
   }
   if (!veil) return;
-  // The veil runs corner to corner in the view's unit square, so on a
-  // non-square widget its bands stay parallel to the other diagonal.
-  gfx::GraphicsContext overlay = view;
-  overlay.scaleBy(size.width, size.height);
-  const gfx::Gradient colors =
-      gfx::Gradient::evenly({gfx::Color::black(0.42), gfx::Color::black(0.05), gfx::Color::black(0.35)});
-  overlay.fill(gfx::Path::rect({0, 0, 1, 1}), gfx::Shading::linear(colors, {0, 0}, {1, 1}));
+  const std::string key = "veil|" + PictureCache::keyNumber(size.width) + "|" + PictureCache::keyNumber(size.height);
+  PictureCache::draw(view, size, SceneRenderer::pixelDensity, key, [size](gfx::GraphicsContext& target) {
+    // The veil runs corner to corner in the view's unit square, so on a
+    // non-square widget its bands stay parallel to the other diagonal.
+    gfx::GraphicsContext overlay = target;
+    overlay.scaleBy(size.width, size.height);
+    const gfx::Gradient colors =
+        gfx::Gradient::evenly({gfx::Color::black(0.42), gfx::Color::black(0.05), gfx::Color::black(0.35)});
+    overlay.fill(gfx::Path::rect({0, 0, 1, 1}), gfx::Shading::linear(colors, {0, 0}, {1, 1}));
+  });
 }
 
 }  // namespace brisel

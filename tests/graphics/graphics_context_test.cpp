@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 
 #include "platform/graphics/cairo_drawing.hpp"
+#include "platform/graphics/cairo_support.hpp"
 #include "platform/graphics/recording.hpp"
 #include "platform/graphics/render.hpp"
 #include "support/pixels.hpp"
@@ -215,6 +217,30 @@ TEST(CairoDrawing, LinearGradientsMatchCairosOwn) {
   EXPECT_LE(worst, 3);
 }
 
+TEST(CairoDrawing, GradientsOverALargeCanvasAreMadeInBandsThatJoinUnseen) {
+  // A canvas wide enough that the computed gradient is made a few rows at a
+  // time; every band must line up with the path, the clip and its neighbours
+  // as Cairo's own gradient (a centre nudged by a hair) does in one piece.
+  auto draw = [&](double nudge) {
+    return render({1100, 70}, [&](GraphicsContext& ctx, Size) {
+      ctx.fill(Path::rect({0, 0, 1100, 70}), RGBA{0.2, 0.3, 0.4, 1});
+      GraphicsContext g = ctx;
+      g.translateBy(550, 35);
+      g.rotate(0.05);
+      g.setBlendMode(BlendMode::plusLighter);
+      g.clip(Path::ellipse({-500, -33, 1000, 66}));
+      const Gradient stops({{RGBA{1, 0.8, 0.2, 0.9}, 0}, {RGBA{0.2, 0.4, 1, 0.5}, 0.6}, {Color::clear(), 1}});
+      Shading s = Shading::radial(stops, {0, 0}, 0, 520);
+      s.end.x += nudge;
+      g.fill(Path::ellipse({-540, -40, 1080, 80}), s);
+    }, 2).rgbaBytes();
+  };
+  const auto direct = draw(0), general = draw(1e-7);
+  int worst = 0;
+  for (std::size_t i = 0; i < direct.size(); ++i) worst = std::max(worst, std::abs(direct[i] - general[i]));
+  EXPECT_LE(worst, 3);
+}
+
 TEST(CairoDrawing, OpacityScalesEveryGradientStop) {
   const Image image = render({10, 1}, [](GraphicsContext& ctx, Size) {
     ctx.setOpacity(0.5);
@@ -280,28 +306,48 @@ TEST(CairoDrawing, EllipsesQuadCurvesAndRoundedRectsCoverTheirShapes) {
 }
 
 TEST(CairoDrawing, BatchesOfSegmentsCoverWhatTheGeneralStrokerCovers) {
-  // Batches of separate segments take a faster route; a trailing lone move
-  // (which draws nothing) sends the same segments through Cairo's stroker.
-  Path segments;
+  // Batches of separate segments take a faster route than Cairo's stroker;
+  // the reference strokes the same segments with Cairo directly.
+  struct Segment {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Segment> segments;
+  Path path;
   for (int i = 0; i < 40; ++i) {
     const double x = (i * 37) % 90 + 3, y = (i * 53) % 70 + 3;
-    segments.move({x, y});
-    segments.addLine({x + (i % 7) - 3, y + 12 - (i % 5) * 4});
+    segments.push_back({x, y, x + (i % 7) - 3, y + 13 - (i % 5) * 4});  // none of zero length
+    path.move({segments.back().x0, segments.back().y0});
+    path.addLine({segments.back().x1, segments.back().y1});
   }
-  Path general = segments;
-  general.move({0, 0});
-  for (LineCap cap : {LineCap::round, LineCap::butt, LineCap::square}) {
-    for (double width : {0.3, 0.6, 1.4, 5.0}) {
-      auto draw = [&](const Path& p) {
-        return render({100, 90}, [&](GraphicsContext& ctx, Size) {
+  const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
+  // At full opacity, where a difference in coverage shows most, and at both
+  // the widgets' scale and the sheet's.
+  for (double scale : {1.0, 2.0}) {
+    for (LineCap cap : {LineCap::butt, LineCap::round, LineCap::square}) {
+      for (double width : {0.3, 0.6, 1.4, 5.0}) {
+        const auto fast = render({100, 90}, [&](GraphicsContext& ctx, Size) {
           ctx.translateBy(0.3, 0.2);
-          ctx.stroke(p, RGBA{1, 1, 1, 0.5}, StrokeStyle{width, cap, LineJoin::miter, 10});
-        }, 2).rgbaBytes();
-      };
-      const auto fast = draw(segments), slow = draw(general);
-      int worst = 0;
-      for (std::size_t i = 0; i < fast.size(); ++i) worst = std::max(worst, std::abs(fast[i] - slow[i]));
-      EXPECT_LE(worst, 20) << "cap " << static_cast<int>(cap) << " width " << width;
+          ctx.stroke(path, RGBA{1, 1, 1, 1}, StrokeStyle{width, cap, LineJoin::miter, 10});
+        }, scale).rgbaBytes();
+        CairoSurface surface = makeImageSurface(static_cast<int>(100 * scale), static_cast<int>(90 * scale));
+        {
+          CairoContext cr(cairo_create(surface.get()));
+          cairo_scale(cr.get(), scale, scale);
+          cairo_translate(cr.get(), 0.3, 0.2);
+          for (const Segment& g : segments) {
+            cairo_move_to(cr.get(), g.x0, g.y0);
+            cairo_line_to(cr.get(), g.x1, g.y1);
+          }
+          cairo_set_line_width(cr.get(), width);
+          cairo_set_line_cap(cr.get(), caps[static_cast<int>(cap)]);
+          cairo_set_source_rgba(cr.get(), 1, 1, 1, 1);
+          cairo_stroke(cr.get());
+        }
+        const auto reference = ImageAccess::adopt(std::move(surface), scale).rgbaBytes();
+        int worst = 0;
+        for (std::size_t i = 0; i < fast.size(); ++i) worst = std::max(worst, std::abs(fast[i] - reference[i]));
+        EXPECT_LE(worst, 20) << "scale " << scale << " cap " << static_cast<int>(cap) << " width " << width;
+      }
     }
   }
 }
@@ -358,11 +404,47 @@ TEST(Render, ScalesPointsToPixelsAndWritesPNG) {
   EXPECT_EQ(pixelAt(image, 5, 2)[3], 0);
 }
 
+TEST(Render, PNGFilesHoldStraightAlphaAndDropItWhenEverythingIsOpaque) {
+  brisel::testing::TempDir dir;
+  auto readBack = [](const std::string& path) { return ImageAccess::adopt(CairoSurface(cairo_image_surface_create_from_png(path.c_str())), 1); };
+  // Premultiplied ARGB words: opaque, half transparent, clear, and a channel
+  // above its alpha as some blend modes leave at edges.
+  const std::uint32_t words[] = {0xff3366ccu, 0x80402010u, 0x00000000u, 0x10ff0808u};
+  CairoSurface surface = makeImageSurface(4, 1);
+  cairo_surface_flush(surface.get());
+  std::memcpy(cairo_image_surface_get_data(surface.get()), words, sizeof words);
+  cairo_surface_mark_dirty(surface.get());
+  const Image image = ImageAccess::adopt(std::move(surface), 1);
+  const std::string path = (dir.path() / "mixed.png").string();
+  image.writePNG(path);
+  const Image back = readBack(path);
+  ASSERT_EQ(back.pixelWidth(), 4);
+  expectNear(pixelAt(back, 0, 0), {0x33, 0x66, 0xcc, 0xff}, 0);
+  expectNear(pixelAt(back, 1, 0), {0x40, 0x20, 0x10, 0x80});
+  expectNear(pixelAt(back, 2, 0), {0, 0, 0, 0}, 0);
+  expectNear(pixelAt(back, 3, 0), {0x10, 0x08, 0x08, 0x10});  // held at full, not wrapped round
+  const std::string opaque = (dir.path() / "opaque.png").string();
+  renderPNG({3, 2}, 1, [](GraphicsContext& ctx, Size) { ctx.fill(Path::rect({0, 0, 3, 2}), RGBA{0.2, 0.4, 0.6, 1}); },
+            opaque);
+  CairoSurface opaqueBack(cairo_image_surface_create_from_png(opaque.c_str()));
+  EXPECT_EQ(cairo_image_surface_get_format(opaqueBack.get()), CAIRO_FORMAT_RGB24);
+  expectNear(pixelAt(readBack(opaque), 2, 1), {51, 102, 153, 255});
+}
+
 TEST(Render, RejectsImpossibleCanvasesAndUnwritableFiles) {
   const DrawingFunction nothing = [](GraphicsContext&, Size) {};
   for (Size bad : {Size{0, 10}, Size{-1, 10}, Size{std::nan(""), 10}, Size{1e6, 10}})
     EXPECT_THROW(renderImage(bad, 1, nothing), std::runtime_error);
   EXPECT_THROW(renderImage({10, 10}, 0, nothing), std::runtime_error);
+  // Within Cairo's limit on each side, but gigabytes in all.
+  for (auto [size, scale] : {std::pair{Size{6000, 6000}, 1.0}, std::pair{Size{8192, 8192}, 3.9}}) {
+    try {
+      renderImage(size, scale, nothing);
+      ADD_FAILURE() << size.width << " at " << scale;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    }
+  }
   EXPECT_THROW(renderPNG({10, 10}, 1, nothing, "/nonexistent-folder/x.png"), std::runtime_error);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -97,6 +100,65 @@ TEST(SpriteBank, SizesAndShapes) {
   EXPECT_EQ(pixel(0, 0), 0);      // nothing beyond the rim
   EXPECT_EQ(pixel(2, 8), 0);
   EXPECT_EQ(bytes[(32 * 64 + 32) * 4], pixel(32, 32));  // white: red equals alpha when premultiplied
+}
+
+TEST(SpriteBank, LevelsForHowMuchASpriteIsMagnified) {
+  struct Case {
+    double scale;
+    int cloud, fog;
+  } cases[] = {
+      {4, 0, 0},    {1, 1, 2},    {0.7, 2, 3},  {0.5, 2, 3}, {0.35, 3, 3},
+      {0.25, 3, 3}, {0.05, 3, 3}, {1.5, 1, 2},  {2.01, 0, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SpriteBank::cloudLevel(c.scale), c.cloud) << c.scale;
+    EXPECT_EQ(SpriteBank::fogLevel(c.scale), c.fog) << c.scale;
+  }
+}
+
+// Alpha of `image` at a point given in pixels, interpolated between centres.
+double alphaAt(const std::vector<std::uint8_t>& alpha, int width, int height, double x, double y) {
+  const double fx = std::clamp(x - 0.5, 0.0, width - 1.0), fy = std::clamp(y - 0.5, 0.0, height - 1.0);
+  const int x0 = std::min(static_cast<int>(fx), width - 2), y0 = std::min(static_cast<int>(fy), height - 2);
+  const double u = fx - x0, v = fy - y0;
+  auto at = [&](int px, int py) { return double(alpha[static_cast<std::size_t>(py) * width + px]); };
+  return (1 - v) * ((1 - u) * at(x0, y0) + u * at(x0 + 1, y0)) + v * ((1 - u) * at(x0, y0 + 1) + u * at(x0 + 1, y0 + 1));
+}
+
+TEST(SpriteBank, EveryLevelIsTheFullSpriteAtItsResolution) {
+  auto& bank = SpriteBank::shared();
+  struct Sprite {
+    const char* name;
+    std::function<gfx::Image(int level)> image;
+    int width, height;
+  } sprites[] = {
+      {"cloud", [&](int level) { return bank.cloud(3, CloudTone::bright, level); }, 1040, 520},
+      {"fog", [&](int level) { return bank.fog(2, true, level); }, 2048, 440},
+  };
+  for (const auto& sprite : sprites) {
+    const gfx::Image full = sprite.image(0);
+    const auto fullAlpha = alphas(full);
+    for (int level = 1; level < SpriteBank::levels; ++level) {
+      SCOPED_TRACE(std::string(sprite.name) + " level " + std::to_string(level));
+      const gfx::Image image = sprite.image(level);
+      EXPECT_TRUE(image.sameObject(sprite.image(level)));
+      EXPECT_FALSE(image.sameObject(full));
+      ASSERT_EQ(image.pixelWidth(), sprite.width >> level);
+      ASSERT_EQ(image.pixelHeight(), sprite.height >> level);
+      EXPECT_EQ(image.size(), full.size());
+      // Each pixel holds what the full sprite holds at the same place.
+      const auto alpha = alphas(image);
+      const int f = 1 << level;
+      int worst = 0;
+      for (int y = 0; y < image.pixelHeight(); y += 3) {
+        for (int x = 0; x < image.pixelWidth(); x += 3) {
+          const double expected = alphaAt(fullAlpha, sprite.width, sprite.height, (x + 0.5) * f, (y + 0.5) * f);
+          worst = std::max(worst, static_cast<int>(std::abs(alpha[static_cast<std::size_t>(y) * image.pixelWidth() + x] - expected) + 0.5));
+        }
+      }
+      EXPECT_LE(worst, 3);
+    }
+  }
 }
 
 TEST(SpriteBank, CloudBodyIsLighterAtTheCrownThanAtTheBase) {

@@ -10,6 +10,7 @@
 #include "design/tokens.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/graphics/recording.hpp"
+#include "platform/graphics/render.hpp"
 #include "scene/frost_cache.hpp"
 #include "scene/random.hpp"
 #include "scene/sprite_bank.hpp"
@@ -151,7 +152,8 @@ TEST_F(Renderer, StarFieldCountsAndMilkyWay) {
   }
   const Ops band = record(only([](SceneConfig& c) { c.stars = 1; c.milkyWay = true; }, false));
   ASSERT_EQ(band[0].kind, Kind::image);
-  EXPECT_TRUE(band[0].image.sameObject(SpriteBank::shared().fog(1, false)));
+  // 1.7 × 1200 points at two pixels a point: the full bank's 2048 pixels, about twice over.
+  EXPECT_TRUE(band[0].image.sameObject(SpriteBank::shared().fog(1, false, SpriteBank::fogLevel(2 * 2040 / 2048.0))));
   EXPECT_DOUBLE_EQ(band[0].state.opacity, 0.09);
   EXPECT_EQ(count(band, Kind::fill), 240u + 260u);
   const auto rotated = std::count_if(band.begin(), band.end(), [](const auto& op) { return op.state.transform.b != 0; });
@@ -225,6 +227,14 @@ TEST_F(Renderer, CloudCountsPerLayer) {
     std::size_t perLayer[3] = {0, 0, 0};
     for (const auto& op : ops) {
       ASSERT_EQ(op.kind, Kind::image);
+      // Drawn from the level enlarged at most three times, and from a finer
+      // one only when the next coarser would be enlarged more.
+      const double enlargement = 2 * op.rect.width / op.image.pixelWidth();
+      EXPECT_LE(enlargement, 3);
+      if (op.image.pixelWidth() > 1040 >> (SpriteBank::levels - 1)) {
+        EXPECT_GT(enlargement, 1.5);
+      }
+      EXPECT_EQ(op.image.size(), SpriteBank::cloudSize);
       const double s = op.rect.width / 520;
       perLayer[s < 0.8 ? 0 : s < 1.2 ? 1 : 2]++;
       EXPECT_NEAR(op.rect.height / op.rect.width, 0.5, 1e-12);
@@ -433,7 +443,8 @@ TEST_F(Renderer, FogBanksUseThreeSpritesAndDarkOnesAtNight) {
     const Ops ops = record(only([](SceneConfig& c) { c.fog = 1; }, isDay));
     ASSERT_EQ(ops.size(), 8u);  // seven banks and the ground haze
     for (int k = 0; k < 7; ++k) {
-      EXPECT_TRUE(ops[k].image.sameObject(SpriteBank::shared().fog(k % 3, !isDay)));
+      const double scale = 2 * std::max(ops[k].rect.width / 2048, ops[k].rect.height / 440);
+      EXPECT_TRUE(ops[k].image.sameObject(SpriteBank::shared().fog(k % 3, !isDay, SpriteBank::fogLevel(scale))));
       EXPECT_DOUBLE_EQ(ops[k].state.opacity, 0.4 + 0.45 * k / 6.0);
       EXPECT_DOUBLE_EQ(ops[k].rect.width, 1.7 * 1200);
     }
@@ -517,6 +528,39 @@ TEST_F(Renderer, SameInputsGiveTheSameOperations) {
     const Ops a = record(c, 3.7), b = record(c, 3.7);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(sameOperation(a[i], b[i]));
+  }
+}
+
+// The largest difference of any channel between two premultiplied images.
+int largestDifference(const gfx::Image& a, const gfx::Image& b) {
+  const auto x = a.rgbaBytes(), y = b.rgbaBytes();
+  if (x.size() != y.size()) return 256;
+  int worst = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) worst = std::max(worst, std::abs(int(x[i]) - int(y[i])));
+  return worst;
+}
+
+TEST_F(Renderer, DrawingForTheScreenGivesTheSameFrame) {
+  // A large widget's frame: the scene laid out 820 points wide and shrunk.
+  const gfx::Size widget{364, 382};
+  const double s = widget.width / 820;
+  for (auto kind : WeatherKind::allCases()) {
+    for (bool isDay : {true, false}) {
+      SCOPED_TRACE(kind.rawValue() + (isDay ? " day" : " night"));
+      const SceneRenderer renderer{SceneConfig::make(kind, isDay), 3.7, {820, widget.height / s}, {0, 0}};
+      auto frame = [&](bool keep) {
+        return gfx::renderImage(widget, 2, [&](gfx::GraphicsContext& ctx, gfx::Size) {
+          ctx.scaleBy(s, s);
+          keep ? renderer.drawForScreen(ctx) : renderer.draw(ctx);
+        });
+      };
+      const gfx::Image direct = frame(false);
+      // Seven translucent fog banks composited together first round
+      // differently in eight bits than one by one over the sky.
+      const int tolerance = renderer.c.fog > 0 ? 6 : 2;
+      // Painted directly, then with pictures made, then from kept pictures.
+      for (int time = 0; time < 3; ++time) EXPECT_LE(largestDifference(direct, frame(true)), tolerance) << time;
+    }
   }
 }
 

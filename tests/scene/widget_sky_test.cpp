@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -27,33 +28,66 @@ TEST(WidgetSky, ScaleFactor) {
 
 TEST(WidgetSky, DrawsTheScaledFrameAtItsFixedTimeUnderTheVeil) {
   const gfx::Size size{329, 170};
-  gfx::Recording sky;
-  WidgetSky{K::snow, true}.draw(sky.context, size);
+  gfx::Recording first, sky;
+  const SceneConfig config = SceneConfig::make(K::snow, true);
+  // The first frame paints the still layers; pictures of them serve the next.
+  WidgetSky::drawScene(first.context, size, config, WidgetSky::frameTime, true);
+  EXPECT_EQ(first.operations().back().kind, gfx::DrawOperation::Kind::fill);
+  WidgetSky::drawScene(sky.context, size, config, WidgetSky::frameTime, true);
 
   gfx::Recording scene;
   scene.context.scaleBy(0.42, 0.42);
-  SceneRenderer{SceneConfig::make(K::snow, true), 14.2, {329 / 0.42, 170 / 0.42}, {0, 0}}.draw(scene.context);
+  SceneRenderer{SceneConfig::make(K::snow, true), 14.2, {329 / 0.42, 170 / 0.42}, {0, 0}}.drawForScreen(
+      scene.context);
 
   const auto& ops = sky.operations();
   ASSERT_EQ(ops.size(), scene.operations().size() + 1);
   for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
     EXPECT_EQ(ops[i].state.transform, scene.operations()[i].state.transform);
     EXPECT_EQ(ops[i].path, scene.operations()[i].path);
+    EXPECT_EQ(ops[i].rect, scene.operations()[i].rect);
     ASSERT_TRUE(ops[i].state.clip);  // kept inside the view
   }
-  EXPECT_EQ(ops.front().path, gfx::Path::rect({0, 0, 329 / 0.42, 170 / 0.42}));
+  // The sky's picture covers the scene, at two pixels a point of the view.
+  EXPECT_EQ(ops.front().kind, gfx::DrawOperation::Kind::image);
+  EXPECT_EQ(ops.front().image.pixelWidth(), 658);
+  EXPECT_EQ(ops.front().image.pixelHeight(), 340);
 
+  // The veil: a picture of the whole view, dark at the top-leading corner,
+  // nearly clear across the middle, dark again at the bottom-trailing one.
   const auto& veil = ops.back();
-  EXPECT_EQ(veil.shading.kind, gfx::Shading::Kind::linearGradient);
-  const auto& stops = veil.shading.gradient.stops;
-  ASSERT_EQ(stops.size(), 3u);
-  EXPECT_EQ(stops[0].color, gfx::Color::black(0.42));
-  EXPECT_EQ(stops[1].color, gfx::Color::black(0.05));
-  EXPECT_EQ(stops[1].location, 0.5);
-  EXPECT_EQ(stops[2].color, gfx::Color::black(0.35));
-  // Corner to corner over the whole view.
-  EXPECT_EQ(veil.state.transform.apply(veil.shading.start), (gfx::Point{0, 0}));
-  EXPECT_EQ(veil.state.transform.apply(veil.shading.end), (gfx::Point{329, 170}));
+  ASSERT_EQ(veil.kind, gfx::DrawOperation::Kind::image);
+  EXPECT_EQ(veil.state.transform, gfx::AffineTransform{});
+  EXPECT_EQ(veil.rect, (gfx::Rect{0, 0, 329, 170}));
+  ASSERT_EQ(veil.image.pixelWidth(), 658);
+  ASSERT_EQ(veil.image.pixelHeight(), 340);
+  const auto bytes = veil.image.rgbaBytes();
+  auto alpha = [&](int x, int y) { return bytes[(static_cast<std::size_t>(y) * 658 + x) * 4 + 3]; };
+  EXPECT_NEAR(alpha(0, 0), 0.42 * 255, 2);
+  EXPECT_NEAR(alpha(329, 170), 0.05 * 255, 2);
+  EXPECT_NEAR(alpha(657, 339), 0.35 * 255, 2);
+  EXPECT_EQ(alpha(657, 0), alpha(329, 170));  // bands run along the other diagonal
+  EXPECT_EQ(bytes[0], 0);  // black
+}
+
+TEST(WidgetSky, AFrameThatComesBackIsOnePictureOfTheSameFrame) {
+  // A size no other test draws, so the first frame is painted layer by layer.
+  const gfx::Size size{171, 93};
+  auto frame = [&] {
+    return gfx::renderImage(size, 2, [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky{K::rain, false}.draw(ctx, s); })
+        .rgbaBytes();
+  };
+  const auto painted = frame();
+  frame();  // the second time the picture is made
+  gfx::Recording kept;
+  WidgetSky{K::rain, false}.draw(kept.context, size);
+  ASSERT_EQ(kept.operations().size(), 1u);
+  EXPECT_EQ(kept.operations().front().kind, gfx::DrawOperation::Kind::image);
+  const auto composited = frame();
+  ASSERT_EQ(composited.size(), painted.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < painted.size(); ++i) worst = std::max(worst, std::abs(painted[i] - composited[i]));
+  EXPECT_LE(worst, 1);
 }
 
 TEST(WidgetSky, NothingForAnEmptyView) {
@@ -115,6 +149,13 @@ TEST(SkyCommand, WritesSheetsAndRejectsBadInput) {
   EXPECT_NE(run(bin + " sky --kind rain --time nan --out " + out), 0);
   EXPECT_NE(run(bin + " sky --kind rain"), 0);
   EXPECT_NE(run(bin + " sky --kind rain --out /nonexistent-folder/x.png"), 0);
+  // Sizes a picture may not have are refused before any drawing, as is a
+  // file in a folder that is not one; neither leaves a file behind.
+  const std::string big = (dir.path() / "big.png").string();
+  EXPECT_EQ(run(bin + " sky --kind rain --size 8000x8000 --scale 2 --out " + big), 2 << 8);
+  EXPECT_EQ(run(bin + " sky --sheet " + big + " --scale 8"), 2 << 8);
+  EXPECT_FALSE(std::filesystem::exists(big));
+  EXPECT_EQ(run(bin + " sky --kind rain --out " + out + "/y.png"), 1 << 8);
   EXPECT_NE(run(bin + " sky --sheet " + out + " --kind rain"), 0);
 }
 

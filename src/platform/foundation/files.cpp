@@ -105,6 +105,11 @@ bool createDirectories(const std::filesystem::path& path) {
   return std::filesystem::is_directory(path, ec);
 }
 
+bool isWritableFolder(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 ExclusiveLock::ExclusiveLock(const std::filesystem::path& lockFile) {
   fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + lockFile.string());

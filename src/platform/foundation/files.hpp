@@ -25,6 +25,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
 // Creates the folder with its parents; true when it exists afterwards.
 bool createDirectories(const std::filesystem::path& path);
 
+// Whether `path` is a folder this process may create files in.
+bool isWritableFolder(const std::filesystem::path& path);
+
 // An exclusive advisory lock (flock) on a lock file, created when missing and
 // never removed: removing it would let a later writer lock a different file.
 // Held from construction until destruction; waits while another holds it.

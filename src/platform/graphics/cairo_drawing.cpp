@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include <pango/pangocairo.h>
@@ -192,12 +193,12 @@ void CairoBackend::fill(const Path& path, const Shading& shading, const DrawStat
   OperationScope scope(cr());
   apply(state);
   appendPath(cr(), path);
-  bool empty = false;
-  if (!setConcentricSource(shading, state, empty)) setSource(shading, state);
-  if (!empty) cairo_fill(cr());
+  if (fillComputedGradient(shading, state)) return;
+  setSource(shading, state);
+  cairo_fill(cr());
 }
 
-bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& state, bool& empty) {
+bool CairoBackend::fillComputedGradient(const Shading& shading, const DrawState& state) {
   const bool linear = shading.kind == Shading::Kind::linearGradient;
   if (linear) {
     if (shading.start == shading.end) return false;
@@ -232,10 +233,7 @@ bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& 
     ux0 = std::max(ux0, shading.start.x - r), uy0 = std::max(uy0, shading.start.y - r);
     ux1 = std::min(ux1, shading.start.x + r), uy1 = std::min(uy1, shading.start.y + r);
   }
-  if (!(ux0 < ux1 && uy0 < uy1)) {
-    empty = true;
-    return true;
-  }
+  if (!(ux0 < ux1 && uy0 < uy1)) return true;
   double dx0 = INFINITY, dy0 = INFINITY, dx1 = -INFINITY, dy1 = -INFINITY;
   for (double x : {ux0, ux1}) {
     for (double y : {uy0, uy1}) {
@@ -251,36 +249,48 @@ bool CairoBackend::setConcentricSource(const Shading& shading, const DrawState& 
   const double bx1 = std::clamp(std::ceil(dx1), -offsetX, width - offsetX);
   const double by0 = std::clamp(std::floor(dy0), -offsetY, height - offsetY);
   const double by1 = std::clamp(std::ceil(dy1), -offsetY, height - offsetY);
-  if (!(bx0 < bx1 && by0 < by1)) {
-    empty = true;
-    return true;
-  }
+  if (!(bx0 < bx1 && by0 < by1)) return true;
+  // The pixels are made a band of rows at a time, so a gradient over a large
+  // canvas never needs a second canvas-sized buffer. Every blend mode in use
+  // is bounded (it leaves the destination alone where the source is clear),
+  // so clipping each pass to its band gives the same pixels as one pass.
   const int w = static_cast<int>(bx1 - bx0), h = static_cast<int>(by1 - by0);
-  const CairoSurface surface = makeImageSurface(w, h);
-  if (!surface) return false;
-  cairo_surface_t* pixels = surface.get();
+  const int bandRows = std::min(h, std::max(16, (256 << 10) / (4 * w)));
+  const CairoSurface band = makeImageSurface(w, bandRows);
+  if (!band) return false;
+  cairo_surface_t* pixels = band.get();
   cairo_matrix_t toUser;
   cairo_get_matrix(cr(), &toUser);
   cairo_matrix_invert(&toUser);  // drawable() made sure it is invertible
-  // Pixel (x, y) of the image is device pixel (bx0 + x, by0 + y).
-  const PixelToUser map{toUser.xx, toUser.yx, toUser.xy, toUser.yy,
-                        toUser.xx * bx0 + toUser.xy * by0 + toUser.x0, toUser.yx * bx0 + toUser.yy * by0 + toUser.y0};
-  cairo_surface_flush(pixels);
-  if (linear)
-    rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, h, map,
-              LinearGradient{shading.start.x, shading.start.y, shading.end.x, shading.end.y, &table});
-  else
-    rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, h, map,
-              ConcentricGradient{shading.start.x, shading.start.y, shading.startRadius, shading.endRadius, &table},
-              GradientWrite::replace);
-  cairo_surface_mark_dirty(pixels);
-
   cairo_matrix_t user;
   cairo_get_matrix(cr(), &user);
-  cairo_identity_matrix(cr());
-  cairo_set_source_surface(cr(), pixels, bx0, by0);
-  cairo_pattern_set_filter(cairo_get_source(cr()), CAIRO_FILTER_NEAREST);
-  cairo_set_matrix(cr(), &user);
+  const std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)> path(cairo_copy_path(cr()), cairo_path_destroy);
+  for (int top = 0; top < h; top += bandRows) {
+    const int rows = std::min(bandRows, h - top);
+    const double y0 = by0 + top;
+    // Pixel (x, y) of the band is device pixel (bx0 + x, y0 + y).
+    const PixelToUser map{toUser.xx, toUser.yx, toUser.xy, toUser.yy,
+                          toUser.xx * bx0 + toUser.xy * y0 + toUser.x0, toUser.yx * bx0 + toUser.yy * y0 + toUser.y0};
+    cairo_surface_flush(pixels);
+    if (linear)
+      rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, rows, map,
+                LinearGradient{shading.start.x, shading.start.y, shading.end.x, shading.end.y, &table});
+    else
+      rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, rows, map,
+                ConcentricGradient{shading.start.x, shading.start.y, shading.startRadius, shading.endRadius, &table},
+                GradientWrite::replace);
+    cairo_surface_mark_dirty(pixels);
+    CairoSavedState saved(cr());
+    cairo_identity_matrix(cr());
+    cairo_new_path(cr());
+    cairo_rectangle(cr(), bx0, y0, w, rows);
+    cairo_clip(cr());
+    cairo_set_source_surface(cr(), pixels, bx0, y0);
+    cairo_pattern_set_filter(cairo_get_source(cr()), CAIRO_FILTER_NEAREST);
+    cairo_set_matrix(cr(), &user);
+    cairo_append_path(cr(), path.get());
+    cairo_fill(cr());
+  }
   return true;
 }
 
@@ -349,7 +359,7 @@ bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& styl
   // Enough steps that a half circle strays less than Cairo's tolerance.
   const double tolerance = cairo_get_tolerance(cr());
   int arcSteps = 2;
-  while (arcSteps < 64 && halfWidth * (1 - std::cos(std::numbers::pi / (2 * arcSteps))) > tolerance) arcSteps *= 2;
+  while (arcSteps < 256 && halfWidth * (1 - std::cos(std::numbers::pi / (2 * arcSteps))) > tolerance / 8) arcSteps *= 2;
   cairo_identity_matrix(cr());
   const auto& e = path.elements();
   for (std::size_t i = 0; i < e.size(); i += 2) {
@@ -360,9 +370,6 @@ bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& styl
   }
   cairo_set_matrix(cr(), &m);
   cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_WINDING);
-  // Lines thinner than a pixel gain nothing from Cairo's finest coverage
-  // sampling, and batches of them (frost, drizzle) cost several times more with it.
-  if (halfWidth < 0.5) cairo_set_antialias(cr(), CAIRO_ANTIALIAS_FAST);
   return true;
 }
 

@@ -31,11 +31,11 @@ class CairoBackend final : public DrawingBackend {
   bool coversTarget(const ClipPath& clip) const;
   void setMatrix(const AffineTransform& t);
   void setSource(const Shading& shading, const DrawState& state);
-  // Sets a concentric radial gradient as a pixel-aligned image of just the
-  // part of the device the current path can touch; false when it cannot
-  // (another kind of target or gradient), and true with nothing to draw
-  // when `empty` is set.
-  bool setConcentricSource(const Shading& shading, const DrawState& state, bool& empty);
+  // Fills the current path with a linear or concentric radial gradient
+  // computed straight into pixels, band by band over just the part of the
+  // device the path can touch; false (nothing drawn) when it cannot
+  // (another kind of target or gradient).
+  bool fillComputedGradient(const Shading& shading, const DrawState& state);
   // Appends the outlines of a stroke of separate straight segments for a
   // fill; false (with nothing appended) for any other path or transform.
   bool fillSegmentOutlines(const Path& path, const StrokeStyle& style);

@@ -15,13 +15,6 @@ CairoSurface makeImageSurface(int pixelWidth, int pixelHeight) {
   return surface;
 }
 
-void writeSurfacePNG(cairo_surface_t* surface, const std::string& path) {
-  cairo_surface_flush(surface);
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
-}
-
 struct Image::Storage {
   CairoSurface surface;
 };

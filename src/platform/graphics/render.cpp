@@ -1,16 +1,13 @@
 #include "platform/graphics/render.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/graphics/cairo_drawing.hpp"
 #include "platform/graphics/cairo_support.hpp"
 
 namespace brisel::gfx {
-
-namespace {
-constexpr double maxPixels = 32767;  // Cairo's limit on either side
-}
 
 struct Canvas::Target {
   CairoSurface surface;
@@ -19,8 +16,15 @@ struct Canvas::Target {
 
 Canvas::Canvas(Size size, double scale) : size_(size), scale_(scale) {
   const double pw = std::ceil(size.width * scale), ph = std::ceil(size.height * scale);
-  if (!(size.width > 0 && size.height > 0 && scale > 0) || !(pw <= maxPixels && ph <= maxPixels))
+  if (!(size.width > 0 && size.height > 0 && scale > 0 && std::isfinite(pw) && std::isfinite(ph)))
     throw std::runtime_error("cannot make a canvas of that size");
+  if (!(pw <= maxCanvasSide && ph <= maxCanvasSide && pw * ph <= maxCanvasPixels)) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "a canvas of %.0f by %.0f pixels is too large: at most %d pixels a side and %.0f in all", pw, ph,
+                  maxCanvasSide, maxCanvasPixels);
+    throw std::runtime_error(text);
+  }
   CairoSurface surface = makeImageSurface(static_cast<int>(pw), static_cast<int>(ph));
   if (!surface) throw std::runtime_error("out of memory for a canvas of that size");
   CairoContext cr(cairo_create(surface.get()));
@@ -41,6 +45,14 @@ void Canvas::clear() {
 
 Image Canvas::image() const { return ImageAccess::copy(target_->surface.get(), scale_); }
 
+Image Canvas::intoImage() && {
+  target_->cr.reset();
+  cairo_surface_flush(target_->surface.get());
+  Image image = ImageAccess::adopt(std::move(target_->surface), scale_);
+  target_.reset();
+  return image;
+}
+
 void Canvas::writePNG(const std::string& path) const { writeSurfacePNG(target_->surface.get(), path); }
 
 void renderPNG(Size size, double scale, const DrawingFunction& draw, const std::string& path) {
@@ -54,7 +66,7 @@ Image renderImage(Size size, double scale, const DrawingFunction& draw) {
   Canvas canvas(size, scale);
   GraphicsContext ctx = canvas.context();
   draw(ctx, size);
-  return canvas.image();
+  return std::move(canvas).intoImage();
 }
 
 }  // namespace brisel::gfx

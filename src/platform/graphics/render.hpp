@@ -12,9 +12,14 @@ namespace brisel::gfx {
 
 using DrawingFunction = std::function<void(GraphicsContext&, Size)>;
 
+// The largest canvas: 32767 pixels a side (Cairo's limit) and 33,554,432
+// pixels (128 MiB) in all, room for the biggest contact sheet we draw.
+inline constexpr int maxCanvasSide = 32767;
+inline constexpr double maxCanvasPixels = 33554432;
+
 // A transparent raster of size × scale pixels (rounded up) whose context
 // draws in points. Throws std::runtime_error when the surface cannot be made
-// (zero, negative, non-finite or too large sizes).
+// (zero, negative, non-finite sizes, or beyond the limits above).
 class Canvas {
  public:
   Canvas(Size size, double scale);
@@ -30,6 +35,9 @@ class Canvas {
   Image image() const;
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
+  // The pixels as an image without copying them; the canvas is spent and
+  // must not be drawn on again.
+  Image intoImage() &&;
 
  private:
   struct Target;  // the surface and its context

@@ -82,17 +82,19 @@ gfx::Image RenderedWidget::image(double scale) const {
     const double corner = cornerRadius(environment.family);
     ctx.clip(gfx::Path::roundedRect(whole, {corner, corner}));
     if (background) {
-      ctx.drawLayer([&](gfx::GraphicsContext& layer) {
-        draw(*background, layer);
-        if (environment.mode == RenderingMode::fullColor) return;
+      // The canvas is clear below the background, so it needs no layer of
+      // its own for the plate's blend modes to act on it alone.
+      gfx::GraphicsContext layer = ctx;
+      draw(*background, layer);
+      if (environment.mode != RenderingMode::fullColor) {
         // The accented and vibrant modes show the background as a plate:
         // without colour, and dimmed so white content stays legible.
-        gfx::GraphicsContext plate = layer;
+        gfx::GraphicsContext plate = ctx;
         plate.setBlendMode(gfx::BlendMode::saturation);
         plate.fill(gfx::Path::rect(whole), gfx::RGBA{0.5, 0.5, 0.5, 1});
         plate.setBlendMode(gfx::BlendMode::sourceAtop);
         plate.fill(gfx::Path::rect(whole), gfx::RGBA{0, 0, 0, 0.45});
-      });
+      }
     }
     draw(root, ctx);
   });

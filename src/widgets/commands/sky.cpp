@@ -1,11 +1,13 @@
 // `brisel sky`: one frame of the sky scene as PNG, or a labelled contact
 // sheet of every weather kind by day and by night.
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "model/weather_kind.hpp"
+#include "platform/foundation/files.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/graphics/text_layout.hpp"
 #include "scene/widget_sky.hpp"
@@ -46,12 +48,33 @@ std::string kindList() {
   return list;
 }
 
+// Says why on stderr when `size` at `scale` is more than a canvas may hold.
+bool fitsACanvas(gfx::Size size, double scale) {
+  const double pw = std::ceil(size.width * scale), ph = std::ceil(size.height * scale);
+  if (pw <= gfx::maxCanvasSide && ph <= gfx::maxCanvasSide && pw * ph <= gfx::maxCanvasPixels) return true;
+  std::cerr << "brisel sky: " << pw << " by " << ph << " pixels is too large; a picture may have at most "
+            << gfx::maxCanvasSide << " pixels a side and " << static_cast<long>(gfx::maxCanvasPixels) << " in all\n";
+  return false;
+}
+
+// Says why on stderr when the folder of `path` cannot take a new file, so
+// that nothing is drawn for a file that cannot be written.
+bool canWriteInto(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (platform::files::isWritableFolder(folder)) return true;
+  std::cerr << "brisel sky: cannot write " << path << ": " << folder.string() << " is not a writable folder\n";
+  return false;
+}
+
 int renderSheet(const std::string& path, double scale) {
   // Day and night of one kind side by side, three kinds to a row.
   const gfx::Size cell{364, 382};
   const double gap = 16, label = 26;
   const int columns = 6, rows = 5;
   const gfx::Size sheet{gap + columns * (cell.width + gap), gap + rows * (cell.height + label + gap)};
+  if (!fitsACanvas(sheet, scale)) return 2;
+  if (!canWriteInto(path)) return 1;
   gfx::Canvas canvas(sheet, scale);
   gfx::GraphicsContext base = canvas.context();
   base.fill(gfx::Path::rect({0, 0, sheet.width, sheet.height}), gfx::RGBA{0.09, 0.1, 0.12, 1});
@@ -108,6 +131,8 @@ int run(const SkyOptions& o) {
     std::cerr << "brisel sky: --time must be a finite number of seconds within ±1e9\n";
     return 2;
   }
+  if (!fitsACanvas(*size, scale)) return 2;
+  if (!canWriteInto(o.out)) return 1;
   const SceneConfig config = SceneConfig::make(*kind, !o.night);
   const double t = o.time;
   const bool bare = o.bare;
@@ -128,9 +153,13 @@ wk::Command skyCommand() {
         auto options = std::make_shared<SkyOptions>();
         app.add_option("--kind", options->kind, "Weather kind: " + kindList());
         app.add_flag("--night", options->night, "Night scene (default: day)");
-        app.add_option("--size", options->size, "Canvas size in points, WIDTHxHEIGHT, laid out as a widget of that size (default 364x382)");
+        app.add_option("--size", options->size,
+                       "Canvas size in points, WIDTHxHEIGHT, laid out as a widget of that size (default 364x382); "
+                       "each side at most 8192 points");
         app.add_option("--time", options->time, "Scene time in seconds (default 14.2, the widget's frame)");
-        app.add_option("--scale", options->scale, "Pixels per point (default 2; 1 for --sheet)");
+        app.add_option("--scale", options->scale,
+                       "Pixels per point, above 0 and at most 8 (default 2; 1 for --sheet); the picture may have at "
+                       "most 32767 pixels a side and 33554432 in all");
         app.add_flag("--bare", options->bare, "Leave out the widget's diagonal veil");
         app.add_option("--out", options->out, "Output PNG file");
         app.add_option("--sheet", options->sheet, "Write a labelled contact sheet of all kinds to this PNG file");

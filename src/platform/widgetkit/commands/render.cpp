@@ -30,6 +30,8 @@ int render(const HostOptions& options) {
     for (WidgetFamily family : families) {
       auto dir = folder / widget->shortName() / familyName(family);
       if (!platform::files::createDirectories(dir)) throw std::runtime_error("cannot create " + dir.string());
+      // Nothing is drawn for pictures that could not be written.
+      if (!platform::files::isWritableFolder(dir)) throw std::runtime_error("cannot write into " + dir.string());
       nlohmann::ordered_json manifest = {{"kind", widget->kind},
                                          {"family", familyName(family)},
                                          {"reloadAfter", platform::iso8601(timeline->reloadAfter)},

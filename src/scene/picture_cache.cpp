@@ -1,0 +1,152 @@
+#include "scene/picture_cache.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "platform/graphics/render.hpp"
+
+namespace brisel::PictureCache {
+
+namespace {
+struct Entry {
+  std::string key;
+  gfx::Image image;
+  std::size_t bytes;
+};
+
+// Widgets are rendered from several threads in our host. Pictures are made
+// outside the lock: two threads may both make a missing one, and one is kept.
+std::mutex lock;
+std::list<Entry> entries;  // the most recently used first
+std::size_t total = 0;
+// Keys asked for once and painted directly. A picture costs a copy and a
+// composite more than painting, so it is made only for a key that comes
+// back: a one-off frame (a widget entry of its own kind) costs nothing extra.
+std::list<std::string> seenOnce;
+constexpr std::size_t seenOnceLimit = 64;
+
+// Whether `key` was asked for before; remembers it when it was not.
+bool askedBefore(const std::string& key) {
+  std::lock_guard guard(lock);
+  for (auto it = seenOnce.begin(); it != seenOnce.end(); ++it) {
+    if (*it != key) continue;
+    seenOnce.erase(it);
+    return true;
+  }
+  seenOnce.push_front(key);
+  if (seenOnce.size() > seenOnceLimit) seenOnce.pop_back();
+  return false;
+}
+
+gfx::Image find(const std::string& key) {
+  std::lock_guard guard(lock);
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->key != key) continue;
+    entries.splice(entries.begin(), entries, it);
+    return it->image;
+  }
+  return {};
+}
+
+void keep(const std::string& key, const gfx::Image& image) {
+  std::lock_guard guard(lock);
+  for (const Entry& e : entries)
+    if (e.key == key) return;
+  const std::size_t size = static_cast<std::size_t>(image.pixelWidth()) * image.pixelHeight() * 4;
+  entries.push_front({key, image, size});
+  total += size;
+  while (total > capacityBytes && entries.size() > 1) {
+    total -= entries.back().bytes;
+    entries.pop_back();
+  }
+}
+
+// Pictures beyond this many pixels a side are not worth keeping.
+constexpr double largestSide = 8192;
+}  // namespace
+
+
+namespace {
+// The whole pixels of a picture of `size` points at `density` pixels a
+// point; nothing when a picture cannot stand in for drawing through `ctx`.
+std::optional<std::pair<int, int>> pictureSize(const gfx::GraphicsContext& ctx, gfx::Size size, double density) {
+  const gfx::AffineTransform& m = ctx.transform();
+  const double width = size.width * density, height = size.height * density;
+  if (m.b != 0 || m.c != 0 || m.a != m.d || !(m.a > 0) || !(width > 0 && height > 0) ||
+      !(width <= largestSide && height <= largestSide))
+    return std::nullopt;
+  // The rounding absorbs the last bits of arithmetic in a scale that is
+  // meant to give whole pixels.
+  return std::pair{static_cast<int>(std::ceil(width - 1e-6)), static_cast<int>(std::ceil(height - 1e-6))};
+}
+
+// A picture of pw × ph pixels whose canvas has `canvasScale` pixels per
+// point and whose context is scaled by `scale` on top.
+gfx::Image makePicture(int pw, int ph, double canvasScale, double scale,
+                       const std::function<void(gfx::GraphicsContext&)>& paint) {
+  // The millionth of a pixel keeps the rounded-up canvas at pw × ph.
+  return gfx::renderImage({(pw - 1e-6) / canvasScale, (ph - 1e-6) / canvasScale}, canvasScale,
+                          [&](gfx::GraphicsContext& picture, gfx::Size) {
+                            picture.scaleBy(scale, scale);
+                            paint(picture);
+                          });
+}
+}  // namespace
+
+void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+          const std::function<void(gfx::GraphicsContext&)>& paint) {
+  const double density = pixelDensity * ctx.transform().a;
+  const auto pixels = pictureSize(ctx, size, density);
+  if (!pixels) {
+    paint(ctx);
+    return;
+  }
+  const auto [pw, ph] = *pixels;
+  char resolution[64];
+  std::snprintf(resolution, sizeof resolution, "|%dx%d@%a", pw, ph, density);
+  const std::string fullKey = key + resolution;
+  gfx::Image image = find(fullKey);
+  if (image.isEmpty() && !askedBefore(fullKey)) {
+    paint(ctx);
+    return;
+  }
+  if (image.isEmpty()) {
+    // Made the way the screen is, `pixelDensity` pixels a point below the
+    // context's own scale: what `paint` draws sees the transform it would
+    // see on screen (sprites pick their level by it, and pictures kept
+    // inside this one get the same resolution).
+    const double scale = ctx.transform().a;
+    image = makePicture(pw, ph, pixelDensity, scale, paint);
+    keep(fullKey, image);
+  }
+  ctx.draw(image, {0, 0, pw / density, ph / density});
+}
+
+void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
+                 const std::function<void(gfx::GraphicsContext&)>& paint) {
+  const double density = pixelDensity * ctx.transform().a;
+  const auto pixels = pictureSize(ctx, size, density);
+  if (!pixels) {
+    paint(ctx);
+    return;
+  }
+  const auto [pw, ph] = *pixels;
+  ctx.draw(makePicture(pw, ph, 1, density, paint), {0, 0, pw / density, ph / density});
+}
+
+std::string keyNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%a", value);
+  return text;
+}
+
+std::size_t bytes() {
+  std::lock_guard guard(lock);
+  return total;
+}
+
+}  // namespace brisel::PictureCache

@@ -1,0 +1,41 @@
+// Pictures of the sky's still layers (the sky gradient, the milky way, an
+// unbroken deck, the frost glows, the widget's veil), each drawn once at the
+// resolution it is shown at and then composited as one image; and pictures
+// of soft layers drawn at a fraction of that resolution.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "platform/graphics/graphics_context.hpp"
+
+namespace brisel::PictureCache {
+
+// The most the cache keeps: the still layers of a large widget's live sky
+// (three pictures of 728 by 764 pixels). The least recently used go first.
+inline constexpr std::size_t capacityBytes = 8u << 20;
+
+// Draws `size` points of what `paint` draws (in points, from the origin)
+// through `ctx` at `pixelDensity` screen pixels per point of `ctx`, from a
+// picture kept under `key`; `key` must name everything `paint` depends on
+// besides the size and the resolution. The first time a key is asked for,
+// and whenever the transform rotates or stretches (where a picture would be
+// resampled), `paint` draws directly through `ctx` instead.
+void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+          const std::function<void(gfx::GraphicsContext&)>& paint);
+
+// Draws `size` points of what `paint` draws through a picture made now at
+// `pixelDensity` pixels per point of `ctx` and enlarged to the screen: for
+// layers without a detail finer than several of its pixels. Draws directly
+// where `draw` would.
+void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
+                 const std::function<void(gfx::GraphicsContext&)>& paint);
+
+// A number for a key, to the last bit.
+std::string keyNumber(double value);
+
+// The bytes the kept pictures take.
+std::size_t bytes();
+
+}  // namespace brisel::PictureCache
