@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/controls_sheet.hpp"
 #include "app/failure.hpp"
 #include "app/places.hpp"
 #include "app/snapshot_file.hpp"
 #include "app/table.hpp"
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
+#include "platform/ui/render.hpp"
 #include "service/open_meteo.hpp"
 
 namespace brisel::app {
@@ -207,6 +209,18 @@ std::vector<Command> setUpCommands(CLI::App& app) {
   open->add_option("URL", *url, "The link, as a Cities widget row gives it")->required();
   commands.emplace_back(open,
                         [url] { SnapshotFile::update([&](SharedStore::Snapshot& s) { Places::open(s, *url); }); });
+
+  auto* controls = app.add_subcommand(
+      "controls",
+      "Draw every control of the app in every state, light and dark, into one picture, with the laid-out "
+      "view tree of each beside it (FILE.tree.json)");
+  auto sheet = std::make_shared<std::string>();
+  controls->add_option("--out", *sheet, "The picture to write, a PNG")->required();
+  commands.emplace_back(controls, [sheet] {
+    if (blank(*sheet)) throw CLI::ValidationError("--out", "the file name is empty");
+    writeControlsSheet(*sheet);
+    std::cout << "Wrote " << *sheet << " and " << ui::treePath(*sheet).string() << "\n";
+  });
   return commands;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/graphics/color.hpp"
 #include "platform/graphics/font.hpp"
+#include "platform/ui/animation.hpp"
 
 namespace brisel {
 
@@ -18,16 +19,8 @@ gfx::Color hex(std::uint32_t rgb, double alpha = 1);
 gfx::Color dynamic(std::uint32_t light, std::uint32_t dark, double alpha = 1,
                    std::optional<double> darkAlpha = std::nullopt);
 
-// An animation as data: a timing curve and a duration.
-struct Animation {
-  enum class Curve { easeOut, easeInOut, linear, timingCurve };
-  Curve curve = Curve::easeOut;
-  double duration = 0;  // seconds
-  // Control points of a cubic Bézier timing curve (Curve::timingCurve only).
-  double c1x = 0, c1y = 0, c2x = 1, c2y = 1;
-  bool repeatsForever = false;
-  bool operator==(const Animation&) const = default;
-};
+// An animation as data: a timing curve and a duration (the toolkit's own).
+using Animation = ui::Animation;
 
 namespace V3 {
 const gfx::Color& desk();

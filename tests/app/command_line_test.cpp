@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "brisel/config.hpp"
@@ -424,6 +426,7 @@ TEST_F(AppCommandLine, EveryCommandHasHelpAndUsageErrorsExitWith2) {
       {"places", "reset"},
       {"unit"},
       {"open"},
+      {"controls"},
   };
   for (auto args : commands) {
     args.push_back("--help");
@@ -432,12 +435,42 @@ TEST_F(AppCommandLine, EveryCommandHasHelpAndUsageErrorsExitWith2) {
     EXPECT_NE(run.out.find("Usage"), std::string::npos) << run.out;
   }
   for (const auto& args : std::vector<Args>{
-           {"frobnicate"}, {"places", "frobnicate"}, {"places", "search"}, {"open"}, {"unit", "celsius", "x"}}) {
+           {"frobnicate"}, {"places", "frobnicate"}, {"places", "search"}, {"open"}, {"unit", "celsius", "x"},
+           {"controls"}, {"controls", "--out"}, {"controls", "--out", ""}}) {
     auto run = app(args);
     EXPECT_EQ(run.status, 2) << args.back();
     EXPECT_NE(run.err, "");
   }
   EXPECT_FALSE(exists());
+}
+
+TEST_F(AppCommandLine, ControlsDrawsEveryControlLightAndDarkWithTheTreesBeside) {
+  const auto png = dir_.path() / "sheet" / "controls.png";
+  auto run = app({"controls", "--out", png.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("controls.tree.json"), std::string::npos) << run.out;
+  EXPECT_GT(std::filesystem::file_size(png), 10000u);
+  const Value tree = platform::json::parse(testing::readText(dir_.path() / "sheet" / "controls.tree.json"));
+  std::map<std::string, std::set<std::string>> rows;  // appearance -> rows
+  for (const auto& cell : tree["cells"])
+    rows[cell["appearance"].get<std::string>()].insert(cell["row"].get<std::string>());
+  const std::set<std::string> expected{"SquareButton", "SquareButton spinning", "BarButton", "Chip",
+                                       "SignalTag, eyebrow, hairline", "ShimmerBar", "WidgetCard"};
+  EXPECT_EQ(rows["light"], expected);
+  EXPECT_EQ(rows["dark"], expected);
+  // A cell's tree is the control as laid out at its moment: the spin at
+  // 0.225 s is a quarter turn in.
+  bool found = false;
+  for (const auto& cell : tree["cells"])
+    if (cell["caption"] == "on +0.225 s") {
+      found = true;
+      EXPECT_NE(cell["tree"].dump().find("\"angle\":90.0"), std::string::npos) << cell["tree"].dump();
+    }
+  EXPECT_TRUE(found);
+  // A folder that cannot be written to fails with a message, not a crash.
+  auto blocked = app({"controls", "--out", (dir_.path() / "sheet" / "controls.png" / "x.png").string()});
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_NE(blocked.err, "");
 }
 
 }  // namespace

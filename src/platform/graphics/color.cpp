@@ -20,4 +20,16 @@ Color Color::opacity(double factor) const {
   return c;
 }
 
+Color Color::mixed(const Color& to, double t) const {
+  if (t <= 0) return *this;
+  if (t >= 1) return to;
+  auto mix = [t](const RGBA& a, const RGBA& b) {
+    return RGBA{a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t,
+                a.alpha + (b.alpha - a.alpha) * t};
+  };
+  const RGBA light = mix(light_, to.light_);
+  if (!dark_ && !to.dark_) return Color(light);
+  return Color(light, mix(resolved(Appearance::dark), to.resolved(Appearance::dark)));
+}
+
 }  // namespace brisel::gfx

@@ -37,6 +37,9 @@ class Color {
   bool isDynamic() const { return dark_.has_value(); }
   // Multiplies the opacity of both variants.
   Color opacity(double factor) const;
+  // The colour `t` of the way from this one to `to` (0 gives this one, 1
+  // gives `to`), components and opacity mixed straight in sRGB, per variant.
+  Color mixed(const Color& to, double t) const;
 
   bool operator==(const Color&) const = default;
 

@@ -33,8 +33,8 @@ class DecorationNode final : public Node {
     out.type = above_ ? "overlay" : "background";
     auto content = ctx.place(content_.node(), p, out.frame.origin());
     ProposedSize dp{content.frame.width, content.frame.height};
-    auto ds = ctx.sizeThatFits(decoration_.node(), dp);
-    auto decoration = ctx.place(decoration_.node(), dp, aligned(content.frame, ds, alignment_));
+    auto ds = ctx.sizeThatFits(decoration_.node(), dp, "1");
+    auto decoration = ctx.place(decoration_.node(), dp, aligned(content.frame, ds, alignment_), "1");
     if (above_) {
       out.children.push_back(std::move(content));
       out.children.push_back(std::move(decoration));

@@ -1,9 +1,10 @@
 #include "platform/ui/layout.hpp"
 
-#include "platform/ui/node.hpp"
-
 #include <cmath>
+#include <numbers>
 
+#include "platform/graphics/shadow.hpp"
+#include "platform/ui/node.hpp"
 
 namespace brisel::ui {
 namespace {
@@ -39,23 +40,79 @@ std::vector<const LaidOutNode*> LaidOutNode::find(const std::function<bool(const
   return out;
 }
 
+namespace {
+
+// The node and its children, clipped when the node clips.
+void drawBody(const LaidOutNode& node, gfx::GraphicsContext& ctx) {
+  if (node.clip) {
+    gfx::GraphicsContext clipped = ctx;
+    clipped.clip(*node.clip);
+    if (node.draw) node.draw(clipped);
+    for (const auto& c : node.children) draw(c, clipped);
+    return;
+  }
+  if (node.draw) node.draw(ctx);
+  for (const auto& c : node.children) draw(c, ctx);
+}
+
+// The same over the shadow it casts.
+void drawContent(const LaidOutNode& node, gfx::GraphicsContext& ctx) {
+  if (node.shadow) {
+    const auto& s = *node.shadow;
+    gfx::drawShadow(ctx, node.frame, {s.color, s.radius, s.x, s.y},
+                    [&node](gfx::GraphicsContext& g) { drawBody(node, g); });
+  }
+  drawBody(node, ctx);
+}
+
+}  // namespace
+
 void draw(const LaidOutNode& node, gfx::GraphicsContext& ctx) {
   if (!(node.opacity > 0)) return;
-  auto content = [&node](gfx::GraphicsContext& g) {
-    if (node.draw) node.draw(g);
-    for (const auto& c : node.children) draw(c, g);
-  };
+  if (node.rotation == 0 && node.opacity >= 1) {
+    drawContent(node, ctx);
+    return;
+  }
+  gfx::GraphicsContext g = ctx;
+  if (node.rotation != 0) {
+    g.translateBy(node.frame.midX(), node.frame.midY());
+    g.rotate(node.rotation * std::numbers::pi / 180);
+    g.translateBy(-node.frame.midX(), -node.frame.midY());
+  }
   if (node.opacity >= 1) {
-    content(ctx);
+    drawContent(node, g);
     return;
   }
   // One layer, so that overlapping children fade together.
-  gfx::GraphicsContext faded = ctx;
-  faded.setOpacity(ctx.opacity() * node.opacity);
-  faded.drawLayer(content);
+  g.setOpacity(ctx.opacity() * node.opacity);
+  g.drawLayer([&node](gfx::GraphicsContext& layer) { drawContent(node, layer); });
 }
 
-gfx::Size LayoutContext::sizeThatFits(const Node& node, ProposedSize proposal) {
+LayoutContext::LayoutContext(Environment env, ViewStates* states, double now)
+    : env_(env), ownStates_(states ? nullptr : std::make_unique<ViewStates>()),
+      states_(states ? states : ownStates_.get()), now_(now) {}
+
+namespace {
+
+// Extends the identity path by one component for as long as it lives.
+class PathScope {
+ public:
+  PathScope(std::string& path, const std::string& component) : path_(path), length_(path.size()) {
+    path_ += '/';
+    path_ += component;
+  }
+  ~PathScope() { path_.resize(length_); }
+  PathScope(const PathScope&) = delete;
+  PathScope& operator=(const PathScope&) = delete;
+
+ private:
+  std::string& path_;
+  std::size_t length_;
+};
+
+}  // namespace
+
+gfx::Size LayoutContext::measured(const Node& node, ProposedSize proposal) {
   Key key{&node, proposal.width.value_or(0), proposal.height.value_or(0), proposal.width.has_value(),
           proposal.height.has_value()};
   auto it = memo_.find(key);
@@ -65,16 +122,31 @@ gfx::Size LayoutContext::sizeThatFits(const Node& node, ProposedSize proposal) {
   return size;
 }
 
-LaidOutNode LayoutContext::place(const Node& node, ProposedSize proposal, gfx::Point origin) {
+gfx::Size LayoutContext::sizeThatFits(const Node& node, ProposedSize proposal, const std::string& component) {
+  PathScope scope(path_, component);
+  return measured(node, proposal);
+}
+
+LaidOutNode LayoutContext::place(const Node& node, ProposedSize proposal, gfx::Point origin,
+                                 const std::string& component) {
+  PathScope scope(path_, component);
   LaidOutNode out;
-  gfx::Size size = sizeThatFits(node, proposal);
+  gfx::Size size = measured(node, proposal);
   out.frame = {origin.x, origin.y, size.width, size.height};
   node.place(out, proposal, *this);
+  // A node that hands its place to a child keeps its own identity.
+  out.identity = path_;
   return out;
 }
 
 LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& environment) {
   LayoutContext ctx(environment);
+  return ctx.place(view.node(), ProposedSize{bounds.width, bounds.height}, bounds.origin());
+}
+
+LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& environment, ViewStates& states,
+                   double now) {
+  LayoutContext ctx(environment, &states, now);
   return ctx.place(view.node(), ProposedSize{bounds.width, bounds.height}, bounds.origin());
 }
 

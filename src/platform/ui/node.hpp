@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/layout.hpp"
+#include "platform/ui/state.hpp"
 #include "platform/ui/view.hpp"
 
 namespace brisel::ui {
@@ -27,21 +29,33 @@ struct ProposedSize {
   }
 };
 
-// The state of one layout pass: the environment, a size memo, and the
-// widget-level values that views set (container background, tap URL).
+// The state of one layout pass: the environment, the moment and the view
+// states it is laid out with, the identity of the view at hand, a size memo,
+// and the widget-level values that views set (container background, tap URL).
 class LayoutContext {
  public:
-  explicit LayoutContext(Environment env) : env_(env) {}
+  // Without a store of its own the pass keeps states for itself, so views
+  // show their initial state.
+  explicit LayoutContext(Environment env, ViewStates* states = nullptr, double now = 0);
   const Environment& environment() const { return env_; }
+  double now() const { return now_; }
+  ViewStates& states() { return *states_; }
+  // The identity of the view being measured or placed: the path of child
+  // components from the root.
+  const std::string& identity() const { return path_; }
 
-  gfx::Size sizeThatFits(const Node& node, ProposedSize proposal);
+  // `component` names the child among its parent's children (its position,
+  // or its key in repeated content); a parent of one child leaves it "0".
+  gfx::Size sizeThatFits(const Node& node, ProposedSize proposal, const std::string& component = "0");
   // The node at `origin` with the size it chooses under `proposal`.
-  LaidOutNode place(const Node& node, ProposedSize proposal, gfx::Point origin);
+  LaidOutNode place(const Node& node, ProposedSize proposal, gfx::Point origin, const std::string& component = "0");
 
   std::optional<View> containerBackground;
   std::optional<std::string> widgetURL;
   // Views that readers built in this pass, kept alive for it.
   std::map<const Node*, View> builtViews;
+  // Views that stateful views built in this pass, by identity.
+  std::map<std::string, View> builtStates;
 
  private:
   struct Key {
@@ -52,7 +66,12 @@ class LayoutContext {
       return std::tie(node, w, h, hasW, hasH) < std::tie(o.node, o.w, o.h, o.hasW, o.hasH);
     }
   };
+  gfx::Size measured(const Node& node, ProposedSize proposal);
   Environment env_;
+  std::unique_ptr<ViewStates> ownStates_;
+  ViewStates* states_;
+  double now_;
+  std::string path_;
   std::map<Key, gfx::Size> memo_;
 };
 

@@ -18,18 +18,27 @@ class EmptyNode final : public Node {
 struct Child {
   View view;
   std::optional<std::string> id;
+  // The child's identity among its siblings: its place in the list as
+  // written, and for repeated content the item's key, so that an item keeps
+  // its state when others come and go.
+  std::string component;
 };
+
+void spliceItems(const std::vector<std::pair<std::string, std::vector<View>>>& items, const std::string& prefix,
+                 std::vector<Child>& out) {
+  for (const auto& [key, group] : items)
+    for (std::size_t g = 0; g < group.size(); ++g)
+      if (!group[g].node().isEmpty()) out.push_back({group[g], key, prefix + "[" + key + "]." + std::to_string(g)});
+}
 
 std::vector<Child> splice(std::vector<View> views) {
   std::vector<Child> out;
-  for (auto& v : views) {
-    if (auto items = v.node().forEachItems()) {
-      for (const auto& [key, group] : *items)
-        for (const auto& g : group)
-          if (!g.node().isEmpty()) out.push_back({g, key});
-    } else if (!v.node().isEmpty()) {
-      out.push_back({std::move(v), std::nullopt});
-    }
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    auto& v = views[i];
+    if (auto items = v.node().forEachItems())
+      spliceItems(*items, std::to_string(i), out);
+    else if (!v.node().isEmpty())
+      out.push_back({std::move(v), std::nullopt, std::to_string(i)});
   }
   return out;
 }
@@ -68,7 +77,7 @@ class StackNode final : public Node {
                                             : alignOffset(crossSize, childCross, alignment_.horizontal);
       const gfx::Point origin = horizontal ? gfx::Point{cursor, out.frame.y + crossOffset}
                                            : gfx::Point{out.frame.x + crossOffset, cursor};
-      auto child = ctx.place(children_[i].view.node(), d.proposals[i], origin);
+      auto child = ctx.place(children_[i].view.node(), d.proposals[i], origin, children_[i].component);
       if (children_[i].id) child.attributes["id"] = *children_[i].id;
       out.children.push_back(std::move(child));
       cursor += d.sizes[i].along(axis_) + spacing_;
@@ -95,7 +104,7 @@ class StackNode final : public Node {
         auto minimum = children_[i].view.node().spacerMinimum();
         d.proposals[i] =
             minimum ? ProposedSize::onAxis(axis_, *minimum, 0.0) : ProposedSize::onAxis(axis_, std::nullopt, cross);
-        d.sizes[i] = ctx.sizeThatFits(children_[i].view.node(), d.proposals[i]);
+        d.sizes[i] = ctx.sizeThatFits(children_[i].view.node(), d.proposals[i], children_[i].component);
       }
       return d;
     }
@@ -105,14 +114,15 @@ class StackNode final : public Node {
     double reserved = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const Node& c = children_[i].view.node();
+      const std::string& component = children_[i].component;
       if (auto minimum = c.spacerMinimum()) {
         spacers.push_back(i);
         reserved += *minimum;
         continue;
       }
       others.push_back(i);
-      double lo = ctx.sizeThatFits(c, ProposedSize::onAxis(axis_, 0.0, cross)).along(axis_);
-      double hi = ctx.sizeThatFits(c, ProposedSize::onAxis(axis_, infinity, cross)).along(axis_);
+      double lo = ctx.sizeThatFits(c, ProposedSize::onAxis(axis_, 0.0, cross), component).along(axis_);
+      double hi = ctx.sizeThatFits(c, ProposedSize::onAxis(axis_, infinity, cross), component).along(axis_);
       flexibility[i] = hi - lo;
     }
     std::stable_sort(others.begin(), others.end(),
@@ -122,7 +132,7 @@ class StackNode final : public Node {
     for (std::size_t i : others) {
       double share = std::max(0.0, remaining / double(left--));
       d.proposals[i] = ProposedSize::onAxis(axis_, share, cross);
-      d.sizes[i] = ctx.sizeThatFits(children_[i].view.node(), d.proposals[i]);
+      d.sizes[i] = ctx.sizeThatFits(children_[i].view.node(), d.proposals[i], children_[i].component);
       remaining -= d.sizes[i].along(axis_);
     }
     remaining += reserved;
@@ -131,7 +141,7 @@ class StackNode final : public Node {
       double minimum = *children_[i].view.node().spacerMinimum();
       double share = std::max(minimum, remaining / double(left--));
       d.proposals[i] = ProposedSize::onAxis(axis_, share, 0.0);
-      d.sizes[i] = ctx.sizeThatFits(children_[i].view.node(), d.proposals[i]);
+      d.sizes[i] = ctx.sizeThatFits(children_[i].view.node(), d.proposals[i], children_[i].component);
       remaining -= d.sizes[i].along(axis_);
     }
     return d;
@@ -150,7 +160,7 @@ class ZStackNode final : public Node {
   gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override {
     gfx::Size size;
     for (const auto& c : children_) {
-      auto s = ctx.sizeThatFits(c.view.node(), p);
+      auto s = ctx.sizeThatFits(c.view.node(), p, c.component);
       size.width = std::max(size.width, s.width);
       size.height = std::max(size.height, s.height);
     }
@@ -159,8 +169,8 @@ class ZStackNode final : public Node {
   void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
     out.type = "zstack";
     for (const auto& c : children_) {
-      auto s = ctx.sizeThatFits(c.view.node(), p);
-      auto child = ctx.place(c.view.node(), p, aligned(out.frame, s, alignment_));
+      auto s = ctx.sizeThatFits(c.view.node(), p, c.component);
+      auto child = ctx.place(c.view.node(), p, aligned(out.frame, s, alignment_), c.component);
       if (c.id) child.attributes["id"] = *c.id;
       out.children.push_back(std::move(child));
     }
@@ -183,9 +193,7 @@ class ForEachNode final : public Node {
  private:
   std::vector<Child> children() const {
     std::vector<Child> all;
-    for (const auto& [key, group] : items_)
-      for (const auto& v : group)
-        if (!v.node().isEmpty()) all.push_back({v, key});
+    spliceItems(items_, "", all);
     return all;
   }
   std::vector<std::pair<std::string, std::vector<View>>> items_;

@@ -79,6 +79,20 @@ class View {
   // Names the subtree in the tree dump (the type becomes `name`).
   View named(std::string name, nlohmann::ordered_json attributes = {}) const;
 
+  // Input (see interaction.hpp): `action` hears the pointer come in (true)
+  // and go out (false), at the host's moment `now`.
+  View onHover(std::function<void(bool inside, double now)> action) const;
+  // A tooltip for the view, reported in the tree dump as "help".
+  View help(std::string text) const;
+
+  // Effects on the drawing, not on the layout: a turn about the centre
+  // (degrees, clockwise on screen), a clip to the frame's shape (a
+  // continuous rounded rectangle when `cornerRadius` is above 0), and a drop
+  // shadow of what the view draws (blur radius and offset in points).
+  View rotationEffect(double degrees) const;
+  View clipShape(double cornerRadius = 0) const;
+  View shadow(gfx::Color color, double radius, double x, double y) const;
+
   // Widget-level values the host reads from the laid-out tree: the view
   // drawn behind the whole widget and the URL a tap on the widget opens.
   View containerBackground(View background) const;
@@ -92,6 +106,10 @@ class View {
 View VStack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
 View HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
 View ZStack(Alignment alignment, std::vector<View> children);
+
+// A plain button: draws only its label, and a click anywhere in the label's
+// frame (its click target, "clickTarget" in the tree dump) runs `action`.
+View Button(View label, std::function<void()> action);
 
 // A flexible gap along the stack's axis; the default minimum is 8 points.
 View Spacer(std::optional<double> minLength = std::nullopt);

@@ -245,6 +245,16 @@ std::map<std::string, Symbol> buildSet() {
                           .done();
   set["location.fill"] =
       Builder(24).polygon(P, {{20.2, 3.8}, {3.8, 11.2}, {11.6, 12.4}, {12.8, 20.2}}, 2.2).done();
+  // The controls of the host application.
+  set["plus"] = Builder(24).line(P, 12, 4.6, 12, 19.4, 2.6).line(P, 4.6, 12, 19.4, 12, 2.6).done();
+  set["xmark"] = Builder(24).line(P, 6, 6, 18, 18, 2.6).line(P, 18, 6, 6, 18, 2.6).done();
+  set["magnifyingglass"] =
+      Builder(24).path(P, arc(10.4, 10.4, 6.2, 0, 2 * pi), 2.4).line(P, 15, 15, 20, 20, 2.8).done();
+  // A circle open at the top right, its end an arrowhead pointing on round.
+  set["arrow.clockwise"] = Builder(24)
+                               .path(P, arc(12, 13, 7.6, -0.3 * pi, 1.5 * pi), 2.4)
+                               .polygon(P, {{16.4, 5.4}, {11.4, 1.6}, {11.4, 9.2}}, 1)
+                               .done();
   return set;
 }
 
