@@ -245,6 +245,16 @@ std::map<std::string, Symbol> buildSet() {
                           .done();
   set["location.fill"] =
       Builder(24).polygon(P, {{20.2, 3.8}, {3.8, 11.2}, {11.6, 12.4}, {12.8, 20.2}}, 2.2).done();
+  // The host application's buttons: plain strokes, one layer.
+  set["chevron.up"] = Builder(24).line(P, 5, 15.5, 12, 8.5, 2.6).line(P, 12, 8.5, 19, 15.5, 2.6).done();
+  set["chevron.down"] = Builder(24).line(P, 5, 8.5, 12, 15.5, 2.6).line(P, 12, 15.5, 19, 8.5, 2.6).done();
+  set["xmark"] = Builder(24).line(P, 6, 6, 18, 18, 2.6).line(P, 18, 6, 6, 18, 2.6).done();
+  set["plus"] = Builder(24).line(P, 12, 4.5, 12, 19.5, 2.6).line(P, 4.5, 12, 19.5, 12, 2.6).done();
+  set["checkmark"] = Builder(24).line(P, 4.5, 12.5, 9.5, 17.5, 2.6).line(P, 9.5, 17.5, 19.5, 6.5, 2.6).done();
+  set["arrow.clockwise"] = Builder(24)
+                               .path(P, arc(12, 12.5, 7.5, -0.3 * pi, 1.5 * pi), 2.4)
+                               .polygon(P, {{10.6, 1.4}, {16.2, 5.0}, {10.6, 8.6}}, 0.8)
+                               .done();
   return set;
 }
 
