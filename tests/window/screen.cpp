@@ -36,8 +36,10 @@ Screen::Screen() {
 }
 
 std::string Screen::xdotool(const std::vector<std::string>& args) const {
-  std::vector<std::string> rest(args.begin() + 1, args.end());
-  return runProcess(args.front(), rest, {{"DISPLAY", display_}}).out;
+  // A tool that waits for the server must not hang the test.
+  std::vector<std::string> bounded{"10"};
+  bounded.insert(bounded.end(), args.begin(), args.end());
+  return runProcess("/usr/bin/timeout", bounded, {{"DISPLAY", display_}}).out;
 }
 
 std::string Screen::findWindow(const std::string& title, std::chrono::milliseconds timeout) const {

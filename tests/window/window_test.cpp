@@ -61,7 +61,7 @@ class Window : public ::testing::Test {
                                  "NO_AT_BRIDGE=1",
                                  "GTK_A11Y=none",
                                  "TZ=UTC",
-                                 "LANG=en_US.UTF-8"};
+                                 "LANG=C.UTF-8"};
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
   }
@@ -84,8 +84,8 @@ class Window : public ::testing::Test {
   gfx::Image capture() const { return screen_.capture(window_); }
 
   static bool near(const testing::Pixel& p, const gfx::RGBA& c, int tolerance = 3) {
-    return std::abs(p[0] - int(c.r * 255 + 0.5)) <= tolerance && std::abs(p[1] - int(c.g * 255 + 0.5)) <= tolerance &&
-           std::abs(p[2] - int(c.b * 255 + 0.5)) <= tolerance;
+    return std::abs(p[0] - int(c.red * 255 + 0.5)) <= tolerance && std::abs(p[1] - int(c.green * 255 + 0.5)) <= tolerance &&
+           std::abs(p[2] - int(c.blue * 255 + 0.5)) <= tolerance;
   }
 
   // The content's top-left corner is the first pixel of desk colour down the
@@ -217,11 +217,20 @@ TEST_F(Window, SearchAddSelectUnitAndRemoveWriteTheSnapshot) {
   ASSERT_TRUE(snapshotBecomes(
       [](const auto& s) { return ids(s) == std::vector<std::string>{"49.147,0.229", "38.717,-9.133"}; }));
 
+  // Lisbon's row moves up into the removed one's place, so where its
+  // remove button was, the unit row shows.
+  const gfx::Rect lastRemove = frameOf(state("Lis"), "remove:38.717,-9.133");
   click(frameOf(state("Lis"), "remove:49.147,0.229"));
   ASSERT_TRUE(snapshotBecomes([](const auto& s) { return ids(s) == std::vector<std::string>{"38.717,-9.133"}; }));
   EXPECT_EQ(snapshot()->selectedID, "38.717,-9.133");  // the one left takes the selection
   EXPECT_EQ(snapshot()->unit, TempUnit::fahrenheit);
 
+  EXPECT_TRUE(testing::waitFor(
+      [&] {
+        const auto p = testing::pixelAt(capture(), int(lastRemove.midX()), int(lastRemove.midY()));
+        return !near(p, V3::ink().resolved(gfx::Appearance::light), 60);
+      },
+      5s));
   capture().writePNG((shots() / "light.png").string());
 }
 
@@ -280,13 +289,14 @@ TEST_F(Window, TheSkyMovesAndStopsWhenTheWindowIsHidden) {
   EXPECT_NE(crop(capture()), first) << "the preview's sky stands still";
 
   // Hidden (an unmapped window is an iconified one to X), it stops drawing.
-  screen_.xdotool({"/usr/bin/xdotool", "windowunmap", "--sync", window_});
+  screen_.xdotool({"/usr/bin/xdotool", "windowunmap", window_});
   std::this_thread::sleep_for(300ms);
   const long before = cpuTicks();
   std::this_thread::sleep_for(1s);
   EXPECT_LE(cpuTicks() - before, 1) << "the hidden window kept working";
 
-  screen_.xdotool({"/usr/bin/xdotool", "windowmap", "--sync", window_});
+  screen_.xdotool({"/usr/bin/xdotool", "windowmap", window_});
+  ASSERT_TRUE(testing::waitFor([&] { return !capture().isEmpty(); }, 5s));
   const auto shown = crop(capture());
   EXPECT_TRUE(testing::waitFor([&] { return crop(capture()) != shown; }, 3s)) << "the sky did not start again";
 }
