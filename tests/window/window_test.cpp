@@ -95,11 +95,16 @@ class Window : public ::testing::Test {
     const gfx::Image shot = capture();
     if (shot.isEmpty()) return false;
     const gfx::RGBA desk = V3::desk().resolved(appearance);
+    const auto bytes = shot.rgbaBytes();
+    const auto at = [&](int x, int y) {
+      const auto* p = &bytes[(std::size_t(y) * shot.pixelWidth() + x) * 4];
+      return testing::Pixel{p[0], p[1], p[2], p[3]};
+    };
     const int x0 = shot.pixelWidth() / 3;
     for (int y = 0; y + 8 < shot.pixelHeight(); ++y) {
-      if (!near(testing::pixelAt(shot, x0, y), desk) || !near(testing::pixelAt(shot, x0, y + 8), desk)) continue;
+      if (!near(at(x0, y), desk) || !near(at(x0, y + 8), desk)) continue;
       int x = 0;
-      while (x < x0 && !near(testing::pixelAt(shot, x, y + 4), desk)) ++x;
+      while (x < x0 && !near(at(x, y + 4), desk)) ++x;
       origin_ = {double(x), double(y)};
       size_ = {double(shot.pixelWidth() - 2 * x), double(shot.pixelHeight() - y - x)};
       return true;
@@ -217,9 +222,9 @@ TEST_F(Window, SearchAddSelectUnitAndRemoveWriteTheSnapshot) {
   ASSERT_TRUE(snapshotBecomes(
       [](const auto& s) { return ids(s) == std::vector<std::string>{"49.147,0.229", "38.717,-9.133"}; }));
 
-  // Lisbon's row moves up into the removed one's place, so where its
-  // remove button was, the unit row shows.
-  const gfx::Rect lastRemove = frameOf(state("Lis"), "remove:38.717,-9.133");
+  // Lisbon's row moves up into the removed one's place, and a single row
+  // has no arrows: where the removed row's down arrow was turns blank.
+  const gfx::Rect lastRemove = frameOf(state("Lis"), "down:49.147,0.229");
   click(frameOf(state("Lis"), "remove:49.147,0.229"));
   ASSERT_TRUE(snapshotBecomes([](const auto& s) { return ids(s) == std::vector<std::string>{"38.717,-9.133"}; }));
   EXPECT_EQ(snapshot()->selectedID, "38.717,-9.133");  // the one left takes the selection
@@ -276,14 +281,21 @@ TEST_F(Window, TheSkyMovesAndStopsWhenTheWindowIsHidden) {
     return gfx::Rect{origin_.x + r.x, origin_.y + r.y, r.width, r.height};
   }();
   auto crop = [&](const gfx::Image& shot) {
+    const auto bytes = shot.rgbaBytes();
     std::vector<std::uint8_t> out;
-    for (int y = int(now.y); y < int(now.y + now.height); ++y)
-      for (int x = int(now.x); x < int(now.x + now.width); ++x) {
-        auto p = testing::pixelAt(shot, x, y);
-        out.insert(out.end(), p.begin(), p.end());
-      }
+    for (int y = int(now.y); y < int(now.y + now.height) && y < shot.pixelHeight(); ++y) {
+      const auto row = bytes.begin() + (std::ptrdiff_t(y) * shot.pixelWidth() + int(now.x)) * 4;
+      out.insert(out.end(), row, row + std::ptrdiff_t(now.width) * 4);
+    }
     return out;
   };
+  // The preview is drawn once the forecast is in: a dark sky.
+  ASSERT_TRUE(testing::waitFor(
+      [&] {
+        const auto pixels = crop(capture());
+        return !pixels.empty() && pixels[pixels.size() / 2] < 128;
+      },
+      10s));
   const auto first = crop(capture());
   std::this_thread::sleep_for(250ms);
   EXPECT_NE(crop(capture()), first) << "the preview's sky stands still";
