@@ -208,6 +208,17 @@ static void brisel_surface_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   g_bytes_unref(bytes);
 }
 
+// Sizes are known from the first allocation on: the cards are laid out and
+// the previews built here, and the frame clock started when they are live
+// (a forecast that came in before the first allocation built no preview).
+static void brisel_surface_size_allocate(GtkWidget* widget, int width, int height, int) {
+  auto* w = BRISEL_SURFACE(widget)->owner;
+  if (!w) return;
+  w->painter.setSize({double(width), double(height)}, gtk_widget_get_scale_factor(widget));
+  if (!w->painter.tree()) w->painter.update(w->model->state());
+  w->updateAnimation();
+}
+
 static void brisel_surface_measure(GtkWidget*, GtkOrientation orientation, int, int* minimum, int* natural, int*,
                                    int*) {
   *minimum = *natural =
@@ -218,6 +229,7 @@ static void brisel_surface_class_init(BriselSurfaceClass* klass) {
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
   widget->snapshot = brisel_surface_snapshot;
   widget->measure = brisel_surface_measure;
+  widget->size_allocate = brisel_surface_size_allocate;
 }
 
 static void brisel_surface_init(BriselSurface* self) { self->owner = nullptr; }
