@@ -1,8 +1,5 @@
 # Installs brisel-app with its desktop entry, which also makes it the handler
 # of brisel:// links, and its icon.
-set(BRISEL_APP_ID "dev.brisel.Brisel" CACHE STRING
-    "Application id of brisel-app: the name of its desktop entry and icon")
-
 install(TARGETS brisel_app_program RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The entry names the program by its installed path, which is known only when
@@ -16,19 +13,14 @@ install(CODE "
   include(\"${CMAKE_SOURCE_DIR}/cmake/desktop_entry.cmake\")")
 install(FILES ${BRISEL_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# A stand-in until the icon is drawn with the project's own symbols.
+# The icon is drawn by our own symbol set, as SVG, when building.
 set(BRISEL_APP_ICON ${CMAKE_BINARY_DIR}/app/${BRISEL_APP_ID}.svg)
-file(WRITE ${BRISEL_APP_ICON} [=[
-<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">
-  <defs>
-    <linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">
-      <stop offset="0" stop-color="#3a7bd5"/>
-      <stop offset="1" stop-color="#8ec5fc"/>
-    </linearGradient>
-  </defs>
-  <rect x="8" y="8" width="112" height="112" rx="26" fill="url(#sky)"/>
-  <circle cx="52" cy="52" r="20" fill="#ffd35c"/>
-  <path d="M38 92h50a16 16 0 0 0 0-32 22 22 0 0 0-41 6 13 13 0 0 0-9 26z" fill="#ffffff"/>
-</svg>
-]=])
+add_executable(brisel_app_icon ${CMAKE_SOURCE_DIR}/src/app/tools/icon_main.cpp)
+target_link_libraries(brisel_app_icon PRIVATE brisel_app_core)
+add_custom_command(OUTPUT ${BRISEL_APP_ICON}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/app
+  COMMAND brisel_app_icon ${BRISEL_APP_ICON}
+  DEPENDS brisel_app_icon
+  COMMENT "Drawing the application icon")
+add_custom_target(brisel_app_icon_svg ALL DEPENDS ${BRISEL_APP_ICON})
 install(FILES ${BRISEL_APP_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

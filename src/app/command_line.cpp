@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.hpp"
 #include "app/controls_sheet.hpp"
 #include "app/failure.hpp"
 #include "app/places.hpp"
@@ -207,8 +208,11 @@ std::vector<Command> setUpCommands(CLI::App& app) {
   auto* open = app.add_subcommand("open", "Open a brisel://place?id=… link: select the saved place it names");
   auto url = std::make_shared<std::string>();
   open->add_option("URL", *url, "The link, as a Cities widget row gives it")->required();
-  commands.emplace_back(open,
-                        [url] { SnapshotFile::update([&](SharedStore::Snapshot& s) { Places::open(s, *url); }); });
+  commands.emplace_back(open, [url] {
+    SnapshotFile::update([&](SharedStore::Snapshot& s) { Places::open(s, *url); });
+    // The running window follows the file; the link also brings it forward.
+    raiseRunningWindow();
+  });
 
   auto* controls = app.add_subcommand(
       "controls",
@@ -235,7 +239,7 @@ bool isBriselLink(const std::string& argument) {
 int runCommandLine(int argc, char** argv) {
   CLI::App app{
       "Brisel's host application: keeps the saved places, the selected place and the unit that the "
-      "widgets show.",
+      "widgets show. Without a command it opens its window.",
       "brisel-app"};
   app.require_subcommand(0, 1);
   auto commands = setUpCommands(app);
@@ -257,8 +261,7 @@ int runCommandLine(int argc, char** argv) {
         it->second();
         return 0;
       }
-    std::cout << app.help();
-    return 0;
+    return runWindow(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   } catch (const std::exception& e) {

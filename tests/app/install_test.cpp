@@ -34,10 +34,13 @@ TEST(AppInstall, PutsProgramDesktopEntryAndIconInPlace) {
   EXPECT_NE(text.find("\nExec=\"" + program.string() + "\" %u\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nMimeType=x-scheme-handler/brisel;\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nIcon=" + id + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("NoDisplay"), std::string::npos) << "the entry must show in menus";
 
   pugi::xml_document svg;
   EXPECT_TRUE(svg.load_file(icon.c_str()));
   EXPECT_STREQ(svg.document_element().name(), "svg");
+  // Drawn, not a stand-in: the symbol's shapes are there as paths.
+  EXPECT_TRUE(svg.select_node("//*[local-name()='path']")) << "the icon draws nothing";
 
   // Run as the desktop would for a link: from the prefix, with the property
   // list installed beside it naming the App Group.

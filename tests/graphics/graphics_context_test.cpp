@@ -571,5 +571,35 @@ TEST(Render, ACanvasClearsForTheNextFrameAndItsImagesAreSnapshots) {
   EXPECT_THROW(Image().writePNG("/tmp/never-written.png"), std::runtime_error);
 }
 
+// The window hands these bytes to GTK as B8G8R8A8 premultiplied: a half
+// transparent red must read B, G, R, A = 0, 0, 128, 128 on this machine.
+TEST(Render, RawPixelsArePremultipliedBGRAInPlace) {
+  Canvas canvas({3, 2}, 2);
+  GraphicsContext ctx = canvas.context();
+  ctx.fill(Path::rect({0, 0, 1, 1}), RGBA{1, 0, 0, 0.5});
+  const Canvas::Pixels px = canvas.pixels();
+  ASSERT_EQ(px.width, 6);
+  ASSERT_EQ(px.height, 4);
+  ASSERT_GE(px.stride, 6 * 4);
+  const unsigned char* inside = px.data + 1 * px.stride + 1 * 4;
+  EXPECT_EQ(inside[0], 0);
+  EXPECT_EQ(inside[1], 0);
+  EXPECT_NEAR(inside[2], 128, 1);
+  EXPECT_NEAR(inside[3], 128, 1);
+  EXPECT_EQ((px.data + 3 * px.stride + 5 * 4)[3], 0);  // outside the square
+}
+
+TEST(Render, ImagesComeBackFromTheirBytes) {
+  Canvas canvas({3, 2}, 1);
+  GraphicsContext ctx = canvas.context();
+  ctx.fill(Path::rect({0, 0, 2, 1}), RGBA{0.2, 0.6, 1, 0.5});
+  const Image drawn = canvas.image();
+  const Image back = Image::fromRGBABytes(3, 2, drawn.rgbaBytes(), 2);
+  EXPECT_EQ(back.rgbaBytes(), drawn.rgbaBytes());
+  EXPECT_EQ(back.size().width, 1.5);
+  EXPECT_TRUE(Image::fromRGBABytes(3, 3, drawn.rgbaBytes()).isEmpty());  // too few bytes
+  EXPECT_TRUE(Image::fromRGBABytes(0, 2, {}).isEmpty());
+}
+
 }  // namespace
 }  // namespace brisel::gfx

@@ -11,11 +11,11 @@ namespace {
 TEST(Symbols, EveryNameTheWidgetsUseExists) {
   std::vector<std::string> names{"wifi.slash", "location.fill", "cloud.fill"};
   // And the host application's controls.
-  for (const char* n : {"plus", "xmark", "magnifyingglass", "arrow.clockwise"}) names.push_back(n);
+  for (const char* n : {"plus", "xmark", "magnifyingglass", "arrow.clockwise", "chevron.up", "chevron.down", "checkmark"}) names.push_back(n);
   for (auto kind : WeatherKind::allCases())
     for (bool day : {true, false}) names.push_back(kind.symbol(day));
   for (const auto& n : names) EXPECT_TRUE(symbols::exists(n)) << n;
-  EXPECT_EQ(symbols::names().size(), 24u);
+  EXPECT_EQ(symbols::names().size(), 27u);
   EXPECT_FALSE(symbols::exists("cloud.sun.bolt"));
 }
 

@@ -69,6 +69,24 @@ std::vector<std::uint8_t> Image::rgbaBytes() const {
   return out;
 }
 
+Image Image::fromRGBABytes(int w, int h, const std::vector<std::uint8_t>& bytes, double scale) {
+  if (w <= 0 || h <= 0 || bytes.size() != static_cast<std::size_t>(w) * h * 4) return {};
+  CairoSurface surface = makeImageSurface(w, h);
+  if (!surface) return {};
+  cairo_surface_flush(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &bytes[(static_cast<std::size_t>(y) * w + x) * 4];
+      row[x] = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return ImageAccess::adopt(std::move(surface), scale);
+}
+
 void Image::writePNG(const std::string& path) const {
   if (!storage_) throw std::runtime_error("cannot write " + path + ": the image is empty");
   writeSurfacePNG(storage_->surface.get(), path);

@@ -26,6 +26,10 @@ class Image {
   bool sameObject(const Image& other) const { return storage_ == other.storage_; }
   // Premultiplied pixels as R, G, B, A bytes, row by row (for tests and output).
   std::vector<std::uint8_t> rgbaBytes() const;
+  // The inverse of rgbaBytes (pictures taken elsewhere, such as a screen);
+  // empty when the bytes do not fill pixelWidth × pixelHeight.
+  static Image fromRGBABytes(int pixelWidth, int pixelHeight, const std::vector<std::uint8_t>& bytes,
+                             double scale = 1);
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
 

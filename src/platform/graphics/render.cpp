@@ -1,5 +1,7 @@
 #include "platform/graphics/render.hpp"
 
+#include <cairo-svg.h>
+
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -53,6 +55,13 @@ Image Canvas::intoImage() && {
   return image;
 }
 
+Canvas::Pixels Canvas::pixels() const {
+  cairo_surface_t* surface = target_->surface.get();
+  cairo_surface_flush(surface);
+  return {cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+          cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
+}
+
 void Canvas::writePNG(const std::string& path) const { writeSurfacePNG(target_->surface.get(), path); }
 
 void renderPNG(Size size, double scale, const DrawingFunction& draw, const std::string& path) {
@@ -67,6 +76,17 @@ Image renderImage(Size size, double scale, const DrawingFunction& draw) {
   GraphicsContext ctx = canvas.context();
   draw(ctx, size);
   return std::move(canvas).intoImage();
+}
+
+void renderSVG(Size size, const DrawingFunction& draw, const std::string& path) {
+  CairoSurface surface(cairo_svg_surface_create(path.c_str(), size.width, size.height));
+  {
+    CairoContext cr(cairo_create(surface.get()));
+    GraphicsContext ctx(std::make_shared<CairoBackend>(cr.get()));
+    draw(ctx, size);
+  }
+  cairo_surface_finish(surface.get());
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace brisel::gfx

@@ -33,6 +33,17 @@ class Canvas {
   void clear();
   // The pixels drawn so far, independent of later drawing.
   Image image() const;
+  // The pixels as they are now, without a copy, for handing to a toolkit
+  // that takes raw memory: premultiplied 32-bit words in native byte order
+  // (B, G, R, A bytes on a little-endian machine), `stride` bytes a row.
+  // Valid until the next drawing or clear().
+  struct Pixels {
+    const unsigned char* data;
+    int width;
+    int height;
+    int stride;
+  };
+  Pixels pixels() const;
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
   // The pixels as an image without copying them; the canvas is spent and
@@ -50,5 +61,9 @@ class Canvas {
 void renderPNG(Size size, double scale, const DrawingFunction& draw, const std::string& path);
 // The same, kept in memory.
 Image renderImage(Size size, double scale, const DrawingFunction& draw);
+// Draws `draw` as vector graphics into an SVG file of `size` points (for
+// icons that must stay sharp at every size). Throws std::runtime_error when
+// the file cannot be written.
+void renderSVG(Size size, const DrawingFunction& draw, const std::string& path);
 
 }  // namespace brisel::gfx

@@ -248,6 +248,9 @@ std::map<std::string, Symbol> buildSet() {
   // The controls of the host application.
   set["plus"] = Builder(24).line(P, 12, 4.6, 12, 19.4, 2.6).line(P, 4.6, 12, 19.4, 12, 2.6).done();
   set["xmark"] = Builder(24).line(P, 6, 6, 18, 18, 2.6).line(P, 18, 6, 6, 18, 2.6).done();
+  set["chevron.up"] = Builder(24).line(P, 5, 15.5, 12, 8.5, 2.6).line(P, 12, 8.5, 19, 15.5, 2.6).done();
+  set["chevron.down"] = Builder(24).line(P, 5, 8.5, 12, 15.5, 2.6).line(P, 12, 15.5, 19, 8.5, 2.6).done();
+  set["checkmark"] = Builder(24).line(P, 4.5, 12.5, 9.5, 17.5, 2.6).line(P, 9.5, 17.5, 19.5, 6.5, 2.6).done();
   set["magnifyingglass"] =
       Builder(24).path(P, arc(10.4, 10.4, 6.2, 0, 2 * pi), 2.4).line(P, 15, 15, 20, 20, 2.8).done();
   // A circle open at the top right, its end an arrowhead pointing on round.

@@ -1,0 +1,49 @@
+// One frame of brisel-app's window: the cached cards laid down and both live
+// previews drawn over their moving sky, at the Now widget's three sizes.
+// At 30 frames a second, 30 × the time per frame is the share of one core.
+#include <benchmark/benchmark.h>
+
+#include "app/window_painter.hpp"
+#include "widgets/entry.hpp"
+
+namespace brisel::app {
+namespace {
+
+WindowState sampleState(ui::WidgetFamily family) {
+  WindowState state;
+  state.entry = BriselEntry::sample(true);  // four cities with forecasts
+  for (const auto& city : state.entry->cities) state.snapshot.places.push_back(city.place);
+  state.snapshot.selectedID = state.snapshot.places.front().id();
+  state.entryVersion = 1;
+  state.nowFamily = family;
+  return state;
+}
+
+void BM_WindowFrame(benchmark::State& s) {
+  WindowPainter painter;
+  painter.setSize({830, 690}, 1);
+  painter.update(sampleState(static_cast<ui::WidgetFamily>(s.range(0))));
+  double t = 0;
+  for (auto _ : s) {
+    benchmark::DoNotOptimize(painter.paint(t)->pixels().data);
+    t += 1.0 / 30;
+  }
+}
+BENCHMARK(BM_WindowFrame)
+    ->Arg(int(ui::WidgetFamily::systemSmall))
+    ->Arg(int(ui::WidgetFamily::systemMedium))
+    ->Arg(int(ui::WidgetFamily::systemLarge))
+    ->Unit(benchmark::kMillisecond);
+
+// A change of state: the cards laid out and drawn again (a click, a search).
+void BM_WindowUpdate(benchmark::State& s) {
+  WindowPainter painter;
+  painter.setSize({830, 690}, 1);
+  const WindowState state = sampleState(ui::WidgetFamily::systemMedium);
+  painter.update(state);
+  for (auto _ : s) painter.update(state);
+}
+BENCHMARK(BM_WindowUpdate)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brisel::app

@@ -1,0 +1,228 @@
+#include "app/window_model.hpp"
+
+#include <future>
+#include <thread>
+
+#include "app/failure.hpp"
+#include "app/places.hpp"
+#include "app/snapshot_file.hpp"
+#include "model/units.hpp"
+#include "platform/foundation/clock.hpp"
+#include "platform/foundation/http.hpp"
+#include "platform/foundation/json.hpp"
+#include "platform/foundation/time.hpp"
+#include "platform/widgetkit/timeline.hpp"
+#include "service/open_meteo.hpp"
+#include "widgets/provider.hpp"
+
+namespace brisel::app {
+
+namespace {
+
+struct SearchOutcome {
+  std::vector<Place> places;
+  std::optional<std::string> error;
+};
+
+// Short enough for a card's status line, and says whose fault it was.
+std::optional<std::string> searchFailure(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const platform::http::TransportError&) {
+    return "Search service unreachable";
+  } catch (const OpenMeteo::Failure& e) {
+    return e.status() ? "Search failed: HTTP " + std::to_string(*e.status()) : "Search failed";
+  } catch (const platform::json::DecodingError&) {
+    return "Search answer unreadable";
+  } catch (...) {
+    return "Search failed";
+  }
+}
+
+bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+}  // namespace
+
+std::optional<BriselEntry> WindowState::citiesEntry() const {
+  if (!entry) return std::nullopt;
+  BriselEntry cities = *entry;
+  cities.unit = snapshot.unit;
+  return cities;
+}
+
+std::optional<BriselEntry> WindowState::nowEntry() const {
+  auto now = citiesEntry();
+  if (now && now->cities.size() > 1) now->cities.resize(1);
+  return now;
+}
+
+std::string forecastStatus(const WindowState& state) {
+  if (state.fetchFailed) return "Forecasts unavailable";
+  if (!state.updatedAt) return "";
+  return "Updated " + Fmt::time(platform::TimeZone::current())->string(*state.updatedAt);
+}
+
+WindowModel::Services WindowModel::liveServices() {
+  auto memory = std::make_shared<ForecastMemory>();
+  return {
+      [](const std::string& query) { return OpenMeteo::checkedSearch(query); },
+      [memory] {
+        // The provider answers on a thread of its own; the worker waits for it.
+        BriselProvider provider{true, memory};
+        std::promise<BriselEntry> answer;
+        provider.getSnapshot(wk::TimelineProviderContext{false, ui::WidgetFamily::systemMedium},
+                             [&answer](BriselEntry entry) { answer.set_value(std::move(entry)); });
+        return answer.get_future().get();
+      },
+  };
+}
+
+std::shared_ptr<WindowModel> WindowModel::make(Post post, Services services) {
+  return std::shared_ptr<WindowModel>(new WindowModel(std::move(post), std::move(services)));
+}
+
+template <class Result>
+void WindowModel::runInBackground(std::function<Result()> work, std::function<void(WindowModel&, Result)> deliver) {
+  std::weak_ptr<WindowModel> weak = weak_from_this();
+  Post post = post_;
+  // Detached: a slow request must not hold up closing the window; what it
+  // brings back is dropped once the model has gone.
+  std::thread([work = std::move(work), deliver = std::move(deliver), weak, post] {
+    auto result = std::make_shared<Result>(work());
+    post([weak, deliver, result] {
+      if (auto self = weak.lock()) deliver(*self, std::move(*result));
+    });
+  }).detach();
+}
+
+void WindowModel::changed() const {
+  if (listener_) listener_();
+}
+
+void WindowModel::reload() {
+  SharedStore::Snapshot before = state_.snapshot;
+  try {
+    state_.snapshot = SnapshotFile::read();
+    state_.snapshotError.reset();
+  } catch (const std::exception& e) {
+    state_.snapshotError = e.what();
+  }
+  // The widgets show the fallback place for an unreadable snapshot, so the
+  // preview is fetched all the same.
+  if (!loaded_ || !(before == state_.snapshot)) {
+    loaded_ = true;
+    refresh();
+  } else {
+    changed();
+  }
+}
+
+void WindowModel::refresh() {
+  const std::size_t generation = ++fetchGeneration_;
+  state_.fetching = true;
+  changed();
+  auto fetch = services_.fetch;
+  runInBackground<std::optional<BriselEntry>>(
+      [fetch]() -> std::optional<BriselEntry> {
+        try {
+          return fetch();
+        } catch (...) {
+          return std::nullopt;
+        }
+      },
+      [generation](WindowModel& self, std::optional<BriselEntry> entry) {
+        if (generation != self.fetchGeneration_) return;  // a newer fetch is on its way
+        WindowState& s = self.state_;
+        s.fetching = false;
+        bool fresh = false;
+        if (entry) {
+          for (const auto& city : entry->cities) fresh = fresh || (city.forecast && !city.isStale);
+          s.entry = std::move(entry);
+          ++s.entryVersion;
+        }
+        s.fetchFailed = !fresh;
+        if (fresh) s.updatedAt = platform::Clock::now();
+        self.changed();
+      });
+}
+
+void WindowModel::search(const std::string& text) {
+  const std::size_t generation = ++searchGeneration_;
+  state_.query = text;
+  state_.searchError.reset();
+  if (blank(text)) {
+    state_.results.clear();
+    state_.searching = false;
+    changed();
+    return;
+  }
+  state_.searching = true;
+  changed();
+  auto search = services_.search;
+  runInBackground<SearchOutcome>(
+      [search, text] {
+        try {
+          return SearchOutcome{search(text), std::nullopt};
+        } catch (...) {
+          return SearchOutcome{{}, searchFailure(std::current_exception())};
+        }
+      },
+      [generation](WindowModel& self, SearchOutcome outcome) {
+        if (generation != self.searchGeneration_) return;  // the user typed on
+        WindowState& s = self.state_;
+        s.searching = false;
+        s.results = std::move(outcome.places);
+        s.searchError = outcome.error;
+        if (!s.searchError && s.results.empty()) s.searchError = "No places found";
+        self.changed();
+      });
+}
+
+void WindowModel::edit(const std::function<void(SharedStore::Snapshot&)>& change) {
+  try {
+    SnapshotFile::update(change);
+    state_.editError.reset();
+  } catch (const std::exception& e) {
+    state_.editError = e.what();
+  }
+  reload();
+}
+
+void WindowModel::add(std::size_t resultIndex) {
+  if (resultIndex >= state_.results.size()) return;
+  const Place place = state_.results[resultIndex];
+  edit([&](SharedStore::Snapshot& s) { Places::add(s, place); });
+}
+
+void WindowModel::select(const std::string& id) {
+  edit([&](SharedStore::Snapshot& s) { Places::select(s, id); });
+}
+
+void WindowModel::moveUp(const std::string& id) {
+  edit([&](SharedStore::Snapshot& s) {
+    const std::size_t at = Places::find(s, id);
+    if (at > 0) Places::move(s, id, at);  // positions are 1-based
+  });
+}
+
+void WindowModel::moveDown(const std::string& id) {
+  edit([&](SharedStore::Snapshot& s) {
+    const std::size_t at = Places::find(s, id);
+    if (at + 1 < s.places.size()) Places::move(s, id, at + 2);
+  });
+}
+
+void WindowModel::remove(const std::string& id) {
+  edit([&](SharedStore::Snapshot& s) { Places::remove(s, id); });
+}
+
+void WindowModel::setUnit(TempUnit unit) {
+  edit([&](SharedStore::Snapshot& s) { s.unit = unit; });
+}
+
+void WindowModel::setNowFamily(ui::WidgetFamily family) {
+  state_.nowFamily = family;
+  changed();
+}
+
+}  // namespace brisel::app

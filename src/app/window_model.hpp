@@ -1,0 +1,112 @@
+// What the window shows and does, apart from GTK: the saved snapshot, the
+// place search, the forecasts behind the preview and the user's edits. Slow
+// work (search, forecasts) runs on worker threads; its results come back
+// through `post` on the window's thread, and results of a superseded request
+// are dropped.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/place.hpp"
+#include "platform/foundation/date.hpp"
+#include "platform/ui/environment.hpp"
+#include "store/shared_store.hpp"
+#include "widgets/entry.hpp"
+#include "widgets/forecast_memory.hpp"
+
+namespace brisel::app {
+
+struct WindowState {
+  SharedStore::Snapshot snapshot;
+  // Why the snapshot cannot be read (the window then changes nothing).
+  std::optional<std::string> snapshotError;
+
+  std::string query;
+  std::vector<Place> results;
+  bool searching = false;
+  std::optional<std::string> searchError;  // "no places found" included
+
+  bool fetching = false;
+  // The Cities widget's entry for the current snapshot; the Now widget shows
+  // its first city.
+  std::optional<BriselEntry> entry;
+  std::size_t entryVersion = 0;  // counts the entries delivered
+  std::optional<platform::Date> updatedAt;  // last fetch that brought a forecast
+  bool fetchFailed = false;                 // the last fetch brought none
+
+  // Why the last edit failed, until the next one.
+  std::optional<std::string> editError;
+
+  ui::WidgetFamily nowFamily = ui::WidgetFamily::systemMedium;
+
+  // The entries of the two widgets, in the snapshot's unit (which may have
+  // changed since the fetch): the Now widget shows the first city.
+  std::optional<BriselEntry> nowEntry() const;
+  std::optional<BriselEntry> citiesEntry() const;
+};
+
+class WindowModel : public std::enable_shared_from_this<WindowModel> {
+ public:
+  // Runs a function on the window's thread, later.
+  using Post = std::function<void(std::function<void()>)>;
+  // The slow operations, run on worker threads; they may throw.
+  struct Services {
+    std::function<std::vector<Place>(const std::string&)> search;
+    std::function<BriselEntry()> fetch;
+  };
+
+  // The real services: the geocoding search and the Cities provider (with a
+  // memory of the last good forecasts).
+  static Services liveServices();
+
+  static std::shared_ptr<WindowModel> make(Post post, Services services);
+
+  const WindowState& state() const { return state_; }
+  // Called after every change of the state.
+  void onChange(std::function<void()> listener) { listener_ = std::move(listener); }
+
+  // Reads the snapshot file again; fetches forecasts when what the widgets
+  // show changed (or nothing was fetched yet).
+  void reload();
+  // Fetches the forecasts again.
+  void refresh();
+  void search(const std::string& text);
+
+  // Edits of the snapshot, each under its lock. A failure is kept in
+  // `editError`; the file stays as it was.
+  void add(std::size_t resultIndex);
+  void select(const std::string& id);
+  void moveUp(const std::string& id);
+  void moveDown(const std::string& id);
+  void remove(const std::string& id);
+  void setUnit(TempUnit unit);
+
+  void setNowFamily(ui::WidgetFamily family);
+
+ private:
+  WindowModel(Post post, Services services) : post_(std::move(post)), services_(std::move(services)) {}
+  void edit(const std::function<void(SharedStore::Snapshot&)>& change);
+  void changed() const;
+  // Runs `work` on a worker thread and `deliver` with its result on the
+  // window's thread, as long as the model is alive.
+  template <class Result>
+  void runInBackground(std::function<Result()> work, std::function<void(WindowModel&, Result)> deliver);
+
+  Post post_;
+  Services services_;
+  WindowState state_;
+  std::function<void()> listener_;
+  std::size_t searchGeneration_ = 0;
+  std::size_t fetchGeneration_ = 0;
+  bool loaded_ = false;
+};
+
+// The card's texts: "Updated 10:20", "Forecasts unavailable", or empty.
+std::string forecastStatus(const WindowState& state);
+
+}  // namespace brisel::app

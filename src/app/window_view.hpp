@@ -1,0 +1,34 @@
+// The window's content as a view tree: the card of saved places with the
+// unit, the search results, and the preview card whose two widget slots the
+// window fills with live widgets. Clickable parts carry an action name
+// ("select:<id>", "add:<index>", "unit:fahrenheit", ...).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/window_model.hpp"
+#include "platform/graphics/geometry.hpp"
+#include "platform/ui/layout.hpp"
+#include "platform/ui/view.hpp"
+
+namespace brisel::app {
+
+// The preview slots are named nodes of this type, with "widget" "now" or "cities".
+inline constexpr const char* previewSlotType = "PreviewSlot";
+// The smallest window that shows the content uncut.
+inline constexpr double contentWidth = 820;
+inline constexpr double contentHeight = 680;
+
+// The size the Cities widget is previewed in.
+inline constexpr ui::WidgetFamily citiesPreviewFamily = ui::WidgetFamily::systemMedium;
+
+ui::View windowContent(const WindowState& state);
+
+// The action of the clickable part under `point` of a laid-out content tree.
+std::optional<std::string> actionAt(const ui::LaidOutNode& root, gfx::Point point);
+
+// Where the slot for "now" or "cities" lies in a laid-out content tree.
+std::optional<gfx::Rect> previewSlot(const ui::LaidOutNode& root, const std::string& widget);
+
+}  // namespace brisel::app

@@ -1,0 +1,250 @@
+// The window's model without GTK: slow work on worker threads delivered
+// through a queue the test drains, and every edit checked in the snapshot
+// file of a temporary data folder.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+
+#include "app/snapshot_file.hpp"
+#include "app/window_model.hpp"
+#include "brisel/config.hpp"
+#include "platform/foundation/clock.hpp"
+#include "platform/foundation/http.hpp"
+#include "platform/foundation/json.hpp"
+#include "service/open_meteo.hpp"
+#include "support/support.hpp"
+
+namespace brisel::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What worker threads hand back to the window's thread, run when the test says.
+class Mailbox {
+ public:
+  void post(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
+    arrived_.notify_all();
+  }
+  // Runs deliveries until `done` holds; false when none came for 5 s.
+  bool runUntil(const std::function<bool()>& done) {
+    while (!done()) {
+      std::unique_lock lock(mutex_);
+      if (!arrived_.wait_for(lock, 5s, [&] { return !queue_.empty(); })) return false;
+      auto work = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      work();
+      ++delivered_;
+    }
+    return true;
+  }
+  int delivered() const { return delivered_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::function<void()>> queue_;
+  int delivered_ = 0;
+};
+
+Place place(const std::string& name, double lat, double lon) { return Place{name, std::nullopt, std::nullopt, lat, lon, false}; }
+
+BriselEntry entryFor(std::vector<Place> places, bool withForecast, bool stale = false) {
+  BriselEntry entry{platform::Clock::now(), {}, TempUnit::celsius, false};
+  const BriselEntry sample = BriselEntry::sample(false);
+  for (auto& p : places)
+    entry.cities.push_back(PlaceWeather{p, withForecast ? sample.cities[0].forecast : std::nullopt, stale});
+  return entry;
+}
+
+class WindowModelTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<WindowModel> make(WindowModel::Services services) {
+    auto model = WindowModel::make([this](std::function<void()> w) { mailbox_.post(std::move(w)); }, std::move(services));
+    model->onChange([this] { ++changes_; });
+    return model;
+  }
+  WindowModel::Services services() {
+    return {[](const std::string& q) { return std::vector<Place>{place(q, 1, 2), place(q + " 2", 3, 4)}; },
+            [] { return entryFor({place("X", 1, 2)}, true); }};
+  }
+  // A model whose first fetch has come back.
+  std::shared_ptr<WindowModel> loaded(WindowModel::Services s) {
+    auto model = make(std::move(s));
+    model->reload();
+    EXPECT_TRUE(mailbox_.runUntil([&] { return !model->state().fetching; }));
+    return model;
+  }
+  std::vector<std::string> ids() const {
+    std::vector<std::string> out;
+    for (const auto& p : SnapshotFile::read().places) out.push_back(p.id());
+    return out;
+  }
+
+  testing::TempDir dir_;
+  testing::ScopedEnv data_{"XDG_DATA_HOME", (dir_.path() / "data").string()};
+  Mailbox mailbox_;
+  int changes_ = 0;
+};
+
+TEST_F(WindowModelTest, EditsGoToTheSnapshotFile) {
+  auto model = loaded(services());
+  model->search("Graz");
+  ASSERT_TRUE(mailbox_.runUntil([&] { return !model->state().searching; }));
+  model->add(0);
+  model->add(1);
+  model->add(7);  // no such result: nothing happens
+  EXPECT_EQ(ids(), (std::vector<std::string>{"1.000,2.000", "3.000,4.000"}));
+  EXPECT_EQ(SnapshotFile::read().selectedID, "1.000,2.000");
+
+  model->moveUp("1.000,2.000");  // already first
+  model->moveDown("3.000,4.000");  // already last
+  EXPECT_EQ(ids(), (std::vector<std::string>{"1.000,2.000", "3.000,4.000"}));
+  model->moveDown("1.000,2.000");
+  EXPECT_EQ(ids(), (std::vector<std::string>{"3.000,4.000", "1.000,2.000"}));
+  model->moveUp("1.000,2.000");
+  EXPECT_EQ(ids(), (std::vector<std::string>{"1.000,2.000", "3.000,4.000"}));
+
+  model->select("3.000,4.000");
+  model->setUnit(TempUnit::fahrenheit);
+  model->remove("3.000,4.000");
+  const auto saved = SnapshotFile::read();
+  EXPECT_EQ(ids(), (std::vector<std::string>{"1.000,2.000"}));
+  EXPECT_EQ(saved.selectedID, "1.000,2.000");
+  EXPECT_EQ(saved.unit, TempUnit::fahrenheit);
+  EXPECT_EQ(model->state().snapshot, saved);  // the window shows what is on disk
+  EXPECT_FALSE(model->state().editError);
+
+  model->add(0);  // the same place again
+  EXPECT_TRUE(model->state().editError);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"1.000,2.000"}));
+}
+
+TEST_F(WindowModelTest, AnUnreadableSnapshotIsShownAndNeverOverwritten) {
+  const auto file = SnapshotFile::path();
+  testing::writeText(file, "{not json");
+  auto model = loaded(services());
+  EXPECT_TRUE(model->state().snapshotError);
+  model->setUnit(TempUnit::fahrenheit);
+  EXPECT_TRUE(model->state().editError);
+  EXPECT_EQ(testing::readText(file), "{not json");
+}
+
+TEST_F(WindowModelTest, SearchFailuresSayWhoseFaultAndNothingFoundIsOneToo) {
+  struct Case {
+    std::function<std::vector<Place>()> search;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {[]() -> std::vector<Place> {
+         throw platform::http::TransportError(platform::http::TransportError::Kind::cannotConnect, "u", "refused");
+       },
+       "Search service unreachable"},
+      {[]() -> std::vector<Place> { throw OpenMeteo::Failure(OpenMeteo::Failure::badResponse, 503); },
+       "Search failed: HTTP 503"},
+      {[]() -> std::vector<Place> { throw platform::json::DecodingError("results", "not a list"); },
+       "Search answer unreadable"},
+      {[]() -> std::vector<Place> { return {}; }, "No places found"},
+  };
+  for (const auto& c : cases) {
+    auto s = services();
+    s.search = [&c](const std::string&) { return c.search(); };
+    auto model = make(s);
+    model->search("Atlantis");
+    ASSERT_TRUE(mailbox_.runUntil([&] { return !model->state().searching; }));
+    EXPECT_EQ(model->state().searchError, c.status);
+    EXPECT_TRUE(model->state().results.empty());
+  }
+}
+
+// Typing on supersedes a search that is still under way: its late answer
+// must not replace the newer results; clearing the field drops them all.
+TEST_F(WindowModelTest, ALateAnswerToAnOlderSearchIsDropped) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto s = services();
+  s.search = [released](const std::string& q) {
+    if (q == "Li") released.wait();
+    return std::vector<Place>{place(q, 1, 2)};
+  };
+  auto model = make(s);
+  model->search("Li");
+  model->search("Lisbon");
+  ASSERT_TRUE(mailbox_.runUntil([&] { return !model->state().searching; }));
+  release.set_value();
+  ASSERT_TRUE(mailbox_.runUntil([&] { return mailbox_.delivered() == 2; }));  // the slow answer, dropped
+  ASSERT_EQ(model->state().results.size(), 1u);
+  EXPECT_EQ(model->state().results[0].name, "Lisbon");
+  model->search("  ");
+  EXPECT_TRUE(model->state().results.empty());
+  EXPECT_FALSE(model->state().searching);
+}
+
+TEST_F(WindowModelTest, ForecastStatusFollowsWhatTheFetchBrought) {
+  struct Case {
+    std::function<BriselEntry()> fetch;
+    bool failed;
+  };
+  const std::vector<Case> cases = {
+      {[] { return entryFor({place("X", 1, 2)}, true); }, false},
+      {[] { return entryFor({place("X", 1, 2)}, false); }, true},
+      {[] { return entryFor({place("X", 1, 2)}, true, true); }, true},  // only a kept forecast
+      {[]() -> BriselEntry { throw std::runtime_error("no"); }, true},
+  };
+  for (const auto& c : cases) {
+    auto s = services();
+    s.fetch = c.fetch;
+    auto model = loaded(s);
+    EXPECT_EQ(model->state().fetchFailed, c.failed);
+    const std::string status = forecastStatus(model->state());
+    if (c.failed) EXPECT_EQ(status, "Forecasts unavailable");
+    else EXPECT_EQ(status.rfind("Updated ", 0), 0u) << status;
+  }
+}
+
+TEST_F(WindowModelTest, FetchesAgainOnlyWhenTheSnapshotChanged) {
+  std::atomic<int> fetches = 0;
+  auto s = services();
+  s.fetch = [&] {
+    ++fetches;
+    return entryFor({place("A", 1, 2), place("B", 3, 4)}, true);
+  };
+  auto model = loaded(s);
+  EXPECT_EQ(fetches, 1);
+  model->reload();  // the watcher saw our own write, or nothing changed
+  EXPECT_FALSE(model->state().fetching);
+  SnapshotFile::update([](SharedStore::Snapshot& snap) { snap.unit = TempUnit::fahrenheit; });
+  model->reload();
+  EXPECT_TRUE(model->state().fetching);
+  ASSERT_TRUE(mailbox_.runUntil([&] { return !model->state().fetching; }));
+  EXPECT_EQ(fetches, 2);
+
+  // The Now widget shows the first city, both in the snapshot's unit.
+  EXPECT_EQ(model->state().nowEntry()->cities.size(), 1u);
+  EXPECT_EQ(model->state().citiesEntry()->cities.size(), 2u);
+  EXPECT_EQ(model->state().nowEntry()->unit, TempUnit::fahrenheit);
+}
+
+TEST_F(WindowModelTest, AnswersForAModelThatHasGoneAreDropped) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto s = services();
+  s.search = [released](const std::string& q) {
+    released.wait();
+    return std::vector<Place>{place(q, 1, 2)};
+  };
+  auto model = make(s);
+  model->search("Oslo");
+  model.reset();
+  release.set_value();
+  ASSERT_TRUE(mailbox_.runUntil([&] { return mailbox_.delivered() == 1; }));  // no model, no crash
+  EXPECT_EQ(changes_, 1);                   // only the "searching" change before it went
+}
+
+}  // namespace
+}  // namespace brisel::app
