@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/recording.hpp"
+#include "platform/graphics/render.hpp"
 #include "platform/ui/contrast.hpp"
 #include "platform/ui/render.hpp"
 #include "platform/ui/view.hpp"

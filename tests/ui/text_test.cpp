@@ -111,8 +111,9 @@ TEST(Text, ALineLimitNeverOutgrowsTheOfferedHeight) {
 TEST(Text, ACutTextEndsRightAfterItsLastLetter) {
   // Every width puts the cut somewhere else, after a letter or after a space.
   const std::string words = "Dry skies, peaking at 21° around 3 PM and a very long tail";
-  for (double width = 40; width < 260; width += 1.5) {
-    for (int limit : {1, 2}) {
+  const double natural = gfx::TextLayout(words, condensed(13)).size().width;
+  for (int limit : {1, 2}) {
+    for (double width = 40; width < natural / limit - 20; width += 1.5) {
       gfx::TextLayout t(words, condensed(13), 0, {width, std::nullopt, limit});
       ASSERT_TRUE(t.isTruncated()) << width;
       auto lines = t.lines();
@@ -120,7 +121,9 @@ TEST(Text, ACutTextEndsRightAfterItsLastLetter) {
       const std::string& last = lines.back();
       ASSERT_GE(last.size(), 3u);
       EXPECT_EQ(last.substr(last.size() - 3), "…") << width;
-      if (last.size() > 3) EXPECT_NE(last[last.size() - 4], ' ') << width << ": " << last;
+      if (last.size() > 3) {
+        EXPECT_NE(last[last.size() - 4], ' ') << width << ": " << last;
+      }
       EXPECT_LE(t.size().width, width + 0.01);
     }
   }
