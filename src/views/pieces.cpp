@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "design/glyph.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/numbers.hpp"
+#include "platform/graphics/text_layout.hpp"
 #include "platform/foundation/time.hpp"
 
 namespace brisel {
@@ -18,16 +20,19 @@ ui::View Degrees::body() const {
     f.monospacedDigits = true;
     return f;
   };
+  const gfx::Font number = digits(V3Font::condensed(size, W::ultraLight));
+  const gfx::Font ring = digits(V3Font::condensed(size * 0.42, W::ultraLight));
+  // The stack aligns the tops of the two line boxes, and a box starts above
+  // its glyphs by a share of its size; the ring is pushed down by the
+  // difference so that its top sits on the digits' cap height whatever the font.
+  const double ringDrop = gfx::TextLayout("0123456789", number).inkBounds().y -
+                          gfx::TextLayout(platform::localized("°"), ring).inkBounds().y;
   return ui::HStack(VerticalAlignment::top, 1,
                     {ui::Text::key("%lld", {value})
-                         .font(digits(V3Font::condensed(size, W::ultraLight)))
+                         .font(number)
                          .color(palette.foreground())
                          .numericContentTransition(double(value)),
-                     ui::Text::key("°")
-                         .font(digits(V3Font::condensed(size * 0.42, W::ultraLight)))
-                         .color(palette.highlight())
-                         .view()
-                         .padding({size * 0.12, 0, 0, 0})})
+                     ui::Text::key("°").font(ring).color(palette.highlight()).view().padding({ringDrop, 0, 0, 0})})
       .named("Degrees");
 }
 

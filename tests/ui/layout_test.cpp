@@ -29,12 +29,15 @@ TEST(Stack, SpacerPushesItsNeighboursApart) {
 }
 
 TEST(Stack, SpacerKeepsItsMinimumAndTakesOnlyWhatIsLeft) {
-  // A long text and a spacer: the text gets everything but the spacer's minimum.
+  // A long text and a spacer: the text is offered everything but the
+  // spacer's minimum and cut to whole letters within it; the spacer takes
+  // the rest.
   auto text = Text::verbatim(std::string(200, 'x')).lineLimit(1);
   auto root = lay(HStack(VerticalAlignment::center, 0, {text, Spacer(4)}), {0, 0, 120, 50});
-  EXPECT_NEAR(root.children[0].frame.width, 116, 0.5);
+  EXPECT_LE(root.children[0].frame.width, 116);
+  EXPECT_GT(root.children[0].frame.width, 110);
   EXPECT_EQ(root.children[0].attributes.value("truncated", false), true);
-  EXPECT_NEAR(root.children[1].frame.width, 4, 1e-9);
+  EXPECT_NEAR(root.children[0].frame.width + root.children[1].frame.width, 120, 1e-9);
 }
 
 TEST(Stack, UnlimitedFramesShareTheWidthEqually) {

@@ -67,7 +67,7 @@ TEST(RenderWidget, TreeReportsTheWidgetValues) {
   std::vector<std::string> keys;
   for (const auto& [k, _] : tree.items()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"size", "scale", "family", "mode", "appearance", "tapURL", "background",
-                                            "root"}));
+                                            "shades", "root"}));
   EXPECT_EQ(tree["size"], nlohmann::json::array({364, 170}));
   EXPECT_EQ(tree["scale"], 2);
   EXPECT_EQ(tree["family"], "systemMedium");

@@ -3,7 +3,9 @@
 #include "model/weather_kind.hpp"
 #include "platform/graphics/recording.hpp"
 #include "platform/graphics/render.hpp"
+#include "platform/ui/layout.hpp"
 #include "platform/ui/symbols/symbols.hpp"
+#include "platform/ui/view.hpp"
 
 namespace brisel::ui {
 namespace {
@@ -84,6 +86,24 @@ TEST(Symbols, EachLayerIsOnePictureWithTheLayersOpacityAndAGapCutForThePrimary) 
   gfx::Recording mono;
   symbols::draw(mono.context, "cloud.fill", {0, 0, 24, 24}, {1, 1, 1, 1}, {1, 1, 1, 1});
   EXPECT_EQ(mono.operations().size(), 1u);  // no secondary shapes, no secondary layer
+}
+
+TEST(Symbols, AHeavierWeightDrawsAHeavierSymbol) {
+  // Through the view, as the city header asks for its semibold arrow.
+  auto ink = [](gfx::FontWeight weight) {
+    auto root = layout(Image::systemName("location.fill").font(10, weight).monochrome(gfx::Color::black()),
+                       {0, 0, 20, 20});
+    auto image = gfx::renderImage({20, 20}, 4, [&](gfx::GraphicsContext& ctx, gfx::Size) { brisel::ui::draw(root, ctx); });
+    long sum = 0;
+    auto bytes = image.rgbaBytes();
+    for (std::size_t i = 3; i < bytes.size(); i += 4) sum += bytes[i];
+    return double(sum);
+  };
+  const double light = ink(gfx::FontWeight::light), regular = ink(gfx::FontWeight::regular),
+               semibold = ink(gfx::FontWeight::semibold), black = ink(gfx::FontWeight::black);
+  EXPECT_LT(light, regular);
+  EXPECT_GT(semibold, regular * 1.08);
+  EXPECT_GT(black, semibold);
 }
 
 }  // namespace

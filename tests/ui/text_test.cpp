@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/render.hpp"
 #include "platform/graphics/text_layout.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/view.hpp"
@@ -43,7 +44,9 @@ TEST(Text, ChoosesItsNaturalWidthWhenThereIsRoom) {
   auto narrow = lay(Text::verbatim("Now").font(condensed(13)), 300);
   EXPECT_GT(narrow.frame.width, 10);
   EXPECT_LT(narrow.frame.width, 40);
-  EXPECT_NEAR(narrow.frame.height, 13 * 1.36, 2);  // one line of the font
+  // One line as tall as accented Latin letters reach, not the font's 1.36 em.
+  EXPECT_GT(narrow.frame.height, 13 * 1.1);
+  EXPECT_LT(narrow.frame.height, 13 * 1.3);
 }
 
 TEST(Text, FontAndColourInTheDump) {
@@ -89,6 +92,82 @@ TEST(Text, TrackingAndMonospacedDigitsWiden) {
   auto one = lay(Text::verbatim("111").font(condensed(40)).monospacedDigit());
   auto zero = lay(Text::verbatim("000").font(condensed(40)).monospacedDigit());
   EXPECT_NEAR(one.frame.width, zero.frame.width, 0.01);
+}
+
+TEST(Text, ALineLimitNeverOutgrowsTheOfferedHeight) {
+  const double line = lay(Text::verbatim("x").font(condensed(13))).frame.height;
+  struct Case {
+    double height;
+    int lines;
+  } cases[] = {{line * 1.5, 1}, {line * 0.5, 1}, {line * 2, 2}, {line * 5, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    auto t = lay(Text::verbatim(longText).font(condensed(13)).lineLimit(2), 150, c.height);
+    EXPECT_NEAR(t.frame.height, c.lines * line, 0.01);
+    EXPECT_TRUE(t.attributes.value("truncated", false));
+  }
+}
+
+TEST(Text, ACutTextEndsRightAfterItsLastLetter) {
+  // Every width puts the cut somewhere else, after a letter or after a space.
+  const std::string words = "Dry skies, peaking at 21° around 3 PM and a very long tail";
+  const double natural = gfx::TextLayout(words, condensed(13)).size().width;
+  for (int limit : {1, 2}) {
+    for (double width = 40; width < natural / limit - 20; width += 1.5) {
+      gfx::TextLayout t(words, condensed(13), 0, {width, std::nullopt, limit});
+      ASSERT_TRUE(t.isTruncated()) << width;
+      auto lines = t.lines();
+      ASSERT_EQ(int(lines.size()), limit) << width;
+      const std::string& last = lines.back();
+      ASSERT_GE(last.size(), 3u);
+      EXPECT_EQ(last.substr(last.size() - 3), "…") << width;
+      if (last.size() > 3) {
+        EXPECT_NE(last[last.size() - 4], ' ') << width << ": " << last;
+      }
+      EXPECT_LE(t.size().width, width + 0.01);
+    }
+  }
+}
+
+// The layout as drawn, in points at scale 2.
+gfx::Image picture(double width, double height, const std::function<void(gfx::GraphicsContext&)>& draw) {
+  return gfx::renderImage({width, height}, 2, [&](gfx::GraphicsContext& g, gfx::Size) { draw(g); });
+}
+
+TEST(Text, ALongNameBreaksWithoutHyphens) {
+  const std::string name = "Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch";
+  gfx::TextLayout wrapped(name, condensed(16), 0, {90.0});
+  auto lines = wrapped.lines();
+  ASSERT_GT(lines.size(), 2u);
+  std::string joined;
+  for (const auto& l : lines) joined += l;
+  EXPECT_EQ(joined, name);
+  // Drawn line by line, the text has exactly the ink of the wrapped layout:
+  // a hyphen at a break would be ink of its own.
+  const double lineHeight = gfx::TextLayout("x", condensed(16)).size().height;
+  auto whole = picture(100, wrapped.size().height, [&](gfx::GraphicsContext& g) {
+    g.draw(wrapped, {0, 0}, gfx::RGBA{0, 0, 0, 1});
+  });
+  auto byLine = picture(100, wrapped.size().height, [&](gfx::GraphicsContext& g) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      g.draw(gfx::TextLayout(lines[i], condensed(16)), {0, double(i) * lineHeight}, gfx::RGBA{0, 0, 0, 1});
+  });
+  auto a = whole.rgbaBytes(), b = byLine.rgbaBytes();
+  ASSERT_EQ(a.size(), b.size());
+  int differing = 0;
+  for (std::size_t i = 3; i < a.size(); i += 4) differing += std::abs(int(a[i]) - int(b[i])) > 64;
+  EXPECT_LT(differing, 4);
+}
+
+TEST(Text, LettersSitInsideTheirLineBox) {
+  for (const char* sample : {"Ústí Åre gjpqy", "0123456789°", "Zürich"}) {
+    for (double size : {9.0, 13.0, 60.0}) {
+      gfx::TextLayout t(sample, condensed(size));
+      auto ink = t.inkBounds();
+      EXPECT_GE(ink.y, -0.05 * size) << sample << " " << size;
+      EXPECT_LE(ink.maxY(), t.size().height + 0.05 * size) << sample << " " << size;
+    }
+  }
 }
 
 }  // namespace

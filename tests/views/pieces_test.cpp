@@ -22,7 +22,16 @@ TEST(Degrees, NegativeValueAndRaisedSign) {
   ASSERT_TRUE(number && sign);
   EXPECT_EQ(number->attributes["font"], "AvenirNextCondensed-UltraLight 50");
   EXPECT_EQ(sign->attributes["font"], "AvenirNextCondensed-UltraLight 21");
-  EXPECT_NEAR(sign->frame.y - number->frame.y, 6, 1e-9);
+  // The ring's top sits on the digits' cap height, as drawn.
+  auto image = w.image();
+  auto bytes = image.rgbaBytes();
+  auto inkTop = [&](const ui::LaidOutNode* n) {
+    for (int y = 0; y < image.pixelHeight(); ++y)
+      for (int x = int(n->frame.x * 2); x < int(n->frame.maxX() * 2); ++x)
+        if (bytes[(std::size_t(y) * std::size_t(image.pixelWidth()) + std::size_t(x)) * 4 + 3] > 128) return y / 2.0;
+    return -1.0;
+  };
+  EXPECT_NEAR(inkTop(sign), inkTop(number), 0.6);
   EXPECT_NEAR(sign->frame.x - number->frame.maxX(), 1, 1e-9);
   EXPECT_EQ(color(number), "#FFFFFFFF");
   EXPECT_EQ(color(sign), "#F5CC1AFF");

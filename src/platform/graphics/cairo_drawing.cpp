@@ -26,6 +26,8 @@ cairo_operator_t cairoOperator(BlendMode mode) {
     case BlendMode::destinationOut: return CAIRO_OPERATOR_DEST_OUT;
     case BlendMode::sourceAtop: return CAIRO_OPERATOR_ATOP;
     case BlendMode::saturation: return CAIRO_OPERATOR_HSL_SATURATION;
+    case BlendMode::multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::darken: return CAIRO_OPERATOR_DARKEN;
     case BlendMode::normal: break;
   }
   return CAIRO_OPERATOR_OVER;
@@ -435,7 +437,7 @@ void CairoBackend::drawText(const TextLayout& text, Point origin, const Shading&
   OperationScope scope(cr());
   apply(state);
   setSource(shading, state);
-  cairo_move_to(cr(), origin.x, origin.y);
+  cairo_move_to(cr(), origin.x, origin.y - TextLayoutAccess::top(text));
   pango_cairo_show_layout(cr(), layout);
 }
 

@@ -18,8 +18,9 @@ namespace brisel::gfx {
 
 // How drawn colour meets what is already there: `destinationOut` erases
 // where it draws, `sourceAtop` draws only over what is there, `saturation`
-// keeps the hue and luminosity below and takes the saturation drawn.
-enum class BlendMode { normal, screen, plusLighter, destinationOut, sourceAtop, saturation };
+// keeps the hue and luminosity below and takes the saturation drawn,
+// `multiply` and `darken` multiply the colours or keep the darker one.
+enum class BlendMode { normal, screen, plusLighter, destinationOut, sourceAtop, saturation, multiply, darken };
 enum class LineCap { butt, round, square };
 enum class LineJoin { miter, round, bevel };
 

@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/graphics/pango_text.hpp"
 
@@ -52,21 +57,104 @@ std::unique_ptr<PangoFontDescription, FontDescriptionFree> description(const Fon
   return d;
 }
 
-Size extent(PangoLayout* layout) {
+// The line box of a font: how far it reaches above and below the baseline.
+// The fonts' own ascent and descent make room for stacked diacritics of
+// scripts the widgets never show (Noto's is 1.36 em tall), which would push
+// the widgets' stacks out of their frames; the box spans the ink of Latin
+// letters with their accents instead, measured once per font.
+struct LineBox {
+  double ascent = 0, descent = 0;  // points
+  double height() const { return ascent + descent; }
+};
+
+LineBox lineBox(const Font& font) {
+  using Key = std::tuple<std::string, FontWeight, FontStretch, double>;
+  thread_local std::map<Key, LineBox> cache;
+  const Key key{font.family, font.weight, font.stretch, font.size};
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  std::unique_ptr<PangoLayout, GObjectUnref> probe(pango_layout_new(context()));
+  pango_layout_set_text(probe.get(), "ÁÅÉbdfhklgjpqy", -1);
+  pango_layout_set_font_description(probe.get(), description(font).get());
+  PangoRectangle ink;
+  pango_layout_get_extents(probe.get(), &ink, nullptr);
+  const double baseline = pango_layout_get_baseline(probe.get());
+  LineBox box{(baseline - ink.y) / PANGO_SCALE, (ink.y + ink.height - baseline) / PANGO_SCALE};
+  cache.emplace(key, box);
+  return box;
+}
+
+double logicalWidth(PangoLayout* layout) {
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
-  return {std::max(0, logical.x + logical.width) / double(PANGO_SCALE), logical.height / double(PANGO_SCALE)};
+  return std::max(0, logical.x + logical.width) / double(PANGO_SCALE);
+}
+
+// Lines one line box apart: the first baseline sits `ascent` below the top.
+void spaceLines(PangoLayout* layout, const LineBox& box) {
+  PangoRectangle logical;
+  pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+  if (logical.height > 0) pango_layout_set_line_spacing(layout, float(box.height() * PANGO_SCALE / logical.height));
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string withoutTrailingSpace(std::string s) {
+  while (!s.empty() && isSpace(s.back())) s.pop_back();
+  return s;
+}
+
+// Cuts `text` to at most `lines` lines of the layout's width, ending in "…"
+// right after the last letter kept (Pango's own ellipsis may leave a space
+// before it). Returns the text set in the layout.
+std::string ellipsize(PangoLayout* layout, const std::string& text, int lines) {
+  const int start = pango_layout_get_line_readonly(layout, lines - 1)->start_index;
+  const std::string kept = text.substr(0, std::size_t(start));
+  // Cursor positions of the last line's text, in bytes.
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+  std::vector<std::size_t> cuts;
+  const char* base = text.c_str();
+  const char* p = base;
+  for (int i = 0; i < count && std::size_t(p - base) <= text.size(); ++i) {
+    const auto at = std::size_t(p - base);
+    if (at > std::size_t(start) && attrs[i].is_cursor_position) cuts.push_back(at);
+    if (at >= text.size()) break;
+    p = g_utf8_next_char(p);
+  }
+  auto candidate = [&](std::size_t cut) {
+    std::string head = kept + text.substr(std::size_t(start), cut - std::size_t(start));
+    return withoutTrailingSpace(head) + "\xE2\x80\xA6";
+  };
+  auto fits = [&](const std::string& s) {
+    pango_layout_set_text(layout, s.c_str(), -1);
+    return pango_layout_get_line_count(layout) <= lines;
+  };
+  // The longest cut that still fits; fitting shrinks as the cut grows.
+  std::size_t lo = 0, hi = cuts.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (fits(candidate(cuts[mid - 1])))
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  std::string shown = lo > 0 ? candidate(cuts[lo - 1]) : withoutTrailingSpace(kept) + "\xE2\x80\xA6";
+  pango_layout_set_text(layout, shown.c_str(), -1);
+  return shown;
 }
 
 }  // namespace
 
 struct TextLayout::Shaped {
   std::unique_ptr<PangoLayout, GObjectUnref> layout;
+  double top = 0;  // where the line box starts in the Pango layout, points
 };
 
 PangoLayout* TextLayoutAccess::layout(const TextLayout& text) {
   return text.shaped_ ? text.shaped_->layout.get() : nullptr;
 }
+
+double TextLayoutAccess::top(const TextLayout& text) { return text.shaped_ ? text.shaped_->top : 0; }
 
 TextLayout::TextLayout(std::string text, Font font, double tracking, TextBounds bounds)
     : text_(std::move(text)), font_(std::move(font)), tracking_(tracking) {
@@ -79,32 +167,53 @@ TextLayout::TextLayout(std::string text, Font font, double tracking, TextBounds 
   if (tracking_ != 0)
     pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(static_cast<int>(tracking_ * PANGO_SCALE)));
   if (font_.monospacedDigits) pango_attr_list_insert(attrs.get(), pango_attr_font_features_new("tnum"));
+  // Names are shown as written: a long word breaks without a hyphen.
+  pango_attr_list_insert(attrs.get(), pango_attr_insert_hyphens_new(FALSE));
   pango_layout_set_attributes(layout, attrs.get());
+  const LineBox box = lineBox(font_);
+  spaceLines(layout, box);
 
-  const Size natural = extent(layout);
-  size_ = natural;
-  // Pango counts a line limit only when it may cut lines; bounds at least
-  // as wide as the natural width leave the text on its own lines.
-  const int lines = pango_layout_get_line_count(layout);
-  const bool fitsWidth = !bounds.width || !std::isfinite(*bounds.width) || *bounds.width >= natural.width - 1e-6;
-  const bool fitsLines = !bounds.lineLimit || lines <= *bounds.lineLimit;
-  if (!fitsWidth || !fitsLines) {
-    const double width = fitsWidth ? natural.width : std::max(0.0, *bounds.width);
+  const double natural = logicalWidth(layout);
+  // A limit never makes the text taller than the height it is offered, but
+  // one line always shows.
+  int limit = bounds.lineLimit ? std::max(1, *bounds.lineLimit) : std::numeric_limits<int>::max();
+  if (bounds.height && std::isfinite(*bounds.height) && box.height() > 0)
+    limit = std::min(limit, std::max(1, int(std::floor(*bounds.height / box.height() + 1e-6))));
+  const bool fitsWidth = !bounds.width || !std::isfinite(*bounds.width) || *bounds.width >= natural - 1e-6;
+  if (!fitsWidth || pango_layout_get_line_count(layout) > limit) {
+    const double width = fitsWidth ? natural : std::max(0.0, *bounds.width);
     pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    if (bounds.lineLimit) {
-      pango_layout_set_height(layout, -std::max(1, *bounds.lineLimit));
-    } else if (bounds.height && std::isfinite(*bounds.height)) {
-      pango_layout_set_height(layout, static_cast<int>(std::max(0.0, *bounds.height) * PANGO_SCALE));
-    } else {
-      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    if (pango_layout_get_line_count(layout) > limit) {
+      ellipsize(layout, text_, limit);
+      truncated_ = true;
     }
-    size_ = extent(layout);
-    size_.width = std::min(size_.width, natural.width);
-    truncated_ = pango_layout_is_ellipsized(layout) != 0;
   }
-  shaped_ = std::make_shared<const Shaped>(Shaped{std::move(owned)});
+  const int lines = pango_layout_get_line_count(layout);
+  const double firstBaseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+  const double top = firstBaseline - box.ascent;
+  size_ = {std::min(logicalWidth(layout), natural), lines * box.height()};
+  shaped_ = std::make_shared<const Shaped>(Shaped{std::move(owned), top});
+}
+
+std::vector<std::string> TextLayout::lines() const {
+  if (!shaped_) return {};
+  PangoLayout* layout = shaped_->layout.get();
+  const std::string shown = pango_layout_get_text(layout);
+  std::vector<std::string> out;
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+    const auto* line = static_cast<PangoLayoutLine*>(l->data);
+    out.push_back(shown.substr(std::size_t(line->start_index), std::size_t(line->length)));
+  }
+  return out;
+}
+
+Rect TextLayout::inkBounds() const {
+  if (!shaped_) return {};
+  PangoRectangle ink;
+  pango_layout_get_extents(shaped_->layout.get(), &ink, nullptr);
+  return {ink.x / double(PANGO_SCALE), ink.y / double(PANGO_SCALE) - shaped_->top, ink.width / double(PANGO_SCALE),
+          ink.height / double(PANGO_SCALE)};
 }
 
 }  // namespace brisel::gfx

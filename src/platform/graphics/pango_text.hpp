@@ -11,6 +11,9 @@ namespace brisel::gfx {
 struct TextLayoutAccess {
   // Null for an empty layout.
   static PangoLayout* layout(const TextLayout& text);
+  // How far below the layout's top its first line box starts, in points:
+  // the layout is drawn this much higher than the text's origin.
+  static double top(const TextLayout& text);
 };
 
 }  // namespace brisel::gfx

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/font.hpp"
 #include "platform/graphics/geometry.hpp"
@@ -30,8 +31,14 @@ class TextLayout {
   const std::string& text() const { return text_; }
   const Font& font() const { return font_; }
   double tracking() const { return tracking_; }
-  // The lines' extent in points, the origin being the top-left corner.
+  // The lines' extent in points, the origin being the top-left corner. Each
+  // line is as tall as the ink of accented Latin letters in the font, not
+  // the font's ascent and descent, which make room for other scripts.
   Size size() const { return size_; }
+  // Where the glyphs' ink lies, in the same coordinates as `size`.
+  Rect inkBounds() const;
+  // The text of each line as set; the last of a cut text ends in "…".
+  std::vector<std::string> lines() const;
   // Whether lines or the end of a line were cut to fit the bounds.
   bool isTruncated() const { return truncated_; }
   bool isEmpty() const { return !shaped_; }

@@ -96,8 +96,9 @@ class ImageNode final : public Node {
     if (style_.secondary) out.attributes["secondaryColor"] = secondary.hexString();
     gfx::Rect box = out.frame;
     std::string name = style_.name;
-    out.draw = [name, box, primary, secondary](gfx::GraphicsContext& g) {
-      symbols::draw(g, name, box, primary, secondary);
+    auto weight = style_.weight;
+    out.draw = [name, box, primary, secondary, weight](gfx::GraphicsContext& g) {
+      symbols::draw(g, name, box, primary, secondary, weight);
     };
   }
 

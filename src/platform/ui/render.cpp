@@ -60,6 +60,7 @@ RenderedWidget renderWidget(const View& view, const Environment& environment) {
     // The background fills the widget, margins and all, content centred.
     out.background = layout(*ctx.containerBackground, {0, 0, out.size.width, out.size.height}, environment);
   }
+  out.shades = contrast::shadesFor(out);
   return out;
 }
 
@@ -72,6 +73,8 @@ nlohmann::ordered_json RenderedWidget::tree() const {
   j["appearance"] = rawValue(environment.appearance);
   j["tapURL"] = tapURL ? nlohmann::ordered_json(*tapURL) : nlohmann::ordered_json(nullptr);
   j["background"] = background ? background->json() : nlohmann::ordered_json(nullptr);
+  j["shades"] = nlohmann::ordered_json::array();
+  for (const auto& s : shades) j["shades"].push_back(s.json());
   j["root"] = root.json();
   return j;
 }
@@ -96,6 +99,7 @@ gfx::Image RenderedWidget::image(double scale) const {
         plate.fill(gfx::Path::rect(whole), gfx::RGBA{0, 0, 0, 0.45});
       }
     }
+    drawShades(ctx, shades);
     draw(root, ctx);
   });
 }

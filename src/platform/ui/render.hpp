@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/graphics/image.hpp"
+#include "platform/ui/contrast.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/view.hpp"
 
@@ -38,8 +39,11 @@ struct RenderedWidget {
   LaidOutNode root;
   std::optional<LaidOutNode> background;  // laid out over the whole widget
   std::optional<std::string> tapURL;
+  // Drawn over the background and under the content, where a text or
+  // symbol would not stand out from the sky (contrast.hpp).
+  std::vector<ContrastShade> shades;
 
-  // {"size","scale","family","mode","appearance","tapURL","background","root"}
+  // {"size","scale","family","mode","appearance","tapURL","background","shades","root"}
   nlohmann::ordered_json tree() const;
   // The picture at `scale` pixels per point: background, plated in the
   // accented and vibrant modes, content over it, clipped to the widget shape.
@@ -47,7 +51,8 @@ struct RenderedWidget {
 };
 
 // Lays `view` out for the environment's family: offered the area inside the
-// content margins and centred in it; the container background fills the widget.
+// content margins and centred in it; the container background fills the
+// widget; shades go where the content would not stand out from it.
 RenderedWidget renderWidget(const View& view, const Environment& environment);
 
 // Writes the PNG to `png` and the tree to the same name with ".tree.json"

@@ -266,9 +266,19 @@ const std::map<std::string, Symbol>& symbolSet() {
   return set;
 }
 
-// Paints one shape; `grow` widens it on every side (for the cut-out gap).
+// Grid units each shape's outline gains per weight step above regular (or
+// loses below it): semibold widens a shape by about half a point at size 13.
+constexpr double weightStroke = 0.45;
+
+double weightGrowth(gfx::FontWeight weight) {
+  return (gfx::numericWeight(weight) - gfx::numericWeight(gfx::FontWeight::regular)) / 100.0 * weightStroke / 2;
+}
+
+// Paints one shape; `grow` widens it on every side (weight, and the cut-out
+// gap); a negative one thins its outline down to none.
 void paint(gfx::GraphicsContext& ctx, const Shape& shape, double grow, const gfx::Shading& ink) {
-  const gfx::StrokeStyle style{shape.lineWidth + 2 * grow, gfx::LineCap::round, gfx::LineJoin::round, 10};
+  const gfx::StrokeStyle style{std::max(0.0, shape.lineWidth + 2 * grow), gfx::LineCap::round, gfx::LineJoin::round,
+                               10};
   if (shape.filled) ctx.fill(shape.path, ink);
   if (!shape.filled || style.lineWidth > 0) ctx.stroke(shape.path, ink, style);
 }
@@ -299,7 +309,7 @@ gfx::Size size(const std::string& name, double fontSize) {
 }
 
 void draw(gfx::GraphicsContext& ctx, const std::string& name, gfx::Rect box, const gfx::RGBA& primary,
-          const gfx::RGBA& secondary) {
+          const gfx::RGBA& secondary, gfx::FontWeight weight) {
   const Symbol* symbol = find(name);
   if (!symbol || box.height <= 0) return;
   double k = std::min(box.height / gridHeight, box.width / symbol->width);
@@ -309,6 +319,7 @@ void draw(gfx::GraphicsContext& ctx, const std::string& name, gfx::Rect box, con
   g.clip(gfx::Path::rect({box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin}));
   g.translateBy(box.midX() - symbol->width * k / 2, box.midY() - gridHeight * k / 2);
   g.scaleBy(k, k);
+  const double grow = weightGrowth(weight);
   auto has = [&](Layer layer) {
     return std::any_of(symbol->shapes.begin(), symbol->shapes.end(), [&](const Shape& s) { return s.layer == layer; });
   };
@@ -319,18 +330,18 @@ void draw(gfx::GraphicsContext& ctx, const std::string& name, gfx::Rect box, con
     g.setOpacity(opacity * secondary.alpha);
     g.drawLayer([&](gfx::GraphicsContext& layer) {
       for (const auto& s : symbol->shapes)
-        if (s.layer == Layer::secondary) paint(layer, s, 0, secondary.withAlpha(1));
+        if (s.layer == Layer::secondary) paint(layer, s, grow, secondary.withAlpha(1));
       // A gap round the primary shapes keeps the layers apart in one colour.
       gfx::GraphicsContext cut = layer;
       cut.setBlendMode(gfx::BlendMode::destinationOut);
       for (const auto& s : symbol->shapes)
-        if (s.layer == Layer::primary) paint(cut, s, gap, gfx::Color::black());
+        if (s.layer == Layer::primary) paint(cut, s, grow + gap, gfx::Color::black());
     });
   }
   g.setOpacity(opacity * primary.alpha);
   g.drawLayer([&](gfx::GraphicsContext& layer) {
     for (const auto& s : symbol->shapes)
-      if (s.layer == Layer::primary) paint(layer, s, 0, primary.withAlpha(1));
+      if (s.layer == Layer::primary) paint(layer, s, grow, primary.withAlpha(1));
   });
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/color.hpp"
+#include "platform/graphics/font.hpp"
 #include "platform/graphics/geometry.hpp"
 #include "platform/graphics/graphics_context.hpp"
 #include "platform/graphics/path.hpp"
@@ -42,8 +43,10 @@ gfx::Size size(const std::string& name, double fontSize);
 
 // Draws the symbol into `box`. The secondary layer is drawn first with a gap
 // cut around the primary shapes, then the primary layer over it, so the two
-// read apart even in one colour. An unknown name draws nothing.
+// read apart even in one colour. A weight above regular draws every shape
+// with a heavier outline, one below it with a lighter one. An unknown name
+// draws nothing.
 void draw(gfx::GraphicsContext& ctx, const std::string& name, gfx::Rect box, const gfx::RGBA& primary,
-          const gfx::RGBA& secondary);
+          const gfx::RGBA& secondary, gfx::FontWeight weight = gfx::FontWeight::regular);
 
 }  // namespace brisel::ui::symbols
