@@ -22,8 +22,11 @@ case "$stage" in
   sanitize)
     cmake -S . -B build-asan -DBRISEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
     cmake --build build-asan -j"$jobs"
+    # The window tests (label gui) run in the main stage only: GTK keeps
+    # allocations alive to the end of the process that LeakSanitizer would
+    # report as leaks. The window's own logic runs here in test_app.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-asan --output-on-failure -j"$jobs"
+      ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE gui
     ;;
   *)
     echo "usage: scripts/test.sh [main|sanitize]" >&2
