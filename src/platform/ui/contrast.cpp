@@ -233,10 +233,11 @@ std::vector<ContrastShade> shadesFor(const RenderedWidget& widget) {
     const double shade = shadeFor(mark, sky.under(mark.frame));
     if (shade <= 0) continue;
     const gfx::Rect& f = mark.frame;
-    // The full shade covers the node's frame; the fade lies outside it, a
-    // little wider than the line is tall, within reason.
+    // The full shade covers the node's frame; the fade lies outside it, over
+    // about two line heights, so that neighbouring shades melt into one soft
+    // patch instead of showing as boxes.
     const gfx::Rect rect{f.x - 1, f.y, f.width + 2, f.height};
-    out.push_back({mark.what, rect, std::clamp(f.height * 1.2, 6.0, 14.0), shade});
+    out.push_back({mark.what, rect, std::clamp(f.height * 2.0, 10.0, 24.0), shade});
   }
   return out;
 }
