@@ -19,7 +19,9 @@ add_executable(brisel_app_icon ${CMAKE_SOURCE_DIR}/src/app/tools/icon_main.cpp)
 target_link_libraries(brisel_app_icon PRIVATE brisel_app_core)
 add_custom_command(OUTPUT ${BRISEL_APP_ICON}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/app
-  COMMAND brisel_app_icon ${BRISEL_APP_ICON}
+  # Cairo 1.16's SVG surface leaks a few hundred bytes per group it draws;
+  # a sanitizer build must not fail on that in this one-shot build tool.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:brisel_app_icon> ${BRISEL_APP_ICON}
   DEPENDS brisel_app_icon
   COMMENT "Drawing the application icon")
 add_custom_target(brisel_app_icon_svg ALL DEPENDS ${BRISEL_APP_ICON})
