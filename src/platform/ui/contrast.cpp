@@ -159,6 +159,8 @@ void ContrastShade::draw(gfx::GraphicsContext& ctx) const {
   };
   gfx::GraphicsContext g = ctx;
   g.setOpacity(ctx.opacity() * opacity);
+  // Clipped to where it draws, so its layer is only as large as the shade.
+  g.clip(gfx::Path::rect(outer));
   // One soft box from two ramps: the horizontal one drawn, the vertical one
   // erasing its edges, so the corners fade in both directions without seams.
   g.drawLayer([&](gfx::GraphicsContext& layer) {
@@ -184,12 +186,17 @@ void drawShades(gfx::GraphicsContext& ctx, const std::vector<ContrastShade>& sha
   }
   // White darkened by each shade, the darkest kept at every point, then
   // multiplied into what lies below: the same as the strongest shade alone.
+  // Every layer is clipped to what it covers: a layer as large as the
+  // widget for each shade made a render spend most of its time clearing and
+  // compositing empty pixels.
   gfx::GraphicsContext g = ctx;
   g.setBlendMode(gfx::BlendMode::multiply);
+  g.clip(gfx::Path::rect(all));
   g.drawLayer([&](gfx::GraphicsContext& layer) {
     layer.fill(gfx::Path::rect(all), gfx::Color::white());
     for (const auto& s : shades) {
       gfx::GraphicsContext darker = layer;
+      darker.clip(gfx::Path::rect(outer(s)));
       darker.setBlendMode(gfx::BlendMode::darken);
       darker.drawLayer([&](gfx::GraphicsContext& one) {
         one.fill(gfx::Path::rect(outer(s)), gfx::Color::white());
