@@ -71,17 +71,26 @@ constexpr double largestSide = 8192;
 
 
 namespace {
-// The whole pixels of a picture of `size` points at `density` pixels a
-// point; nothing when a picture cannot stand in for drawing through `ctx`.
-std::optional<std::pair<int, int>> pictureSize(const gfx::GraphicsContext& ctx, gfx::Size size, double density) {
+// A picture of `size` points drawn through `ctx`, `pixelDensity` pixels a
+// point below the context's own scale: its whole pixels and its pixels per
+// point on the target.
+struct PictureSize {
+  int pw = 0, ph = 0;
+  double density = 0;
+  gfx::Rect frame() const { return {0, 0, pw / density, ph / density}; }
+};
+
+// Nothing when a picture cannot stand in for drawing through `ctx`.
+std::optional<PictureSize> pictureSize(const gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity) {
   const gfx::AffineTransform& m = ctx.transform();
+  const double density = pixelDensity * m.a;
   const double width = size.width * density, height = size.height * density;
   if (m.b != 0 || m.c != 0 || m.a != m.d || !(m.a > 0) || !(width > 0 && height > 0) ||
       !(width <= largestSide && height <= largestSide))
     return std::nullopt;
   // The rounding absorbs the last bits of arithmetic in a scale that is
   // meant to give whole pixels.
-  return std::pair{static_cast<int>(std::ceil(width - 1e-6)), static_cast<int>(std::ceil(height - 1e-6))};
+  return PictureSize{static_cast<int>(std::ceil(width - 1e-6)), static_cast<int>(std::ceil(height - 1e-6)), density};
 }
 
 // A picture of pw × ph pixels whose canvas has `canvasScale` pixels per
@@ -99,13 +108,12 @@ gfx::Image makePicture(int pw, int ph, double canvasScale, double scale,
 
 void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
           const std::function<void(gfx::GraphicsContext&)>& paint) {
-  const double density = pixelDensity * ctx.transform().a;
-  const auto pixels = pictureSize(ctx, size, density);
-  if (!pixels) {
+  const auto picture = pictureSize(ctx, size, pixelDensity);
+  if (!picture) {
     paint(ctx);
     return;
   }
-  const auto [pw, ph] = *pixels;
+  const auto [pw, ph, density] = *picture;
   char resolution[64];
   std::snprintf(resolution, sizeof resolution, "|%dx%d@%a", pw, ph, density);
   const std::string fullKey = key + resolution;
@@ -123,19 +131,17 @@ void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const 
     image = makePicture(pw, ph, pixelDensity, scale, paint);
     keep(fullKey, image);
   }
-  ctx.draw(image, {0, 0, pw / density, ph / density});
+  ctx.draw(image, picture->frame());
 }
 
 void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
                  const std::function<void(gfx::GraphicsContext&)>& paint) {
-  const double density = pixelDensity * ctx.transform().a;
-  const auto pixels = pictureSize(ctx, size, density);
-  if (!pixels) {
+  const auto picture = pictureSize(ctx, size, pixelDensity);
+  if (!picture) {
     paint(ctx);
     return;
   }
-  const auto [pw, ph] = *pixels;
-  ctx.draw(makePicture(pw, ph, 1, density, paint), {0, 0, pw / density, ph / density});
+  ctx.draw(makePicture(picture->pw, picture->ph, 1, picture->density, paint), picture->frame());
 }
 
 std::string keyNumber(double value) {
