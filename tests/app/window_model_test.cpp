@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <memory>
 #include <mutex>
 
 #include "app/snapshot_file.hpp"
@@ -65,7 +66,10 @@ BriselEntry entryFor(std::vector<Place> places, bool withForecast, bool stale = 
 class WindowModelTest : public ::testing::Test {
  protected:
   std::shared_ptr<WindowModel> make(WindowModel::Services services) {
-    auto model = WindowModel::make([this](std::function<void()> w) { mailbox_.post(std::move(w)); }, std::move(services));
+    // Workers are detached and may post after the test has ended, so the
+    // mailbox they post to lives as long as the last of them.
+    auto model = WindowModel::make([mailbox = mailbox_](std::function<void()> w) { mailbox->post(std::move(w)); },
+                                   std::move(services));
     model->onChange([this] { ++changes_; });
     return model;
   }
@@ -77,7 +81,7 @@ class WindowModelTest : public ::testing::Test {
   std::shared_ptr<WindowModel> loaded(WindowModel::Services s) {
     auto model = make(std::move(s));
     model->reload();
-    EXPECT_TRUE(mailbox_.runUntil([&] { return !model->state().fetching; }));
+    EXPECT_TRUE(mailbox_->runUntil([&] { return !model->state().fetching; }));
     return model;
   }
   std::vector<std::string> ids() const {
@@ -88,14 +92,14 @@ class WindowModelTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::ScopedEnv data_{"XDG_DATA_HOME", (dir_.path() / "data").string()};
-  Mailbox mailbox_;
+  std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
   int changes_ = 0;
 };
 
 TEST_F(WindowModelTest, EditsGoToTheSnapshotFile) {
   auto model = loaded(services());
   model->search("Graz");
-  ASSERT_TRUE(mailbox_.runUntil([&] { return !model->state().searching; }));
+  ASSERT_TRUE(mailbox_->runUntil([&] { return !model->state().searching; }));
   model->add(0);
   model->add(1);
   model->add(7);  // no such result: nothing happens
@@ -156,7 +160,7 @@ TEST_F(WindowModelTest, SearchFailuresSayWhoseFaultAndNothingFoundIsOneToo) {
     s.search = [&c](const std::string&) { return c.search(); };
     auto model = make(s);
     model->search("Atlantis");
-    ASSERT_TRUE(mailbox_.runUntil([&] { return !model->state().searching; }));
+    ASSERT_TRUE(mailbox_->runUntil([&] { return !model->state().searching; }));
     EXPECT_EQ(model->state().searchError, c.status);
     EXPECT_TRUE(model->state().results.empty());
   }
@@ -175,9 +179,9 @@ TEST_F(WindowModelTest, ALateAnswerToAnOlderSearchIsDropped) {
   auto model = make(s);
   model->search("Li");
   model->search("Lisbon");
-  ASSERT_TRUE(mailbox_.runUntil([&] { return !model->state().searching; }));
+  ASSERT_TRUE(mailbox_->runUntil([&] { return !model->state().searching; }));
   release.set_value();
-  ASSERT_TRUE(mailbox_.runUntil([&] { return mailbox_.delivered() == 2; }));  // the slow answer, dropped
+  ASSERT_TRUE(mailbox_->runUntil([&] { return mailbox_->delivered() == 2; }));  // the slow answer, dropped
   ASSERT_EQ(model->state().results.size(), 1u);
   EXPECT_EQ(model->state().results[0].name, "Lisbon");
   model->search("  ");
@@ -221,7 +225,7 @@ TEST_F(WindowModelTest, FetchesAgainOnlyWhenTheSnapshotChanged) {
   SnapshotFile::update([](SharedStore::Snapshot& snap) { snap.unit = TempUnit::fahrenheit; });
   model->reload();
   EXPECT_TRUE(model->state().fetching);
-  ASSERT_TRUE(mailbox_.runUntil([&] { return !model->state().fetching; }));
+  ASSERT_TRUE(mailbox_->runUntil([&] { return !model->state().fetching; }));
   EXPECT_EQ(fetches, 2);
 
   // The Now widget shows the first city, both in the snapshot's unit.
@@ -242,7 +246,7 @@ TEST_F(WindowModelTest, AnswersForAModelThatHasGoneAreDropped) {
   model->search("Oslo");
   model.reset();
   release.set_value();
-  ASSERT_TRUE(mailbox_.runUntil([&] { return mailbox_.delivered() == 1; }));  // no model, no crash
+  ASSERT_TRUE(mailbox_->runUntil([&] { return mailbox_->delivered() == 1; }));  // no model, no crash
   EXPECT_EQ(changes_, 1);                   // only the "searching" change before it went
 }
 
