@@ -22,7 +22,7 @@ WindowState sampleState(ui::WidgetFamily family) {
 void BM_WindowFrame(benchmark::State& s) {
   WindowPainter painter;
   painter.setSize({830, 690}, 1);
-  painter.update(sampleState(static_cast<ui::WidgetFamily>(s.range(0))));
+  painter.update(sampleState(static_cast<ui::WidgetFamily>(s.range(0))), 0);
   double t = 0;
   for (auto _ : s) {
     benchmark::DoNotOptimize(painter.paint(t)->pixels().data);
@@ -35,15 +35,37 @@ BENCHMARK(BM_WindowFrame)
     ->Arg(int(ui::WidgetFamily::systemLarge))
     ->Unit(benchmark::kMillisecond);
 
-// A change of state: the cards laid out and drawn again (a click, a search).
+// A change of state: the cards laid out and drawn again (a click, a search)
+// with the next frame.
 void BM_WindowUpdate(benchmark::State& s) {
   WindowPainter painter;
   painter.setSize({830, 690}, 1);
   const WindowState state = sampleState(ui::WidgetFamily::systemMedium);
-  painter.update(state);
-  for (auto _ : s) painter.update(state);
+  double t = 0;
+  for (auto _ : s) {
+    painter.update(state, t);
+    benchmark::DoNotOptimize(painter.paint(t)->pixels().data);
+    t += 1.0 / 30;
+  }
 }
 BENCHMARK(BM_WindowUpdate)->Unit(benchmark::kMillisecond);
+
+// A frame while a search is in flight: the shimmering bars move, so the
+// cards are laid out and drawn again every frame.
+void BM_WindowFrameWhileSearching(benchmark::State& s) {
+  WindowPainter painter;
+  painter.setSize({830, 690}, 1);
+  WindowState state = sampleState(ui::WidgetFamily::systemMedium);
+  state.query = "Lis";
+  state.searching = true;
+  painter.update(state, 0);
+  double t = 0;
+  for (auto _ : s) {
+    benchmark::DoNotOptimize(painter.paint(t)->pixels().data);
+    t += 1.0 / 30;
+  }
+}
+BENCHMARK(BM_WindowFrameWhileSearching)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brisel::app

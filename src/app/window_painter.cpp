@@ -6,18 +6,25 @@
 
 namespace brisel::app {
 
-void WindowPainter::setSize(gfx::Size size, double scale) {
-  if (size.width == size_.width && size.height == size_.height && scale == scale_) return;
+bool WindowPainter::setSize(gfx::Size size, double scale) {
+  if (size.width == size_.width && size.height == size_.height && scale == scale_) return false;
   size_ = size;
   scale_ = scale;
   frame_.reset();
-  tree_.reset();
+  if (host_) {
+    host_->setBounds({0, 0, size.width, size.height});
+    chromeStale_ = true;
+  }
+  return true;
 }
 
 void WindowPainter::setAppearance(gfx::Appearance appearance) {
   if (appearance == appearance_) return;
   appearance_ = appearance;
-  tree_.reset();
+  if (host_) {
+    host_->setEnvironment({ui::WidgetFamily::systemLarge, ui::RenderingMode::fullColor, appearance_});
+    chromeStale_ = true;
+  }
 }
 
 void WindowPainter::rebuildPreviews(const WindowState& state) {
@@ -42,38 +49,76 @@ void WindowPainter::rebuildPreviews(const WindowState& state) {
                                                   scale_);
 }
 
-void WindowPainter::update(const WindowState& state) {
+void WindowPainter::update(const WindowState& state, double now) {
   if (!(size_.width > 0 && size_.height > 0)) return;
   rebuildPreviews(state);
-  ui::Environment environment{ui::WidgetFamily::systemLarge, ui::RenderingMode::fullColor, appearance_};
-  tree_ = ui::layout(windowContent(state), {0, 0, size_.width, size_.height}, environment);
-  if (auto at = previewSlot(*tree_, "now")) now_.origin = {at->x, at->y};
-  if (auto at = previewSlot(*tree_, "cities")) cities_.origin = {at->x, at->y};
+  if (!host_)
+    host_.emplace(gfx::Rect{0, 0, size_.width, size_.height},
+                  ui::Environment{ui::WidgetFamily::systemLarge, ui::RenderingMode::fullColor, appearance_});
+  host_->show(windowContent(state, dispatch_), now);
+  chromeStale_ = true;
+}
+
+void WindowPainter::placeSlots() {
+  if (auto at = previewSlot(host_->tree(), "now")) now_.origin = {at->x, at->y};
+  if (auto at = previewSlot(host_->tree(), "cities")) cities_.origin = {at->x, at->y};
+}
+
+void WindowPainter::redrawChrome() {
+  if (!chromeStale_) return;
+  chromeStale_ = false;
+  placeSlots();
   chrome_ = gfx::renderImage(size_, scale_, [&](gfx::GraphicsContext& ctx, gfx::Size) {
     ctx.setAppearance(appearance_);
-    ui::draw(*tree_, ctx);
+    ui::draw(host_->tree(), ctx);
   });
 }
 
-bool WindowPainter::isLive() const {
+bool WindowPainter::previewsLive() const {
   return (now_.preview && now_.preview->isLive()) || (cities_.preview && cities_.preview->isLive());
 }
 
-const gfx::Canvas* WindowPainter::paint(double t) {
-  if (!tree_) return nullptr;
+const gfx::Canvas* WindowPainter::paint(double now) {
+  if (!host_) return nullptr;
+  if (host_->isAnimating(now)) {
+    host_->update(now);
+    chromeStale_ = true;
+  }
+  redrawChrome();
   if (!frame_) frame_ = std::make_unique<gfx::Canvas>(size_, scale_);
   gfx::GraphicsContext ctx = frame_->context();
   ctx.setAppearance(appearance_);
   // The chrome is opaque and covers the whole frame, so no clear is needed.
   ctx.draw(chrome_, {0, 0, chrome_.size().width, chrome_.size().height});
   for (const Slot* slot : {&now_, &cities_})
-    if (slot->preview) slot->preview->draw(ctx, slot->origin, t);
+    if (slot->preview) slot->preview->draw(ctx, slot->origin, now);
   return frame_.get();
 }
 
-std::optional<std::string> WindowPainter::actionAt(gfx::Point point) const {
-  if (!tree_) return std::nullopt;
-  return app::actionAt(*tree_, point);
+void WindowPainter::pointerMoved(gfx::Point point, double now) {
+  if (!host_) return;
+  const auto before = host_->hovered();
+  host_->pointerMoved(point, now);
+  if (host_->hovered() != before) chromeStale_ = true;
+}
+
+void WindowPainter::pointerExited(double now) {
+  if (!host_) return;
+  const auto before = host_->hovered();
+  host_->pointerExited(now);
+  if (host_->hovered() != before) chromeStale_ = true;
+}
+
+void WindowPainter::pointerDown(gfx::Point point, double now) {
+  if (host_) host_->pointerDown(point, now);
+}
+
+void WindowPainter::pointerUp(gfx::Point point, double now) {
+  if (host_ && host_->pointerUp(point, now)) chromeStale_ = true;
+}
+
+std::optional<std::string> WindowPainter::help(gfx::Point point) const {
+  return host_ ? host_->help(point) : std::nullopt;
 }
 
 }  // namespace brisel::app
