@@ -42,7 +42,12 @@ ui::View chip(const Dispatch& dispatch, const std::string& title, bool on, const
 ui::View buttonGap() { return ui::Rectangle({}).frame(buttonSize, buttonSize).opacity(0); }
 
 ui::View note(const std::string& text) {
-  return ui::Text::verbatim(text).font(ui::systemFont(12)).color(V3::mute()).view().padding({14, 17, 14, 17});
+  return ui::Text::verbatim(text)
+      .font(ui::systemFont(12))
+      .color(V3::mute())
+      .view()
+      .padding({14, 17, 14, 17})
+      .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()});
 }
 
 ui::View shimmerRow() { return ShimmerBar{}.body().frame(std::nullopt, 14).padding({10, 17, 10, 17}); }
@@ -155,9 +160,9 @@ ui::View previewCard(const WindowState& state, const Dispatch& dispatch) {
 
 ui::View windowContent(const WindowState& state, const Dispatch& dispatch) {
   return ui::HStack(VerticalAlignment::top, 20,
-                    {ui::VStack(HorizontalAlignment::leading, 20, {placesCard(state, dispatch), searchCard(state, dispatch)})
+                    {ui::VStack(HorizontalAlignment::leading, 20, {placesCard(state, dispatch).fixedSize(false, true), searchCard(state, dispatch)})
                          .frame(ui::View::FlexibleFrame{380, 420, std::nullopt, std::nullopt, ui::Alignment::top()}),
-                     previewCard(state, dispatch).frame(400, std::nullopt, ui::Alignment::top())})
+                     previewCard(state, dispatch).fixedSize(false, true).frame(400, std::nullopt, ui::Alignment::top())})
       .padding(20)
       .frame(ui::View::FlexibleFrame{std::nullopt, ui::infinity, std::nullopt, ui::infinity, ui::Alignment::topLeading()})
       .background(ui::Rectangle({V3::desk()}));
