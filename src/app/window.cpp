@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <glib-unix.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "app/window_painter.hpp"
 #include "app/window_view.hpp"
 #include "platform/foundation/file_watch.hpp"
+#include "platform/graphics/foreign_target.hpp"
 #include "platform/ui/interaction.hpp"
 
 namespace brisel::app {
@@ -57,8 +59,15 @@ struct Window {
   GdkSurface* toplevel = nullptr;
   gulong toplevelHandler = 0;
   gulong settingsHandlers[2] = {0, 0};
+  // The cards' drawing node, made again only when their pixels change: GTK
+  // then finds the same node frame after frame and repaints only the
+  // previews. Cairo nodes rather than textures, which GTK's Cairo renderer
+  // converts pixel by pixel every time it draws them.
+  GskRenderNode* chrome = nullptr;
+  std::uint64_t chromeVersion = 0;
 
   ~Window() {
+    if (chrome) gsk_render_node_unref(chrome);
     if (watchSource) g_source_remove(watchSource);
     if (toplevel && toplevelHandler) g_signal_handler_disconnect(toplevel, toplevelHandler);
     GtkSettings* settings = gtk_settings_get_default();
@@ -188,13 +197,6 @@ void onReleased(GtkGestureClick*, int, double x, double y, gpointer data) {
   w->pointerDone({x, y});
 }
 
-gboolean onQueryTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tooltip, gpointer data) {
-  auto help = static_cast<Window*>(data)->painter.help({double(x), double(y)});
-  if (!help || help->empty()) return FALSE;
-  gtk_tooltip_set_text(tooltip, help->c_str());
-  return TRUE;
-}
-
 void onSearchChanged(GtkSearchEntry* entry, gpointer data) {
   static_cast<Window*>(data)->model->search(gtk_editable_get_text(GTK_EDITABLE(entry)));
 }
@@ -239,22 +241,38 @@ void destroyWindow(gpointer data) { delete static_cast<Window*>(data); }
 
 }  // namespace brisel::app
 
+namespace {
+
+// A drawing node that lays `image` over `at`.
+GskRenderNode* nodeOf(const brisel::gfx::Image& image, const brisel::gfx::Rect& at) {
+  const graphene_rect_t bounds = GRAPHENE_RECT_INIT(float(at.x), float(at.y), float(at.width), float(at.height));
+  GskRenderNode* node = gsk_cairo_node_new(&bounds);
+  brisel::gfx::paintAndRelease(gsk_cairo_node_get_draw_context(node), image, at);
+  return node;
+}
+
+}  // namespace
+
 static void brisel_surface_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   auto* w = BRISEL_SURFACE(widget)->owner;
   if (!w) return;
   const double width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
   if (w->painter.setSize({width, height}, gtk_widget_get_scale_factor(widget)) || !w->painter.tree())
     w->painter.update(w->model->state(), w->now());
-  const brisel::gfx::Canvas* frame = w->painter.paint(w->now());
-  if (!frame) return;
-  const auto px = frame->pixels();
-  GBytes* bytes = g_bytes_new(px.data, gsize(px.stride) * px.height);
-  GdkTexture* texture = gdk_memory_texture_new(px.width, px.height, GDK_MEMORY_B8G8R8A8_PREMULTIPLIED, bytes, px.stride);
-  const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, float(px.width / frame->scale()),
-                                                    float(px.height / frame->scale()));
-  gtk_snapshot_append_texture(snapshot, texture, &bounds);
-  g_object_unref(texture);
-  g_bytes_unref(bytes);
+  const double now = w->now();
+  const brisel::gfx::Canvas* chrome = w->painter.paintChrome(now);
+  if (!chrome) return;
+  if (!w->chrome || w->chromeVersion != w->painter.chromeVersion()) {
+    if (w->chrome) gsk_render_node_unref(w->chrome);
+    w->chrome = nodeOf(chrome->image(), {0, 0, chrome->size().width, chrome->size().height});
+    w->chromeVersion = w->painter.chromeVersion();
+  }
+  gtk_snapshot_append_node(snapshot, w->chrome);
+  for (const auto& layer : w->painter.paintPreviews(now)) {
+    GskRenderNode* node = nodeOf(layer.canvas->image(), layer.frame);
+    gtk_snapshot_append_node(snapshot, node);
+    gsk_render_node_unref(node);
+  }
 }
 
 // Sizes are known from the first allocation on: the cards are laid out and
@@ -314,8 +332,6 @@ void openWindow(GtkApplication* application) {
   g_signal_connect(motion, "motion", G_CALLBACK(onMotion), w);
   g_signal_connect(motion, "leave", G_CALLBACK(onLeave), w);
   gtk_widget_add_controller(GTK_WIDGET(w->surface), motion);
-  gtk_widget_set_has_tooltip(GTK_WIDGET(w->surface), TRUE);
-  g_signal_connect(w->surface, "query-tooltip", G_CALLBACK(onQueryTooltip), w);
   g_signal_connect(w->surface, "map", G_CALLBACK(onMapChanged), w);
   g_signal_connect(w->surface, "unmap", G_CALLBACK(onMapChanged), w);
   gtk_window_set_child(w->window, GTK_WIDGET(w->surface));

@@ -10,7 +10,7 @@ bool WindowPainter::setSize(gfx::Size size, double scale) {
   if (size.width == size_.width && size.height == size_.height && scale == scale_) return false;
   size_ = size;
   scale_ = scale;
-  frame_.reset();
+  chrome_.reset();
   if (host_) {
     host_->setBounds({0, 0, size.width, size.height});
     chromeStale_ = true;
@@ -65,34 +65,47 @@ void WindowPainter::placeSlots() {
 }
 
 void WindowPainter::redrawChrome() {
-  if (!chromeStale_) return;
+  if (!chromeStale_ && chrome_) return;
   chromeStale_ = false;
   placeSlots();
-  chrome_ = gfx::renderImage(size_, scale_, [&](gfx::GraphicsContext& ctx, gfx::Size) {
-    ctx.setAppearance(appearance_);
-    ui::draw(host_->tree(), ctx);
-  });
+  if (!chrome_) chrome_ = std::make_unique<gfx::Canvas>(size_, scale_);
+  // The desk under the cards is opaque and covers the whole canvas, so no
+  // clear is needed.
+  gfx::GraphicsContext ctx = chrome_->context();
+  ctx.setAppearance(appearance_);
+  ui::draw(host_->tree(), ctx);
+  ++chromeVersion_;
 }
 
 bool WindowPainter::previewsLive() const {
   return (now_.preview && now_.preview->isLive()) || (cities_.preview && cities_.preview->isLive());
 }
 
-const gfx::Canvas* WindowPainter::paint(double now) {
+const gfx::Canvas* WindowPainter::paintChrome(double now) {
   if (!host_) return nullptr;
   if (host_->isAnimating(now)) {
     host_->update(now);
     chromeStale_ = true;
   }
   redrawChrome();
-  if (!frame_) frame_ = std::make_unique<gfx::Canvas>(size_, scale_);
-  gfx::GraphicsContext ctx = frame_->context();
-  ctx.setAppearance(appearance_);
-  // The chrome is opaque and covers the whole frame, so no clear is needed.
-  ctx.draw(chrome_, {0, 0, chrome_.size().width, chrome_.size().height});
-  for (const Slot* slot : {&now_, &cities_})
-    if (slot->preview) slot->preview->draw(ctx, slot->origin, now);
-  return frame_.get();
+  return chrome_.get();
+}
+
+std::vector<WindowPainter::Layer> WindowPainter::paintPreviews(double now) {
+  std::vector<Layer> layers;
+  for (Slot* slot : {&now_, &cities_}) {
+    if (!slot->preview) continue;
+    const gfx::Size size = slot->preview->size();
+    if (!slot->frame || slot->frame->size() != size || slot->frame->scale() != scale_)
+      slot->frame = std::make_unique<gfx::Canvas>(size, scale_);
+    else
+      slot->frame->clear();
+    gfx::GraphicsContext ctx = slot->frame->context();
+    ctx.setAppearance(appearance_);
+    slot->preview->draw(ctx, {0, 0}, now);
+    layers.push_back({slot->frame.get(), {slot->origin.x, slot->origin.y, size.width, size.height}});
+  }
+  return layers;
 }
 
 void WindowPainter::pointerMoved(gfx::Point point, double now) {
@@ -115,10 +128,6 @@ void WindowPainter::pointerDown(gfx::Point point, double now) {
 
 void WindowPainter::pointerUp(gfx::Point point, double now) {
   if (host_ && host_->pointerUp(point, now)) chromeStale_ = true;
-}
-
-std::optional<std::string> WindowPainter::help(gfx::Point point) const {
-  return host_ ? host_->help(point) : std::nullopt;
 }
 
 }  // namespace brisel::app

@@ -1,14 +1,16 @@
-// Paints the window's content frame by frame: the cards are shown in a view
-// host, which takes the pointer and runs their animations, and drawn into a
-// cached image whenever their tree changes; each frame lays that image down
-// and draws the live previews over it, into one canvas reused from frame to
-// frame. Times are seconds of one clock: the host's animations and the sky
-// both run on it.
+// Paints the window's content in layers: the cards, shown in a view host
+// that takes the pointer and runs their animations, are drawn into one
+// canvas only when their tree changes; each live preview is drawn frame by
+// frame into a canvas of its own, to be laid over the cards where its slot
+// is. A frame of moving sky then touches only the previews' pixels. Times
+// are seconds of one clock: the host's animations and the sky both run on it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/live_preview.hpp"
 #include "app/window_view.hpp"
@@ -36,15 +38,23 @@ class WindowPainter {
   bool previewsLive() const;
   // Whether anything but the sky moves.
   bool isAnimating(double now) const { return host_ && host_->isAnimating(now); }
-  // The frame at `now`; null before the first update with a size.
-  const gfx::Canvas* paint(double now);
+  // Brings the cards up to `now` (a control's animation lays them out
+  // again) and draws them when they changed; null before the first update
+  // with a size. Each change of the cards' pixels counts up `chromeVersion`.
+  const gfx::Canvas* paintChrome(double now);
+  std::uint64_t chromeVersion() const { return chromeVersion_; }
+  // The previews' frames at `now`, each with where it lies over the cards.
+  struct Layer {
+    const gfx::Canvas* canvas;
+    gfx::Rect frame;
+  };
+  std::vector<Layer> paintPreviews(double now);
 
   // The pointer, in the content's points; controls hear it at once.
   void pointerMoved(gfx::Point point, double now);
   void pointerExited(double now);
   void pointerDown(gfx::Point point, double now);
   void pointerUp(gfx::Point point, double now);
-  std::optional<std::string> help(gfx::Point point) const;
 
   const ui::LaidOutNode* tree() const { return host_ ? &host_->tree() : nullptr; }
 
@@ -52,6 +62,7 @@ class WindowPainter {
   struct Slot {
     std::unique_ptr<LivePreview> preview;
     gfx::Point origin;
+    std::unique_ptr<gfx::Canvas> frame;  // reused from frame to frame
   };
   void rebuildPreviews(const WindowState& state);
   void placeSlots();
@@ -64,8 +75,8 @@ class WindowPainter {
   Dispatch dispatch_;
   std::optional<ui::ViewHost> host_;
   bool chromeStale_ = true;  // the host laid the cards out since they were drawn
-  gfx::Image chrome_;
-  std::unique_ptr<gfx::Canvas> frame_;
+  std::unique_ptr<gfx::Canvas> chrome_;
+  std::uint64_t chromeVersion_ = 0;
   Slot now_, cities_;
   // What the previews were built from, to tell when they must be rebuilt.
   struct Built {

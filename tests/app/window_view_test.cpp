@@ -81,8 +81,17 @@ TEST(WindowContent, AnimatesOnlyWhileSomethingMoves) {
   EXPECT_TRUE(painter.isAnimating(130.1));  // winding down
   EXPECT_FALSE(painter.isAnimating(131));
 
-  ASSERT_NE(painter.paint(131), nullptr);
-  EXPECT_FALSE(painter.isAnimating(131));
+  // Frames of standing cards leave their pixels alone, so the window need
+  // not hand them over again.
+  ASSERT_NE(painter.paintChrome(131), nullptr);
+  const auto version = painter.chromeVersion();
+  painter.paintChrome(132);
+  EXPECT_EQ(painter.chromeVersion(), version);
+  s.searching = true;
+  painter.update(s, 133);
+  painter.paintChrome(133);
+  painter.paintChrome(133.1);
+  EXPECT_EQ(painter.chromeVersion(), version + 2);
 }
 
 }  // namespace
