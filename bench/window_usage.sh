@@ -11,27 +11,17 @@ APP=${APP:-$bench_dir/../build/bin/brisel_app_e2e}
 APP_PORT=${APP_PORT:-47392}
 [ -x "$APP" ] || { echo "no program at $APP (build the brisel_app_e2e target)" >&2; exit 2; }
 
-work=$(mktemp -d)
+# The forecast server and the five places of the render measurements, and a
+# sixth place added as a user would.
+BRISEL=$APP BRISEL_PORT=$APP_PORT source "$bench_dir/render_env.sh"
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-python3 "$bench_dir/forecast_server.py" "$APP_PORT" &
-server=$!
 app=
 trap 'kill $app $server $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-
-mkdir -p "$work/data/group.dev.brisel.shared" "$work/runtime"
+XDG_DATA_HOME=$work/data "$APP" places add --lat 35.6895 --lon 139.6917 --name Tokyo --country Japan >/dev/null
+mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
-cat >"$work/data/group.dev.brisel.shared/shared.json" <<'JSON'
-{"places": [
-  {"name": "Innsbruck", "country": "Austria", "latitude": 47.2692, "longitude": 11.4041, "isCurrentLocation": false},
-  {"name": "Vienna", "country": "Austria", "latitude": 48.2085, "longitude": 16.3721, "isCurrentLocation": false},
-  {"name": "Oslo", "country": "Norway", "latitude": 59.9127, "longitude": 10.7461, "isCurrentLocation": false},
-  {"name": "Lisbon", "country": "Portugal", "latitude": 38.7167, "longitude": -9.1333, "isCurrentLocation": false},
-  {"name": "Reykjavík", "country": "Iceland", "latitude": 64.1355, "longitude": -21.8954, "isCurrentLocation": false},
-  {"name": "Tokyo", "country": "Japan", "latitude": 35.6895, "longitude": 139.6917, "isCurrentLocation": false}
- ], "selectedID": "47.269,11.404", "unit": "celsius"}
-JSON
 sleep 1
 
 export DISPLAY=$display GDK_BACKEND=x11 GSK_RENDERER=cairo HOME=$work XDG_DATA_HOME=$work/data \
