@@ -1,5 +1,5 @@
-// One frame of brisel-app's window: the cached cards laid down and both live
-// previews drawn over their moving sky, at the Now widget's three sizes.
+// One frame of brisel-app's window: the cards kept as they are and both
+// live previews drawn over their moving sky, at the Now widget's three sizes.
 // At 30 frames a second, 30 × the time per frame is the share of one core.
 #include <benchmark/benchmark.h>
 
@@ -19,13 +19,20 @@ WindowState sampleState(ui::WidgetFamily family) {
   return state;
 }
 
+// What the window does per frame: the cards brought up to date (drawn again
+// only when they changed) and both previews drawn.
+void frame(WindowPainter& painter, double t) {
+  benchmark::DoNotOptimize(painter.paintChrome(t));
+  for (const auto& layer : painter.paintPreviews(t)) benchmark::DoNotOptimize(layer.canvas->pixels().data);
+}
+
 void BM_WindowFrame(benchmark::State& s) {
   WindowPainter painter;
   painter.setSize({830, 690}, 1);
-  painter.update(sampleState(static_cast<ui::WidgetFamily>(s.range(0))));
+  painter.update(sampleState(static_cast<ui::WidgetFamily>(s.range(0))), 0);
   double t = 0;
   for (auto _ : s) {
-    benchmark::DoNotOptimize(painter.paint(t)->pixels().data);
+    frame(painter, t);
     t += 1.0 / 30;
   }
 }
@@ -35,15 +42,37 @@ BENCHMARK(BM_WindowFrame)
     ->Arg(int(ui::WidgetFamily::systemLarge))
     ->Unit(benchmark::kMillisecond);
 
-// A change of state: the cards laid out and drawn again (a click, a search).
+// A change of state: the cards laid out and drawn again (a click, a search)
+// with the next frame.
 void BM_WindowUpdate(benchmark::State& s) {
   WindowPainter painter;
   painter.setSize({830, 690}, 1);
   const WindowState state = sampleState(ui::WidgetFamily::systemMedium);
-  painter.update(state);
-  for (auto _ : s) painter.update(state);
+  double t = 0;
+  for (auto _ : s) {
+    painter.update(state, t);
+    frame(painter, t);
+    t += 1.0 / 30;
+  }
 }
 BENCHMARK(BM_WindowUpdate)->Unit(benchmark::kMillisecond);
+
+// A frame while a search is in flight: the shimmering bars move, so the
+// cards are laid out and drawn again every frame.
+void BM_WindowFrameWhileSearching(benchmark::State& s) {
+  WindowPainter painter;
+  painter.setSize({830, 690}, 1);
+  WindowState state = sampleState(ui::WidgetFamily::systemMedium);
+  state.query = "Lis";
+  state.searching = true;
+  painter.update(state, 0);
+  double t = 0;
+  for (auto _ : s) {
+    frame(painter, t);
+    t += 1.0 / 30;
+  }
+}
+BENCHMARK(BM_WindowFrameWhileSearching)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brisel::app

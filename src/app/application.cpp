@@ -2,7 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/window.hpp"
+#include "app/window_model.hpp"
 
 namespace brisel::app {
 
@@ -28,6 +33,12 @@ int runWindow(int argc, char** argv) {
   // The command line was parsed already; GApplication sees only the program.
   int status = g_application_run(G_APPLICATION(application), argc > 0 ? 1 : 0, argv);
   g_object_unref(application);
+  // A search or fetch may still be waiting on the network; ending the
+  // process's static objects under it could crash on the way out.
+  if (!WindowModel::waitForWorkers(std::chrono::milliseconds(200))) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <glib-unix.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -11,6 +12,8 @@
 #include "app/window_painter.hpp"
 #include "app/window_view.hpp"
 #include "platform/foundation/file_watch.hpp"
+#include "platform/graphics/foreign_target.hpp"
+#include "platform/ui/interaction.hpp"
 
 namespace brisel::app {
 
@@ -51,14 +54,20 @@ struct Window {
   std::unique_ptr<platform::FileWatcher> watcher;
   guint watchSource = 0;
   guint tick = 0;
-  gint64 start = 0;      // the frame clock's time at the first frame
-  gint64 frameTime = 0;  // of the frame being drawn
+  gint64 start = g_get_monotonic_time();  // the frame clock counts in this time too
   gint64 lastFrame = 0;
   GdkSurface* toplevel = nullptr;
   gulong toplevelHandler = 0;
   gulong settingsHandlers[2] = {0, 0};
+  // The cards' drawing node, made again only when their pixels change: GTK
+  // then finds the same node frame after frame and repaints only the
+  // previews. Cairo nodes rather than textures, which GTK's Cairo renderer
+  // converts pixel by pixel every time it draws them.
+  GskRenderNode* chrome = nullptr;
+  std::uint64_t chromeVersion = 0;
 
   ~Window() {
+    if (chrome) gsk_render_node_unref(chrome);
     if (watchSource) g_source_remove(watchSource);
     if (toplevel && toplevelHandler) g_signal_handler_disconnect(toplevel, toplevelHandler);
     GtkSettings* settings = gtk_settings_get_default();
@@ -66,8 +75,12 @@ struct Window {
       if (handler) g_signal_handler_disconnect(settings, handler);
   }
 
-  double seconds() const { return start ? double(frameTime - start) / G_USEC_PER_SEC : 0; }
+  // Seconds since the window opened: the clock of the controls' animations
+  // and of the live sky.
+  double now() const { return double(g_get_monotonic_time() - start) / G_USEC_PER_SEC; }
   void changed();
+  // After the pointer did something: what it changed shows.
+  void pointerDone(gfx::Point point);
   void updateAnimation();
   void updateAppearance();
 };
@@ -85,21 +98,26 @@ bool minimized(const Window& w) {
 gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
   auto* w = static_cast<Window*>(data);
   const gint64 now = gdk_frame_clock_get_frame_time(clock);
-  if (!w->start) w->start = now;
   // The clock runs at the screen's rate; a frame is drawn only every
   // thirtieth of a second (with a little slack for a clock that jitters).
   if (now - w->lastFrame >= frameInterval - 2000) {
     w->lastFrame = now;
-    w->frameTime = now;
     gtk_widget_queue_draw(widget);
+    // A hover fade that has ended: this was its last frame.
+    if (!w->painter.previewsLive() && !w->painter.isAnimating(w->now())) {
+      w->tick = 0;
+      return G_SOURCE_REMOVE;
+    }
   }
   return G_SOURCE_CONTINUE;
 }
 
 // The frame clock runs only while something moves and someone can see it.
+// GTK's animation setting stops the live sky; the controls' own animations
+// are short and say that work is going on, so they keep running.
 void Window::updateAnimation() {
-  const bool wanted = painter.isLive() && animationsEnabled() && !minimized(*this) &&
-                      gtk_widget_get_mapped(GTK_WIDGET(surface));
+  const bool moving = (painter.previewsLive() && animationsEnabled()) || painter.isAnimating(now());
+  const bool wanted = moving && !minimized(*this) && gtk_widget_get_mapped(GTK_WIDGET(surface));
   if (wanted && !tick) {
     tick = gtk_widget_add_tick_callback(GTK_WIDGET(surface), onTick, this, nullptr);
   } else if (!wanted && tick) {
@@ -120,7 +138,20 @@ void Window::updateAppearance() {
 }
 
 void Window::changed() {
-  painter.update(model->state());
+  painter.update(model->state(), now());
+  updateAnimation();
+  gtk_widget_queue_draw(GTK_WIDGET(surface));
+}
+
+bool overButton(const ui::LaidOutNode* tree, gfx::Point point) {
+  if (!tree) return false;
+  for (const ui::LaidOutNode* node : ui::hitTest(*tree, point))
+    if (node->action) return true;
+  return false;
+}
+
+void Window::pointerDone(gfx::Point point) {
+  gtk_widget_set_cursor_from_name(GTK_WIDGET(surface), overButton(painter.tree(), point) ? "pointer" : nullptr);
   updateAnimation();
   gtk_widget_queue_draw(GTK_WIDGET(surface));
 }
@@ -141,9 +172,29 @@ void run(Window& w, const std::string& action) {
   else if (action == "size:large") m.setNowFamily(ui::WidgetFamily::systemLarge);
 }
 
+void onMotion(GtkEventControllerMotion*, double x, double y, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  w->painter.pointerMoved({x, y}, w->now());
+  w->pointerDone({x, y});
+}
+
+void onLeave(GtkEventControllerMotion*, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  w->painter.pointerExited(w->now());
+  w->pointerDone({-1, -1});
+}
+
+void onPressed(GtkGestureClick*, int, double x, double y, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  w->painter.pointerDown({x, y}, w->now());
+  w->pointerDone({x, y});
+}
+
+// The control's action runs here, on release over the control pressed.
 void onReleased(GtkGestureClick*, int, double x, double y, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  if (auto action = w->painter.actionAt({x, y})) run(*w, *action);
+  w->painter.pointerUp({x, y}, w->now());
+  w->pointerDone({x, y});
 }
 
 void onSearchChanged(GtkSearchEntry* entry, gpointer data) {
@@ -190,22 +241,38 @@ void destroyWindow(gpointer data) { delete static_cast<Window*>(data); }
 
 }  // namespace brisel::app
 
+namespace {
+
+// A drawing node that lays `image` over `at`.
+GskRenderNode* nodeOf(const brisel::gfx::Image& image, const brisel::gfx::Rect& at) {
+  const graphene_rect_t bounds = GRAPHENE_RECT_INIT(float(at.x), float(at.y), float(at.width), float(at.height));
+  GskRenderNode* node = gsk_cairo_node_new(&bounds);
+  brisel::gfx::paintAndRelease(gsk_cairo_node_get_draw_context(node), image, at);
+  return node;
+}
+
+}  // namespace
+
 static void brisel_surface_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   auto* w = BRISEL_SURFACE(widget)->owner;
   if (!w) return;
   const double width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
-  w->painter.setSize({width, height}, gtk_widget_get_scale_factor(widget));
-  if (!w->painter.tree()) w->painter.update(w->model->state());
-  const brisel::gfx::Canvas* frame = w->painter.paint(w->seconds());
-  if (!frame) return;
-  const auto px = frame->pixels();
-  GBytes* bytes = g_bytes_new(px.data, gsize(px.stride) * px.height);
-  GdkTexture* texture = gdk_memory_texture_new(px.width, px.height, GDK_MEMORY_B8G8R8A8_PREMULTIPLIED, bytes, px.stride);
-  const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, float(px.width / frame->scale()),
-                                                    float(px.height / frame->scale()));
-  gtk_snapshot_append_texture(snapshot, texture, &bounds);
-  g_object_unref(texture);
-  g_bytes_unref(bytes);
+  if (w->painter.setSize({width, height}, gtk_widget_get_scale_factor(widget)) || !w->painter.tree())
+    w->painter.update(w->model->state(), w->now());
+  const double now = w->now();
+  const brisel::gfx::Canvas* chrome = w->painter.paintChrome(now);
+  if (!chrome) return;
+  if (!w->chrome || w->chromeVersion != w->painter.chromeVersion()) {
+    if (w->chrome) gsk_render_node_unref(w->chrome);
+    w->chrome = nodeOf(chrome->image(), {0, 0, chrome->size().width, chrome->size().height});
+    w->chromeVersion = w->painter.chromeVersion();
+  }
+  gtk_snapshot_append_node(snapshot, w->chrome);
+  for (const auto& layer : w->painter.paintPreviews(now)) {
+    GskRenderNode* node = nodeOf(layer.canvas->image(), layer.frame);
+    gtk_snapshot_append_node(snapshot, node);
+    gsk_render_node_unref(node);
+  }
 }
 
 // Sizes are known from the first allocation on: the cards are laid out and
@@ -214,8 +281,8 @@ static void brisel_surface_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
 static void brisel_surface_size_allocate(GtkWidget* widget, int width, int height, int) {
   auto* w = BRISEL_SURFACE(widget)->owner;
   if (!w) return;
-  w->painter.setSize({double(width), double(height)}, gtk_widget_get_scale_factor(widget));
-  if (!w->painter.tree()) w->painter.update(w->model->state());
+  if (w->painter.setSize({double(width), double(height)}, gtk_widget_get_scale_factor(widget)) || !w->painter.tree())
+    w->painter.update(w->model->state(), w->now());
   w->updateAnimation();
 }
 
@@ -258,8 +325,13 @@ void openWindow(GtkApplication* application) {
   gtk_widget_set_hexpand(GTK_WIDGET(w->surface), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(w->surface), TRUE);
   GtkGesture* click = gtk_gesture_click_new();
+  g_signal_connect(click, "pressed", G_CALLBACK(onPressed), w);
   g_signal_connect(click, "released", G_CALLBACK(onReleased), w);
   gtk_widget_add_controller(GTK_WIDGET(w->surface), GTK_EVENT_CONTROLLER(click));
+  GtkEventController* motion = gtk_event_controller_motion_new();
+  g_signal_connect(motion, "motion", G_CALLBACK(onMotion), w);
+  g_signal_connect(motion, "leave", G_CALLBACK(onLeave), w);
+  gtk_widget_add_controller(GTK_WIDGET(w->surface), motion);
   g_signal_connect(w->surface, "map", G_CALLBACK(onMapChanged), w);
   g_signal_connect(w->surface, "unmap", G_CALLBACK(onMapChanged), w);
   gtk_window_set_child(w->window, GTK_WIDGET(w->surface));
@@ -270,6 +342,7 @@ void openWindow(GtkApplication* application) {
   w->settingsHandlers[1] =
       g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(onSettings), w);
 
+  w->painter.setDispatch([w](const std::string& action) { run(*w, action); });
   w->model = WindowModel::make(post, WindowModel::liveServices());
   w->model->onChange([w] { w->changed(); });
   try {

@@ -1,6 +1,8 @@
 #include "app/window_model.hpp"
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "app/failure.hpp"
@@ -81,17 +83,51 @@ std::shared_ptr<WindowModel> WindowModel::make(Post post, Services services) {
   return std::shared_ptr<WindowModel>(new WindowModel(std::move(post), std::move(services)));
 }
 
+namespace {
+
+// The workers still running, across all models.
+struct Workers {
+  std::mutex mutex;
+  std::condition_variable done;
+  int running = 0;
+};
+Workers& workers() {
+  // Never destroyed: a worker may finish after static objects are gone.
+  static Workers* all = new Workers;
+  return *all;
+}
+
+}  // namespace
+
+bool WindowModel::waitForWorkers(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(workers().mutex);
+  return workers().done.wait_for(lock, timeout, [] { return workers().running == 0; });
+}
+
 template <class Result>
 void WindowModel::runInBackground(std::function<Result()> work, std::function<void(WindowModel&, Result)> deliver) {
   std::weak_ptr<WindowModel> weak = weak_from_this();
   Post post = post_;
   // Detached: a slow request must not hold up closing the window; what it
   // brings back is dropped once the model has gone.
-  std::thread([work = std::move(work), deliver = std::move(deliver), weak, post] {
-    auto result = std::make_shared<Result>(work());
-    post([weak, deliver, result] {
-      if (auto self = weak.lock()) deliver(*self, std::move(*result));
-    });
+  {
+    std::lock_guard lock(workers().mutex);
+    ++workers().running;
+  }
+  std::thread([work = std::move(work), deliver = std::move(deliver), weak, post]() mutable {
+    {
+      auto result = std::make_shared<Result>(work());
+      post([weak, deliver, result] {
+        if (auto self = weak.lock()) deliver(*self, std::move(*result));
+      });
+      // What the worker holds goes before it says it is done.
+      work = nullptr;
+      deliver = nullptr;
+      post = nullptr;
+    }
+    std::lock_guard lock(workers().mutex);
+    --workers().running;
+    workers().done.notify_all();
   }).detach();
 }
 

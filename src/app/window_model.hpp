@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,12 @@ class WindowModel : public std::enable_shared_from_this<WindowModel> {
   static Services liveServices();
 
   static std::shared_ptr<WindowModel> make(Post post, Services services);
+
+  // Waits up to `timeout` for every model's workers to finish; whether they
+  // did. Workers are detached (a slow request must not hold up closing the
+  // window), so a process must not end its static objects under one still
+  // running.
+  static bool waitForWorkers(std::chrono::milliseconds timeout);
 
   const WindowState& state() const { return state_; }
   // Called after every change of the state.

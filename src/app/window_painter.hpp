@@ -1,53 +1,82 @@
-// Paints the window's content frame by frame: the cards are laid out and
-// drawn once per change of state, size or appearance into a cached image;
-// each frame lays that image down and draws the live previews over it, into
-// one canvas reused from frame to frame.
+// Paints the window's content in layers: the cards, shown in a view host
+// that takes the pointer and runs their animations, are drawn into one
+// canvas only when their tree changes; each live preview is drawn frame by
+// frame into a canvas of its own, to be laid over the cards where its slot
+// is. A frame of moving sky then touches only the previews' pixels. Times
+// are seconds of one clock: the host's animations and the sky both run on it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/live_preview.hpp"
+#include "app/window_view.hpp"
 #include "app/window_model.hpp"
 #include "platform/graphics/image.hpp"
 #include "platform/graphics/render.hpp"
+#include "platform/ui/interaction.hpp"
 #include "platform/ui/layout.hpp"
 
 namespace brisel::app {
 
 class WindowPainter {
  public:
-  // The size in points and the screen's pixels per point; the content is
-  // laid out again on the next update.
-  void setSize(gfx::Size size, double scale);
+  // The size in points and the screen's pixels per point; whether they
+  // changed (the content must then be updated).
+  bool setSize(gfx::Size size, double scale);
   void setAppearance(gfx::Appearance appearance);
-  // Lays the content out for `state`; the previews are rebuilt only when what
-  // they show changed.
-  void update(const WindowState& state);
+  // The controls hand their actions to `dispatch`.
+  void setDispatch(Dispatch dispatch) { dispatch_ = std::move(dispatch); }
+  // Shows the content for `state` at `now`; the previews are rebuilt only
+  // when what they show changed.
+  void update(const WindowState& state, double now);
 
-  // A preview shows a scene, so frames change over time.
-  bool isLive() const;
-  // The frame at running time `t` in seconds; null before the first update
-  // with a size.
-  const gfx::Canvas* paint(double t);
+  // Whether a preview shows a scene, whose frames change over time.
+  bool previewsLive() const;
+  // Whether anything but the sky moves.
+  bool isAnimating(double now) const { return host_ && host_->isAnimating(now); }
+  // Brings the cards up to `now` (a control's animation lays them out
+  // again) and draws them when they changed; null before the first update
+  // with a size. Each change of the cards' pixels counts up `chromeVersion`.
+  const gfx::Canvas* paintChrome(double now);
+  std::uint64_t chromeVersion() const { return chromeVersion_; }
+  // The previews' frames at `now`, each with where it lies over the cards.
+  struct Layer {
+    const gfx::Canvas* canvas;
+    gfx::Rect frame;
+  };
+  std::vector<Layer> paintPreviews(double now);
 
-  const ui::LaidOutNode* tree() const { return tree_ ? &*tree_ : nullptr; }
-  std::optional<std::string> actionAt(gfx::Point point) const;
+  // The pointer, in the content's points; controls hear it at once.
+  void pointerMoved(gfx::Point point, double now);
+  void pointerExited(double now);
+  void pointerDown(gfx::Point point, double now);
+  void pointerUp(gfx::Point point, double now);
+
+  const ui::LaidOutNode* tree() const { return host_ ? &host_->tree() : nullptr; }
 
  private:
   struct Slot {
     std::unique_ptr<LivePreview> preview;
     gfx::Point origin;
+    std::unique_ptr<gfx::Canvas> frame;  // reused from frame to frame
   };
   void rebuildPreviews(const WindowState& state);
+  void placeSlots();
+  // Draws the cards again when the host laid them out since.
+  void redrawChrome();
 
   gfx::Size size_;
   double scale_ = 1;
   gfx::Appearance appearance_ = gfx::Appearance::light;
-  std::optional<ui::LaidOutNode> tree_;
-  gfx::Image chrome_;
-  std::unique_ptr<gfx::Canvas> frame_;
+  Dispatch dispatch_;
+  std::optional<ui::ViewHost> host_;
+  bool chromeStale_ = true;  // the host laid the cards out since they were drawn
+  std::unique_ptr<gfx::Canvas> chrome_;
+  std::uint64_t chromeVersion_ = 0;
   Slot now_, cities_;
   // What the previews were built from, to tell when they must be rebuilt.
   struct Built {

@@ -1,9 +1,11 @@
-// The window's content as a view tree: the card of saved places with the
-// unit, the search results, and the preview card whose two widget slots the
-// window fills with live widgets. Clickable parts carry an action name
-// ("select:<id>", "add:<index>", "unit:fahrenheit", ...).
+// The window's content as a view tree built from the app's controls: the
+// card of saved places with the unit, the search results, and the preview
+// card whose two widget slots the window fills with live widgets. Every
+// control hands its action name ("select:<id>", "add:<index>",
+// "unit:fahrenheit", ...) to the dispatcher and carries it in the tree.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,10 +25,10 @@ inline constexpr double contentHeight = 680;
 // The size the Cities widget is previewed in.
 inline constexpr ui::WidgetFamily citiesPreviewFamily = ui::WidgetFamily::systemMedium;
 
-ui::View windowContent(const WindowState& state);
+// Runs the action a control names.
+using Dispatch = std::function<void(const std::string& action)>;
 
-// The action of the clickable part under `point` of a laid-out content tree.
-std::optional<std::string> actionAt(const ui::LaidOutNode& root, gfx::Point point);
+ui::View windowContent(const WindowState& state, const Dispatch& dispatch = nullptr);
 
 // Where the slot for "now" or "cities" lies in a laid-out content tree.
 std::optional<gfx::Rect> previewSlot(const ui::LaidOutNode& root, const std::string& widget);

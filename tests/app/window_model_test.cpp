@@ -65,6 +65,9 @@ BriselEntry entryFor(std::vector<Place> places, bool withForecast, bool stale = 
 
 class WindowModelTest : public ::testing::Test {
  protected:
+  // No worker may outlive the test: the process would end under it.
+  void TearDown() override { EXPECT_TRUE(WindowModel::waitForWorkers(10s)); }
+
   std::shared_ptr<WindowModel> make(WindowModel::Services services) {
     // Workers are detached and may post after the test has ended, so the
     // mailbox they post to lives as long as the last of them.

@@ -13,6 +13,7 @@
 #include "platform/graphics/cairo_support.hpp"
 #include "platform/graphics/recording.hpp"
 #include "platform/graphics/render.hpp"
+#include "platform/graphics/shadow.hpp"
 #include "support/pixels.hpp"
 #include "support/support.hpp"
 
@@ -599,6 +600,25 @@ TEST(Render, ImagesComeBackFromTheirBytes) {
   EXPECT_EQ(back.size().width, 1.5);
   EXPECT_TRUE(Image::fromRGBABytes(3, 3, drawn.rgbaBytes()).isEmpty());  // too few bytes
   EXPECT_TRUE(Image::fromRGBABytes(0, 2, {}).isEmpty());
+}
+
+// Shadows are kept between frames by what cast them: the same caster gives
+// the same shadow, another caster of the same size its own.
+TEST(Shadow, FollowsTheShapeThatCastsIt) {
+  const Shadow soft{RGBA{0, 0, 0, 0.5}, 8, 0, 4};
+  const Rect bounds{20, 20, 40, 40};
+  auto cast = [&](const Path& shape) {
+    return render({80, 90}, [&](GraphicsContext& ctx, Size) {
+      drawShadow(ctx, bounds, soft, [&](GraphicsContext& c) { c.fill(shape, Color::white()); });
+    });
+  };
+  const Image square = cast(Path::rect(bounds));
+  const Image disc = cast(Path::ellipse(bounds));
+  // Under a corner of the square (moved down by the offset), outside the disc.
+  const Pixel squareCorner = pixelAt(square, 58, 62), discCorner = pixelAt(disc, 58, 62);
+  EXPECT_GT(squareCorner[3], discCorner[3] + 40);
+  EXPECT_EQ(cast(Path::rect(bounds)).rgbaBytes(), square.rgbaBytes());
+  EXPECT_EQ(cast(Path::ellipse(bounds)).rgbaBytes(), disc.rgbaBytes());
 }
 
 }  // namespace

@@ -72,6 +72,15 @@ TEST(Stack, RowsWithUnlimitedHeightShareWhatTheHeaderLeaves) {
   EXPECT_DOUBLE_EQ(root.children[3].frame.maxY(), 200);
 }
 
+TEST(Stack, AFixedSizeRowKeepsItsContentHeightAndLeavesTheRestToTheOthers) {
+  // A card that would fill any height, fixed to its content's, above one
+  // that fills what is left.
+  auto card = box(10, 30).frame({.maxHeight = infinity});
+  auto root = lay(VStack(HorizontalAlignment::leading, 0, {card.fixedSize(false, true), card}), {0, 0, 100, 200});
+  EXPECT_EQ(root.children[0].frame, (gfx::Rect{0, 0, 10, 30}));
+  EXPECT_EQ(root.children[1].frame, (gfx::Rect{0, 30, 10, 170}));
+}
+
 TEST(Frame, FixedFrameAlignsItsChild) {
   struct Case {
     Alignment alignment;

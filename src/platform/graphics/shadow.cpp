@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <list>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/graphics/cairo_support.hpp"
@@ -44,6 +47,56 @@ std::vector<int> boxRadii(double sigma) {
   return radii;
 }
 
+// Blurred shadows by what cast them. A window draws the same cards frame
+// after frame while a control on them animates; the blur is most of a
+// card's cost, and the card's coverage does not change.
+class ShadowCache {
+ public:
+  struct Key {
+    int width, height;
+    double scale, sigma;
+    RGBA color;
+    std::uint64_t coverage;  // a hash of the coverage's alpha
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Image> find(const Key& key) {
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->key == key) {
+        entries_.splice(entries_.begin(), entries_, it);
+        return it->image;
+      }
+    return std::nullopt;
+  }
+  void keep(const Key& key, const Image& image) {
+    const std::size_t bytes = std::size_t(key.width) * key.height * 4;
+    if (bytes > limit) return;
+    std::lock_guard lock(mutex_);
+    entries_.push_front({key, image, bytes});
+    bytes_ += bytes;
+    while (bytes_ > limit) {
+      bytes_ -= entries_.back().bytes;
+      entries_.pop_back();
+    }
+  }
+
+ private:
+  static constexpr std::size_t limit = 16u << 20;
+  struct Entry {
+    Key key;
+    Image image;
+    std::size_t bytes;
+  };
+  std::mutex mutex_;
+  std::list<Entry> entries_;
+  std::size_t bytes_ = 0;
+};
+
+ShadowCache& shadowCache() {
+  static ShadowCache cache;
+  return cache;
+}
+
 }  // namespace
 
 void drawShadow(GraphicsContext& ctx, Rect bounds, const Shadow& shadow,
@@ -61,11 +114,25 @@ void drawShadow(GraphicsContext& ctx, Rect bounds, const Shadow& shadow,
   c.clip(Path::rect({margin, margin, bounds.width, bounds.height}));
   c.translateBy(-area.x, -area.y);
   content(c);
-  const Image picture = coverage.image();
-  const int w = picture.pixelWidth(), h = picture.pixelHeight();
-  const auto bytes = picture.rgbaBytes();
+  // Premultiplied native words: alpha is the top byte.
+  const Canvas::Pixels px = coverage.pixels();
+  const int w = px.width, h = px.height;
   std::vector<float> alpha(static_cast<std::size_t>(w) * h);
-  for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = bytes[i * 4 + 3] / 255.0f;
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a over the alpha bytes
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(px.data + static_cast<std::ptrdiff_t>(y) * px.stride);
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t a = row[x] >> 24;
+      hash = (hash ^ a) * 1099511628211ull;
+      alpha[static_cast<std::size_t>(y) * w + x] = a / 255.0f;
+    }
+  }
+  const Rect placed{area.x + shadow.x, area.y + shadow.y, area.width, area.height};
+  const ShadowCache::Key key{w, h, scale, sigma, shadow.color, hash};
+  if (auto cached = shadowCache().find(key)) {
+    ctx.draw(*cached, placed);
+    return;
+  }
   for (int r : boxRadii(sigma * scale)) {
     boxBlur(alpha, w, h, r, true);
     boxBlur(alpha, w, h, r, false);
@@ -81,13 +148,15 @@ void drawShadow(GraphicsContext& ctx, Rect bounds, const Shadow& shadow,
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < w; ++x) {
       const double a = std::clamp(static_cast<double>(alpha[static_cast<std::size_t>(y) * w + x]), 0.0, 1.0) * k.alpha;
-      auto channel = [a](double v) { return static_cast<std::uint32_t>(std::lround(v * a * 255)); };
+      // Rounded half up, as every value is positive.
+      auto channel = [a](double v) { return static_cast<std::uint32_t>(v * a * 255 + 0.5); };
       row[x] = (channel(1) << 24) | (channel(k.red) << 16) | (channel(k.green) << 8) | channel(k.blue);
     }
   }
   cairo_surface_mark_dirty(surface.get());
-  ctx.draw(ImageAccess::adopt(std::move(surface), scale),
-           {area.x + shadow.x, area.y + shadow.y, area.width, area.height});
+  const Image image = ImageAccess::adopt(std::move(surface), scale);
+  shadowCache().keep(key, image);
+  ctx.draw(image, placed);
 }
 
 }  // namespace brisel::gfx

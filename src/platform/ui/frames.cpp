@@ -109,8 +109,34 @@ class PaddingNode final : public Node {
   EdgeInsets insets_;
 };
 
+// The child at its ideal size along the fixed axes, whatever it is offered.
+class FixedSizeNode final : public Node {
+ public:
+  FixedSizeNode(View child, bool horizontal, bool vertical)
+      : child_(std::move(child)), horizontal_(horizontal), vertical_(vertical) {}
+  gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override {
+    return ctx.sizeThatFits(child_.node(), childProposal(p));
+  }
+  void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
+    out.type = "fixedSize";
+    out.attributes["horizontal"] = horizontal_;
+    out.attributes["vertical"] = vertical_;
+    out.children.push_back(ctx.place(child_.node(), childProposal(p), out.frame.origin()));
+  }
+
+ private:
+  ProposedSize childProposal(ProposedSize p) const {
+    return {horizontal_ ? std::nullopt : p.width, vertical_ ? std::nullopt : p.height};
+  }
+  View child_;
+  bool horizontal_, vertical_;
+};
+
 }  // namespace
 
+View View::fixedSize(bool horizontal, bool vertical) const {
+  return View(std::make_shared<FixedSizeNode>(*this, horizontal, vertical));
+}
 View View::frame(std::optional<double> width, std::optional<double> height, Alignment alignment) const {
   return View(std::make_shared<FixedFrameNode>(*this, width, height, alignment));
 }

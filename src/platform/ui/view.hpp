@@ -67,6 +67,9 @@ class View {
     Alignment alignment = Alignment::center();
   };
   View frame(const FlexibleFrame& frame) const;
+  // The view at its ideal size along the chosen axes, whatever its parent
+  // offers: a card as tall as its content in a column that would stretch it.
+  View fixedSize(bool horizontal = true, bool vertical = true) const;
   View padding(EdgeInsets insets) const;
   View padding(double all) const { return padding(EdgeInsets{all, all, all, all}); }
   // Moves the drawing without changing the layout.

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# brisel-app's window with six saved places on a private X server (Xvfb),
+# against the local forecast server: CPU while the live sky runs, CPU while
+# the window is hidden, and peak memory, from /proc/<pid>/stat and status.
+#   bench/window_usage.sh [SECONDS]
+# CPU is the share of one core over SECONDS (default 10) of each phase.
+set -euo pipefail
+seconds=${1:-10}
+bench_dir=$(cd "$(dirname "$0")" && pwd)
+APP=${APP:-$bench_dir/../build/bin/brisel_app_e2e}
+APP_PORT=${APP_PORT:-47392}
+[ -x "$APP" ] || { echo "no program at $APP (build the brisel_app_e2e target)" >&2; exit 2; }
+
+# The forecast server and the five places of the render measurements, and a
+# sixth place added as a user would.
+BRISEL=$APP BRISEL_PORT=$APP_PORT source "$bench_dir/render_env.sh"
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=
+trap 'kill $app $server $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+XDG_DATA_HOME=$work/data "$APP" places add --lat 35.6895 --lon 139.6917 --name Tokyo --country Japan >/dev/null
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
+sleep 1
+
+export DISPLAY=$display GDK_BACKEND=x11 GSK_RENDERER=cairo HOME=$work XDG_DATA_HOME=$work/data \
+  XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+dbus-run-session -- "$APP" >/dev/null 2>&1 &
+app=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^Brisel$' 2>/dev/null | head -1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the window did not show" >&2; exit 1; }
+pid=$(pgrep -n -f "$(basename "$APP")$")
+sleep 3  # the forecasts come in and the previews are built
+
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+share() {
+  local before after
+  before=$(ticks)
+  sleep "$seconds"
+  after=$(ticks)
+  awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f %% of a core", 100 * t / hz / s }'
+}
+echo "live sky (medium Now widget and Cities): $(share)"
+# Unmapped is iconified to X (Xvfb has no window manager to minimise it).
+xdotool windowunmap "$window"
+sleep 1
+echo "hidden: $(share)"
+awk '/^(VmHWM|RssAnon|RssFile)/ { printf "%s %.1f MiB  ", $1, $2 / 1024 } END { print "" }' "/proc/$pid/status"

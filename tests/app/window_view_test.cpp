@@ -1,0 +1,98 @@
+// The window's cards without GTK: every control, clicked through the view
+// host where it is drawn, hands its own action to the dispatcher; and the
+// cards ask for frames only while something on them moves.
+#include <gtest/gtest.h>
+
+#include "app/window_painter.hpp"
+#include "app/window_view.hpp"
+#include "platform/ui/interaction.hpp"
+
+namespace brisel::app {
+namespace {
+
+Place place(const std::string& name, double lat, double lon) { return Place{name, std::nullopt, std::nullopt, lat, lon, false}; }
+
+// Three saved places, the middle one selected, and two search results of
+// which the second is saved already.
+WindowState sampleState() {
+  WindowState s;
+  s.snapshot.places = {place("Graz", 47, 15), place("Linz", 48, 14), place("Wels", 48.1, 14.1)};
+  s.snapshot.selectedID = s.snapshot.places[1].id();
+  s.query = "Gr";
+  s.results = {place("Gries", 47.5, 11.5), s.snapshot.places[0]};
+  return s;
+}
+
+const gfx::Rect bounds{0, 0, contentWidth, contentHeight};
+
+TEST(WindowContent, EveryControlDispatchesItsOwnAction) {
+  std::vector<std::string> dispatched;
+  ui::ViewHost host(bounds);
+  host.show(windowContent(sampleState(), [&](const std::string& action) { dispatched.push_back(action); }), 0);
+
+  std::vector<std::pair<std::string, gfx::Rect>> controls;
+  for (const auto* node : host.tree().find([](const ui::LaidOutNode& n) { return n.type == "Action"; }))
+    controls.emplace_back(node->attributes["action"].get<std::string>(), node->frame);
+  std::vector<std::string> names;
+  for (const auto& [name, _] : controls) names.push_back(name);
+  const std::string graz = "47.000,15.000", linz = "48.000,14.000", wels = "48.100,14.100";
+  // No way up from the top, none down from the bottom; a saved result has
+  // nothing to add.
+  EXPECT_EQ(names, (std::vector<std::string>{"refresh", "select:" + graz, "down:" + graz, "remove:" + graz,
+                                             "select:" + linz, "up:" + linz, "down:" + linz, "remove:" + linz,
+                                             "select:" + wels, "up:" + wels, "remove:" + wels,
+                                             "unit:celsius", "unit:fahrenheit", "add:0",
+                                             "size:small", "size:medium", "size:large"}));
+
+  for (const auto& [name, frame] : controls) {
+    dispatched.clear();
+    EXPECT_TRUE(host.click({frame.midX(), frame.midY()}, 1)) << name;
+    EXPECT_EQ(dispatched, std::vector<std::string>{name});
+  }
+  // A press that is released elsewhere does nothing.
+  dispatched.clear();
+  host.pointerDown({controls[0].second.midX(), controls[0].second.midY()}, 2);
+  host.pointerUp({1, 1}, 2);
+  EXPECT_TRUE(dispatched.empty());
+}
+
+// The window's frame clock runs while the painter says something moves, so
+// that must end when the motion does.
+TEST(WindowContent, AnimatesOnlyWhileSomethingMoves) {
+  WindowPainter painter;
+  painter.setSize({contentWidth, contentHeight}, 1);
+  WindowState s = sampleState();
+  painter.update(s, 0);
+  EXPECT_FALSE(painter.isAnimating(0));
+  EXPECT_FALSE(painter.previewsLive());  // no forecast yet: no sky to move
+
+  s.searching = true;  // placeholders breathe for as long as the search runs
+  painter.update(s, 1);
+  EXPECT_TRUE(painter.isAnimating(60));
+  s.searching = false;
+  painter.update(s, 60);
+  EXPECT_FALSE(painter.isAnimating(60));
+
+  s.fetching = true;  // the refresh button spins until the fetch is back
+  painter.update(s, 70);
+  EXPECT_TRUE(painter.isAnimating(130));
+  s.fetching = false;
+  painter.update(s, 130);
+  EXPECT_TRUE(painter.isAnimating(130.1));  // winding down
+  EXPECT_FALSE(painter.isAnimating(131));
+
+  // Frames of standing cards leave their pixels alone, so the window need
+  // not hand them over again.
+  ASSERT_NE(painter.paintChrome(131), nullptr);
+  const auto version = painter.chromeVersion();
+  painter.paintChrome(132);
+  EXPECT_EQ(painter.chromeVersion(), version);
+  s.searching = true;
+  painter.update(s, 133);
+  painter.paintChrome(133);
+  painter.paintChrome(133.1);
+  EXPECT_EQ(painter.chromeVersion(), version + 2);
+}
+
+}  // namespace
+}  // namespace brisel::app
