@@ -178,7 +178,7 @@ std::unique_ptr<PangoLayout, GObjectUnref> naturalLayout(const std::string& text
 
 // What setting a text produced; layouts are shared, never changed once set.
 struct Setting {
-  std::shared_ptr<const TextLayout::Shaped> shaped;
+  std::shared_ptr<const TextLayoutAccess::Shaped> shaped;
   Size size;
   bool truncated = false;
   double natural = 0;  // the width of the text in its own lines
@@ -195,7 +195,7 @@ Setting finish(std::unique_ptr<PangoLayout, GObjectUnref> owned, const LineBox& 
   out.truncated = truncated;
   out.natural = natural;
   out.lines = lines;
-  out.shaped = std::make_shared<const TextLayout::Shaped>(TextLayout::Shaped{std::move(owned), top});
+  out.shaped = std::make_shared<const TextLayoutAccess::Shaped>(TextLayoutAccess::Shaped{std::move(owned), top});
   return out;
 }
 

@@ -43,10 +43,9 @@ class TextLayout {
   bool isTruncated() const { return truncated_; }
   bool isEmpty() const { return !shaped_; }
 
-  struct Shaped;  // the text engine's layout, shared by copies and never changed
-
  private:
   friend struct TextLayoutAccess;
+  struct Shaped;  // the text engine's layout
   std::shared_ptr<const Shaped> shaped_;
   std::string text_;
   Font font_;
