@@ -93,37 +93,3 @@ void BM_DrawSymbol(benchmark::State& state) {
 BENCHMARK(BM_DrawSymbol)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-namespace {
-void BM_TmpNoShades(benchmark::State& state) {
-  auto w = ui::renderWidget(widgetView(state), environment(state));
-  w.background.reset();
-  w.shades.clear();
-  for (auto _ : state) {
-    auto image = w.image();
-    benchmark::DoNotOptimize(image.pixelWidth());
-  }
-}
-BENCHMARK(BM_TmpNoShades)->Apply(families);
-void BM_TmpShadesOnly(benchmark::State& state) {
-  auto w = ui::renderWidget(widgetView(state), environment(state));
-  w.background.reset();
-  w.root = {};
-  state.counters["shades"] = w.shades.size();
-  for (auto _ : state) {
-    auto image = w.image();
-    benchmark::DoNotOptimize(image.pixelWidth());
-  }
-}
-BENCHMARK(BM_TmpShadesOnly)->Apply(families);
-void BM_TmpEmpty(benchmark::State& state) {
-  auto w = ui::renderWidget(widgetView(state), environment(state));
-  w.background.reset();
-  w.root = {};
-  w.shades.clear();
-  for (auto _ : state) {
-    auto image = w.image();
-    benchmark::DoNotOptimize(image.pixelWidth());
-  }
-}
-BENCHMARK(BM_TmpEmpty)->Apply(families);
-}
