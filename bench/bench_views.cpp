@@ -1,5 +1,7 @@
-// What one widget render costs: laying out a view tree (text shaping
-// included), and drawing the laid-out content at scale 2 without the sky.
+// What one widget render costs, per widget and family: laying out its view
+// tree (text shaping included), finding the shades that keep its texts
+// legible over the sky, and drawing the laid-out content at scale 2 without
+// the sky. The whole render (layout and shades) is measured too.
 #include <benchmark/benchmark.h>
 
 #include "platform/foundation/clock.hpp"
@@ -23,34 +25,65 @@ const BriselEntry& sample() {
   return e;
 }
 
-void BM_LayoutNow(benchmark::State& state) {
-  auto family = static_cast<ui::WidgetFamily>(state.range(0));
-  for (auto _ : state) {
-    auto w = ui::renderWidget(NowWidgetView::make(sample()), {family});
-    benchmark::DoNotOptimize(w.root.frame);
-  }
+// Argument 0 picks the widget (0 Now, 1 Cities), argument 1 the family.
+ui::View widgetView(const benchmark::State& state) {
+  return state.range(0) == 0 ? NowWidgetView::make(sample()) : CitiesWidgetView::make(sample(), std::nullopt, true);
 }
-BENCHMARK(BM_LayoutNow)->Arg(int(ui::WidgetFamily::systemSmall))->Arg(int(ui::WidgetFamily::systemMedium))
-    ->Arg(int(ui::WidgetFamily::systemLarge))->Unit(benchmark::kMicrosecond);
+ui::Environment environment(const benchmark::State& state) { return {static_cast<ui::WidgetFamily>(state.range(1))}; }
 
-void BM_LayoutCities(benchmark::State& state) {
+void families(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"cities", "family"});
+  for (auto f : {ui::WidgetFamily::systemSmall, ui::WidgetFamily::systemMedium, ui::WidgetFamily::systemLarge})
+    b->Args({0, int(f)});
+  for (auto f : {ui::WidgetFamily::systemMedium, ui::WidgetFamily::systemLarge}) b->Args({1, int(f)});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+// The view tree alone, in the area inside the content margins.
+void BM_Layout(benchmark::State& state) {
+  const ui::View view = widgetView(state);
+  const ui::Environment env = environment(state);
+  const gfx::Size size = ui::familySize(env.family);
+  const double m = ui::contentMargin(env.family);
   for (auto _ : state) {
-    auto w = ui::renderWidget(CitiesWidgetView::make(sample(), std::nullopt, true), {ui::WidgetFamily::systemLarge});
+    auto root = ui::layout(view, {m, m, size.width - 2 * m, size.height - 2 * m}, env);
+    benchmark::DoNotOptimize(root.frame);
+  }
+}
+BENCHMARK(BM_Layout)->Apply(families);
+
+// The shades: the sky and content shapes drawn at one pixel a point, and
+// every text and symbol measured against them.
+void BM_Shades(benchmark::State& state) {
+  const auto w = ui::renderWidget(widgetView(state), environment(state));
+  for (auto _ : state) {
+    auto shades = ui::contrast::shadesFor(w);
+    benchmark::DoNotOptimize(shades.data());
+  }
+}
+BENCHMARK(BM_Shades)->Apply(families);
+
+// What the render command asks for: layout, background and shades.
+void BM_RenderWidget(benchmark::State& state) {
+  const ui::View view = widgetView(state);
+  const ui::Environment env = environment(state);
+  for (auto _ : state) {
+    auto w = ui::renderWidget(view, env);
     benchmark::DoNotOptimize(w.root.frame);
   }
 }
-BENCHMARK(BM_LayoutCities)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderWidget)->Apply(families);
 
 // Content only: the container background (the sky) is benchmarked with the scene.
-void BM_DrawNowLargeContent(benchmark::State& state) {
-  auto w = ui::renderWidget(NowWidgetView::make(sample()), {ui::WidgetFamily::systemLarge});
+void BM_DrawContent(benchmark::State& state) {
+  auto w = ui::renderWidget(widgetView(state), environment(state));
   w.background.reset();
   for (auto _ : state) {
     auto image = w.image();
     benchmark::DoNotOptimize(image.pixelWidth());
   }
 }
-BENCHMARK(BM_DrawNowLargeContent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawContent)->Apply(families);
 
 void BM_DrawSymbol(benchmark::State& state) {
   gfx::Canvas canvas({32, 32}, 2);

@@ -72,23 +72,45 @@ TEST(Contrast, ADarkSkyGetsNoShade) {
   for (const auto& m : contrast::measure(dark)) EXPECT_GE(m.before, m.target) << m.what;
 }
 
-TEST(Contrast, TheShadeIsOneSoftLayerOfBlack) {
+TEST(Contrast, TheShadeIsOneSoftPictureOfBlack) {
   ContrastShade shade{"x", {10, 10, 40, 12}, 6, 0.5};
   gfx::Recording rec;
   shade.draw(rec.context);
   auto ops = rec.operations();
   ASSERT_EQ(ops.size(), 1u);
-  EXPECT_EQ(ops[0].kind, gfx::DrawOperation::Kind::layer);
-  EXPECT_DOUBLE_EQ(ops[0].state.opacity, 0.5);
+  EXPECT_EQ(ops[0].kind, gfx::DrawOperation::Kind::image);
   // Its full strength covers the rectangle, and it fades out beyond it.
-  auto image = gfx::renderImage({60, 40}, 1, [&](gfx::GraphicsContext& g, gfx::Size) { shade.draw(g); });
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    auto image = gfx::renderImage({60, 40}, scale, [&](gfx::GraphicsContext& g, gfx::Size) { shade.draw(g); });
+    auto bytes = image.rgbaBytes();
+    auto alpha = [&](double x, double y) {
+      const auto px = std::size_t(x * scale), py = std::size_t(y * scale);
+      return bytes[(py * std::size_t(image.pixelWidth()) + px) * 4 + 3] / 255.0;
+    };
+    EXPECT_NEAR(alpha(30, 16), 0.5, 0.01);
+    EXPECT_NEAR(alpha(11, 11), 0.5, 0.01);
+    EXPECT_LT(alpha(6, 16), 0.5);
+    EXPECT_GT(alpha(6, 16), 0);
+    EXPECT_EQ(alpha(2, 2), 0);
+  }
+}
+
+// Shades of neighbouring lines overlap in their fades and may overlap in
+// full: where they do the sky takes the strongest, never the two together.
+TEST(Contrast, OverlappingShadesDarkenOnce) {
+  const std::vector<ContrastShade> shades{{"a", {10, 10, 40, 12}, 6, 0.5}, {"b", {10, 16, 40, 12}, 6, 0.3}};
+  auto image = gfx::renderImage({60, 50}, 2, [&](gfx::GraphicsContext& g, gfx::Size) {
+    g.fill(gfx::Path::rect({0, 0, 60, 50}), gfx::RGBA{1, 1, 1, 1});
+    drawShades(g, shades);
+  });
   auto bytes = image.rgbaBytes();
-  auto alpha = [&](int x, int y) { return bytes[(std::size_t(y) * 60 + std::size_t(x)) * 4 + 3] / 255.0; };
-  EXPECT_NEAR(alpha(30, 16), 0.5, 0.01);
-  EXPECT_NEAR(alpha(11, 11), 0.5, 0.01);
-  EXPECT_LT(alpha(6, 16), 0.5);
-  EXPECT_GT(alpha(6, 16), 0);
-  EXPECT_EQ(alpha(2, 2), 0);
+  auto grey = [&](int x, int y) { return bytes[(std::size_t(y) * 2 * 120 + std::size_t(x) * 2) * 4] / 255.0; };
+  EXPECT_NEAR(grey(30, 19), 0.5, 0.01);  // in both: the stronger alone
+  EXPECT_NEAR(grey(30, 12), 0.5, 0.01);  // in the first only
+  EXPECT_NEAR(grey(30, 26), 0.7, 0.01);  // in the second only
+  EXPECT_EQ(grey(2, 2), 1);
+  EXPECT_EQ(bytes[3], 255);  // the sky stays opaque
 }
 
 }  // namespace

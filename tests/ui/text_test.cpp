@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/graphics/render.hpp"
 #include "platform/graphics/text_layout.hpp"
 #include "platform/ui/layout.hpp"
@@ -168,6 +170,65 @@ TEST(Text, LettersSitInsideTheirLineBox) {
       EXPECT_LE(ink.maxY(), t.size().height + 0.05 * size) << sample << " " << size;
     }
   }
+}
+
+// Settings are kept and shared between layouts: one text set under other
+// bounds, in another font or with other tracking is a setting of its own,
+// and wrapping or cutting it never changes a setting handed out before.
+TEST(Text, ASettingNeverStandsInForAnother) {
+  const auto alone = [](gfx::TextLayout t) { return std::make_pair(t.size(), t.lines()); };
+  gfx::Font bold = condensed(13);
+  bold.weight = gfx::FontWeight::bold;
+  struct Case {
+    const char* what;
+    gfx::Font font;
+    double tracking;
+    gfx::TextBounds bounds;
+  } cases[] = {
+      {"natural", condensed(13), 0, {}},
+      {"wrapped", condensed(13), 0, {120.0}},
+      {"narrower", condensed(13), 0, {90.0}},
+      {"cut", condensed(13), 0, {120.0, std::nullopt, 1}},
+      {"cut to two", condensed(13), 0, {120.0, std::nullopt, 2}},
+      {"cut by height", condensed(13), 0, {150.0, 35.0}},
+      {"larger", condensed(14), 0, {}},
+      {"bold", bold, 0, {}},
+      {"tracked", condensed(13), 1, {}},
+  };
+  std::vector<std::pair<gfx::Size, std::vector<std::string>>> first;
+  std::vector<gfx::TextLayout> kept;
+  for (const auto& c : cases) {
+    kept.emplace_back(longText, c.font, c.tracking, c.bounds);
+    first.push_back(alone(kept.back()));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    // The layouts made first are unchanged by all that were made after them.
+    EXPECT_EQ(alone(kept[i]), first[i]);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(first[i], first[j]) << cases[j].what;
+  }
+  EXPECT_EQ(first[0].second.size(), 1u);
+  EXPECT_TRUE(gfx::TextLayout(longText, condensed(13), 0, {120.0, std::nullopt, 1}).isTruncated());
+  EXPECT_FALSE(gfx::TextLayout(longText, condensed(13), 0, {120.0}).isTruncated());
+}
+
+// The host may lay widgets out on several threads at once.
+TEST(Text, SetsTheSameOnSeveralThreadsAtOnce) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 40; ++i) texts.push_back(std::to_string(i * 7) + "° " + longText.substr(0, std::size_t(i)));
+  auto sizes = [&] {
+    std::vector<gfx::Size> out;
+    for (int round = 0; round < 3; ++round)
+      for (const auto& t : texts) out.push_back(gfx::TextLayout(t, condensed(13), 0, {100.0, std::nullopt, 2}).size());
+    return out;
+  };
+  const auto expected = sizes();
+  std::vector<gfx::Size> a, b;
+  std::thread one([&] { a = sizes(); }), two([&] { b = sizes(); });
+  one.join();
+  two.join();
+  EXPECT_EQ(a, expected);
+  EXPECT_EQ(b, expected);
 }
 
 }  // namespace

@@ -156,44 +156,128 @@ PangoLayout* TextLayoutAccess::layout(const TextLayout& text) {
 
 double TextLayoutAccess::top(const TextLayout& text) { return text.shaped_ ? text.shaped_->top : 0; }
 
-TextLayout::TextLayout(std::string text, Font font, double tracking, TextBounds bounds)
-    : text_(std::move(text)), font_(std::move(font)), tracking_(tracking) {
+namespace {
+
+// A text in its own lines, as Pango sets it without a width.
+std::unique_ptr<PangoLayout, GObjectUnref> naturalLayout(const std::string& text, const Font& font, double tracking) {
   std::unique_ptr<PangoLayout, GObjectUnref> owned(pango_layout_new(context()));
   PangoLayout* layout = owned.get();
   // Plain text only: names and headlines come from users and services.
-  pango_layout_set_text(layout, text_.c_str(), -1);
-  pango_layout_set_font_description(layout, description(font_).get());
+  pango_layout_set_text(layout, text.c_str(), -1);
+  pango_layout_set_font_description(layout, description(font).get());
   std::unique_ptr<PangoAttrList, AttrListUnref> attrs(pango_attr_list_new());
-  if (tracking_ != 0)
-    pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(static_cast<int>(tracking_ * PANGO_SCALE)));
-  if (font_.monospacedDigits) pango_attr_list_insert(attrs.get(), pango_attr_font_features_new("tnum"));
+  if (tracking != 0)
+    pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(static_cast<int>(tracking * PANGO_SCALE)));
+  if (font.monospacedDigits) pango_attr_list_insert(attrs.get(), pango_attr_font_features_new("tnum"));
   // Names are shown as written: a long word breaks without a hyphen.
   pango_attr_list_insert(attrs.get(), pango_attr_insert_hyphens_new(FALSE));
   pango_layout_set_attributes(layout, attrs.get());
-  const LineBox box = lineBox(font_);
-  spaceLines(layout, box);
+  spaceLines(layout, lineBox(font));
+  return owned;
+}
 
-  const double natural = logicalWidth(layout);
+// What setting a text produced; layouts are shared, never changed once set.
+struct Setting {
+  std::shared_ptr<const TextLayoutAccess::Shaped> shaped;
+  Size size;
+  bool truncated = false;
+  double natural = 0;  // the width of the text in its own lines
+  int lines = 0;
+};
+
+Setting finish(std::unique_ptr<PangoLayout, GObjectUnref> owned, const LineBox& box, double natural, bool truncated) {
+  PangoLayout* layout = owned.get();
+  const int lines = pango_layout_get_line_count(layout);
+  const double firstBaseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+  const double top = firstBaseline - box.ascent;
+  Setting out;
+  out.size = {std::min(logicalWidth(layout), natural), lines * box.height()};
+  out.truncated = truncated;
+  out.natural = natural;
+  out.lines = lines;
+  out.shaped = std::make_shared<const TextLayoutAccess::Shaped>(TextLayoutAccess::Shaped{std::move(owned), top});
+  return out;
+}
+
+// Shaping is most of what a layout pass costs, and a pass asks for the same
+// text under many proposals, then again to place and draw it. Settings are
+// kept per thread, like the Pango context they are made in: a text in its
+// own lines, and the same text wrapped at a width (in Pango units) and cut
+// to a number of lines. A cache that outgrows its bound starts over.
+class SettingCache {
+ public:
+  // Called before a lookup, never between two that depend on each other.
+  void trim() {
+    if (natural_.size() + wrapped_.size() < bound) return;
+    wrapped_.clear();
+    natural_.clear();
+  }
+
+  const Setting& natural(const std::string& text, const Font& font, double tracking) {
+    NaturalKey key{text, font.family, font.weight, font.stretch, font.size, font.monospacedDigits, tracking};
+    if (auto it = natural_.find(key); it != natural_.end()) return it->second;
+    auto owned = naturalLayout(text, font, tracking);
+    const double width = logicalWidth(owned.get());
+    return natural_.emplace(std::move(key), finish(std::move(owned), lineBox(font), width, false)).first->second;
+  }
+
+  const Setting& wrapped(const std::string& text, const Font& font, double tracking, const Setting& natural,
+                         int width, int limit) {
+    WrappedKey key{natural.shaped.get(), width, limit};
+    if (auto it = wrapped_.find(key); it != wrapped_.end()) return it->second;
+    auto owned = naturalLayout(text, font, tracking);
+    PangoLayout* layout = owned.get();
+    pango_layout_set_width(layout, width);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    bool truncated = false;
+    if (pango_layout_get_line_count(layout) > limit) {
+      ellipsize(layout, text, limit);
+      truncated = true;
+    }
+    Setting setting = finish(std::move(owned), lineBox(font), natural.natural, truncated);
+    return wrapped_.emplace(key, std::move(setting)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t bound = 1024;
+  using NaturalKey = std::tuple<std::string, std::string, FontWeight, FontStretch, double, bool, double>;
+  // The natural setting stands for its text, font and tracking; it stays
+  // alive in the cache for as long as settings derived from it do.
+  using WrappedKey = std::tuple<const void*, int, int>;
+
+  std::map<NaturalKey, Setting> natural_;
+  std::map<WrappedKey, Setting> wrapped_;
+};
+
+SettingCache& settings() {
+  thread_local SettingCache cache;
+  return cache;
+}
+
+}  // namespace
+
+TextLayout::TextLayout(std::string text, Font font, double tracking, TextBounds bounds)
+    : text_(std::move(text)), font_(std::move(font)), tracking_(tracking) {
+  SettingCache& cache = settings();
+  cache.trim();
+  const Setting& natural = cache.natural(text_, font_, tracking_);
+  const LineBox box = lineBox(font_);
   // A limit never makes the text taller than the height it is offered, but
   // one line always shows.
   int limit = bounds.lineLimit ? std::max(1, *bounds.lineLimit) : std::numeric_limits<int>::max();
   if (bounds.height && std::isfinite(*bounds.height) && box.height() > 0)
     limit = std::min(limit, std::max(1, int(std::floor(*bounds.height / box.height() + 1e-6))));
-  const bool fitsWidth = !bounds.width || !std::isfinite(*bounds.width) || *bounds.width >= natural - 1e-6;
-  if (!fitsWidth || pango_layout_get_line_count(layout) > limit) {
-    const double width = fitsWidth ? natural : std::max(0.0, *bounds.width);
-    pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    if (pango_layout_get_line_count(layout) > limit) {
-      ellipsize(layout, text_, limit);
-      truncated_ = true;
-    }
+  const bool fitsWidth =
+      !bounds.width || !std::isfinite(*bounds.width) || *bounds.width >= natural.natural - 1e-6;
+  const Setting* setting = &natural;
+  if (!fitsWidth || natural.lines > limit) {
+    const double width = fitsWidth ? natural.natural : std::max(0.0, *bounds.width);
+    setting = &cache.wrapped(text_, font_, tracking_, natural, static_cast<int>(std::floor(width * PANGO_SCALE)),
+                             limit);
   }
-  const int lines = pango_layout_get_line_count(layout);
-  const double firstBaseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
-  const double top = firstBaseline - box.ascent;
-  size_ = {std::min(logicalWidth(layout), natural), lines * box.height()};
-  shaped_ = std::make_shared<const Shaped>(Shaped{std::move(owned), top});
+  shaped_ = setting->shaped;
+  size_ = setting->size;
+  truncated_ = setting->truncated;
 }
 
 std::vector<std::string> TextLayout::lines() const {

@@ -9,6 +9,7 @@
 namespace brisel::gfx {
 
 struct TextLayoutAccess {
+  using Shaped = TextLayout::Shaped;
   // Null for an empty layout.
   static PangoLayout* layout(const TextLayout& text);
   // How far below the layout's top its first line box starts, in points:

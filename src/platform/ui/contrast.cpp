@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "platform/graphics/image.hpp"
 #include "platform/ui/render.hpp"
 
 namespace brisel::ui {
@@ -139,71 +142,79 @@ nlohmann::ordered_json ContrastShade::json() const {
           {"opacity", r(opacity)}};
 }
 
-void ContrastShade::draw(gfx::GraphicsContext& ctx) const {
-  if (!(opacity > 0)) return;
-  const gfx::Rect outer{rect.x - feather, rect.y - feather, rect.width + 2 * feather, rect.height + 2 * feather};
-  // Black that fades to nothing over the feather along one axis, eased at
-  // both ends (smoothstep) so that the shade has no visible edge.
-  auto ramp = [this](double length, double inside, double outside) {
-    const double f = std::min(0.5, feather / length);
-    std::vector<gfx::GradientStop> stops;
-    for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-      const double s = t * t * (3 - 2 * t);
-      stops.push_back({gfx::Color::black(outside + (inside - outside) * s), f * t});
-    }
-    for (double t : {1.0, 0.75, 0.5, 0.25, 0.0}) {
-      const double s = t * t * (3 - 2 * t);
-      stops.push_back({gfx::Color::black(outside + (inside - outside) * s), 1 - f * t});
-    }
-    return gfx::Gradient(std::move(stops));
-  };
-  gfx::GraphicsContext g = ctx;
-  g.setOpacity(ctx.opacity() * opacity);
-  // Clipped to where it draws, so its layer is only as large as the shade.
-  g.clip(gfx::Path::rect(outer));
-  // One soft box from two ramps: the horizontal one drawn, the vertical one
-  // erasing its edges, so the corners fade in both directions without seams.
-  g.drawLayer([&](gfx::GraphicsContext& layer) {
-    const auto box = gfx::Path::rect(outer);
-    layer.fill(box, gfx::Shading::linear(ramp(outer.width, 1, 0), {outer.x, 0}, {outer.maxX(), 0}));
-    gfx::GraphicsContext cut = layer;
-    cut.setBlendMode(gfx::BlendMode::destinationOut);
-    cut.fill(box, gfx::Shading::linear(ramp(outer.height, 0, 1), {0, outer.y}, {0, outer.maxY()}));
-  });
+void ContrastShade::draw(gfx::GraphicsContext& ctx) const { drawShades(ctx, {*this}); }
+
+namespace {
+
+// How much of a shade's strength shows at `t` along one side of its box
+// (0 and 1 are the ends): none at the ends, all of it `feather` points in,
+// eased in between (smoothstep at each quarter, straight between them). The
+// position goes in the 512 steps a gradient table has, so the shade keeps
+// the look it had as a gradient fill.
+double fade(double t, double length, double feather) {
+  if (!(t >= 0 && t <= 1)) return 0;
+  const double f = length > 0 ? std::min(0.5, feather / length) : 0;
+  if (!(f > 0)) return 1;
+  t = std::round(t * 511) / 511;
+  const double u = std::min(t, 1 - t) / f;
+  if (u >= 1) return 1;
+  auto smooth = [](double x) { return x * x * (3 - 2 * x); };
+  const double q = u * 4, step = std::floor(q);
+  return smooth(step / 4) + (smooth((step + 1) / 4) - smooth(step / 4)) * (q - step);
 }
 
+gfx::Rect outerRect(const ContrastShade& s) {
+  return {s.rect.x - s.feather, s.rect.y - s.feather, s.rect.width + 2 * s.feather, s.rect.height + 2 * s.feather};
+}
+
+}  // namespace
+
 void drawShades(gfx::GraphicsContext& ctx, const std::vector<ContrastShade>& shades) {
-  if (shades.empty()) return;
-  auto outer = [](const ContrastShade& s) {
-    return gfx::Rect{s.rect.x - s.feather, s.rect.y - s.feather, s.rect.width + 2 * s.feather,
-                     s.rect.height + 2 * s.feather};
-  };
-  gfx::Rect all = outer(shades.front());
-  for (const auto& s : shades) {
-    const gfx::Rect r = outer(s);
+  std::vector<ContrastShade> shown;
+  for (const auto& s : shades)
+    if (s.opacity > 0 && s.rect.width + 2 * s.feather > 0 && s.rect.height + 2 * s.feather > 0) shown.push_back(s);
+  if (shown.empty()) return;
+  gfx::Rect all = outerRect(shown.front());
+  for (const auto& s : shown) {
+    const gfx::Rect r = outerRect(s);
     const double x = std::min(all.x, r.x), y = std::min(all.y, r.y);
     all = {x, y, std::max(all.maxX(), r.maxX()) - x, std::max(all.maxY(), r.maxY()) - y};
   }
-  // White darkened by each shade, the darkest kept at every point, then
-  // multiplied into what lies below: the same as the strongest shade alone.
-  // Every layer is clipped to what it covers: a layer as large as the
-  // widget for each shade made a render spend most of its time clearing and
-  // compositing empty pixels.
-  gfx::GraphicsContext g = ctx;
-  g.setBlendMode(gfx::BlendMode::multiply);
-  g.clip(gfx::Path::rect(all));
-  g.drawLayer([&](gfx::GraphicsContext& layer) {
-    layer.fill(gfx::Path::rect(all), gfx::Color::white());
-    for (const auto& s : shades) {
-      gfx::GraphicsContext darker = layer;
-      darker.clip(gfx::Path::rect(outer(s)));
-      darker.setBlendMode(gfx::BlendMode::darken);
-      darker.drawLayer([&](gfx::GraphicsContext& one) {
-        one.fill(gfx::Path::rect(outer(s)), gfx::Color::white());
-        s.draw(one);
-      });
+  // Black at the strongest shade over each point, drawn as one picture of
+  // the device's pixels: neighbouring shades meet without darkening twice.
+  // Over the opaque sky this is the sky multiplied by the darkest of the
+  // shades drawn on white. Made pixel by pixel here, as layers (three for
+  // each shade, blended in modes the rasteriser has no fast paths for) they
+  // were most of what drawing the content cost.
+  const gfx::AffineTransform& m = ctx.transform();
+  const bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+  const double any = std::clamp(std::sqrt(std::abs(m.a * m.d - m.b * m.c)), 1.0, 4.0);
+  const double sx = upright ? m.a : any, sy = upright ? m.d : any;
+  // Upright, the picture starts on a device pixel, so its pixels are the device's.
+  const double left = upright ? (std::floor(all.x * sx + m.tx) - m.tx) / sx : all.x;
+  const double top = upright ? (std::floor(all.y * sy + m.ty) - m.ty) / sy : all.y;
+  const int w = int(std::ceil((all.maxX() - left) * sx)), h = int(std::ceil((all.maxY() - top) * sy));
+  if (w <= 0 || h <= 0) return;
+  std::vector<float> strength(std::size_t(w) * std::size_t(h), 0);
+  std::vector<float> across;
+  for (const auto& s : shown) {
+    const gfx::Rect r = outerRect(s);
+    const int x0 = std::max(0, int(std::floor((r.x - left) * sx))), x1 = std::min(w, int(std::ceil((r.maxX() - left) * sx)));
+    const int y0 = std::max(0, int(std::floor((r.y - top) * sy))), y1 = std::min(h, int(std::ceil((r.maxY() - top) * sy)));
+    across.resize(std::size_t(std::max(0, x1 - x0)));
+    for (int x = x0; x < x1; ++x)
+      across[std::size_t(x - x0)] = float(s.opacity * fade((left + (x + 0.5) / sx - r.x) / r.width, r.width, s.feather));
+    for (int y = y0; y < y1; ++y) {
+      const double v = fade((top + (y + 0.5) / sy - r.y) / r.height, r.height, s.feather);
+      if (!(v > 0)) continue;
+      float* row = &strength[std::size_t(y) * std::size_t(w)];
+      for (int x = x0; x < x1; ++x) row[x] = std::max(row[x], float(across[std::size_t(x - x0)] * v));
     }
-  });
+  }
+  std::vector<std::uint8_t> rgba(strength.size() * 4, 0);
+  for (std::size_t i = 0; i < strength.size(); ++i)
+    rgba[i * 4 + 3] = std::uint8_t(std::lround(std::clamp(strength[i], 0.0f, 1.0f) * 255));
+  ctx.draw(gfx::Image::fromRGBABytes(w, h, rgba, sx), {left, top, w / sx, h / sy});
 }
 
 namespace contrast {
