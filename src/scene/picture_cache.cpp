@@ -104,10 +104,22 @@ gfx::Image makePicture(int pw, int ph, double canvasScale, double scale,
                             paint(picture);
                           });
 }
-}  // namespace
 
-void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
-          const std::function<void(gfx::GraphicsContext&)>& paint) {
+// The picture kept apart, and its key.
+Entry apart;
+
+gfx::Image findApart(const std::string& key) {
+  std::lock_guard guard(lock);
+  return apart.key == key ? apart.image : gfx::Image();
+}
+
+void keepApart(const std::string& key, const gfx::Image& image) {
+  std::lock_guard guard(lock);
+  apart = {key, image, 0};
+}
+
+void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+              const std::function<void(gfx::GraphicsContext&)>& paint, bool isApart) {
   const auto picture = pictureSize(ctx, size, pixelDensity);
   if (!picture) {
     paint(ctx);
@@ -117,7 +129,7 @@ void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const 
   char resolution[64];
   std::snprintf(resolution, sizeof resolution, "|%dx%d@%a", pw, ph, density);
   const std::string fullKey = key + resolution;
-  gfx::Image image = find(fullKey);
+  gfx::Image image = isApart ? findApart(fullKey) : find(fullKey);
   if (image.isEmpty() && !askedBefore(fullKey)) {
     paint(ctx);
     return;
@@ -128,10 +140,26 @@ void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const 
     // see on screen (sprites pick their level by it, and pictures kept
     // inside this one get the same resolution).
     const double scale = ctx.transform().a;
+    // The picture is drawn at full strength; the context's opacity applies
+    // when it is composited.
     image = makePicture(pw, ph, pixelDensity, scale, paint);
-    keep(fullKey, image);
+    if (isApart)
+      keepApart(fullKey, image);
+    else
+      keep(fullKey, image);
   }
   ctx.draw(image, picture->frame());
+}
+}  // namespace
+
+void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+          const std::function<void(gfx::GraphicsContext&)>& paint) {
+  drawKept(ctx, size, pixelDensity, key, paint, false);
+}
+
+void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+               const std::function<void(gfx::GraphicsContext&)>& paint) {
+  drawKept(ctx, size, pixelDensity, key, paint, true);
 }
 
 void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
