@@ -105,8 +105,26 @@ gfx::Image makePicture(int pw, int ph, double canvasScale, double scale,
                           });
 }
 
+// Whether the origin of `ctx` falls on a pixel corner of a screen with
+// `pixelDensity` pixels a point.
+bool onWholePixels(const gfx::GraphicsContext& ctx, double pixelDensity) {
+  const gfx::AffineTransform& m = ctx.transform();
+  const double x = m.tx * pixelDensity, y = m.ty * pixelDensity;
+  return std::abs(x - std::round(x)) < 1e-6 && std::abs(y - std::round(y)) < 1e-6;
+}
+
 // The picture kept apart, and its key.
 Entry apart;
+
+// Whether this thread is painting a picture that will be kept. What that
+// picture holds is drawn directly: it is painted once, so pictures of its
+// inner layers would never be asked for again, only take room.
+thread_local bool makingKept = false;
+
+struct MakingKept {
+  bool outer = std::exchange(makingKept, true);
+  ~MakingKept() { makingKept = outer; }
+};
 
 gfx::Image findApart(const std::string& key) {
   std::lock_guard guard(lock);
@@ -120,8 +138,10 @@ void keepApart(const std::string& key, const gfx::Image& image) {
 
 void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
               const std::function<void(gfx::GraphicsContext&)>& paint, bool isApart) {
-  const auto picture = pictureSize(ctx, size, pixelDensity);
-  if (!picture) {
+  auto picture = pictureSize(ctx, size, pixelDensity);
+  // Sharp lines would be blurred by a picture drawn between pixels.
+  if (isApart && picture && !onWholePixels(ctx, pixelDensity)) picture.reset();
+  if (!picture || makingKept) {
     paint(ctx);
     return;
   }
@@ -137,11 +157,10 @@ void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, co
   if (image.isEmpty()) {
     // Made the way the screen is, `pixelDensity` pixels a point below the
     // context's own scale: what `paint` draws sees the transform it would
-    // see on screen (sprites pick their level by it, and pictures kept
-    // inside this one get the same resolution).
+    // see on screen (sprites pick their level by it). The picture is drawn
+    // at full strength; the context's opacity applies when it is composited.
     const double scale = ctx.transform().a;
-    // The picture is drawn at full strength; the context's opacity applies
-    // when it is composited.
+    const MakingKept making;
     image = makePicture(pw, ph, pixelDensity, scale, paint);
     if (isApart)
       keepApart(fullKey, image);
@@ -165,7 +184,7 @@ void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, c
 void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
                  const std::function<void(gfx::GraphicsContext&)>& paint) {
   const auto picture = pictureSize(ctx, size, pixelDensity);
-  if (!picture) {
+  if (!picture || makingKept) {
     paint(ctx);
     return;
   }

@@ -28,7 +28,8 @@ void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const 
 // Like `draw`, but the picture is kept apart from the others, outside their
 // capacity, in a place that holds one picture and gives it up to the next
 // key: for a layer drawn every frame beside the still layers whose pictures
-// it would otherwise push out (the frost crystals over a live sky).
+// it would otherwise push out (the frost crystals over a live sky). It holds
+// sharp lines, so it is used only where it lands on whole pixels.
 void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
                const std::function<void(gfx::GraphicsContext&)>& paint);
 
