@@ -120,10 +120,16 @@ Entry apart;
 // picture holds is drawn directly: it is painted once, so pictures of its
 // inner layers would never be asked for again, only take room.
 thread_local bool makingKept = false;
+// Whether this thread is painting what a kept picture stands for at all,
+// into the picture or directly the first time. The picture kept apart is
+// for layers drawn frame after frame; a still frame is drawn once or twice.
+thread_local bool paintingKept = false;
 
-struct MakingKept {
-  bool outer = std::exchange(makingKept, true);
-  ~MakingKept() { makingKept = outer; }
+struct Flag {
+  bool& flag;
+  bool outer = std::exchange(flag, true);
+  explicit Flag(bool& f) : flag(f) {}
+  ~Flag() { flag = outer; }
 };
 
 gfx::Image findApart(const std::string& key) {
@@ -141,10 +147,11 @@ void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, co
   auto picture = pictureSize(ctx, size, pixelDensity);
   // Sharp lines would be blurred by a picture drawn between pixels.
   if (isApart && picture && !onWholePixels(ctx, pixelDensity)) picture.reset();
-  if (!picture || makingKept) {
+  if (!picture || makingKept || (isApart && paintingKept)) {
     paint(ctx);
     return;
   }
+  const Flag painting(paintingKept);
   const auto [pw, ph, density] = *picture;
   char resolution[64];
   std::snprintf(resolution, sizeof resolution, "|%dx%d@%a", pw, ph, density);
@@ -160,7 +167,7 @@ void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, co
     // see on screen (sprites pick their level by it). The picture is drawn
     // at full strength; the context's opacity applies when it is composited.
     const double scale = ctx.transform().a;
-    const MakingKept making;
+    const Flag making(makingKept);
     image = makePicture(pw, ph, pixelDensity, scale, paint);
     if (isApart)
       keepApart(fullKey, image);
@@ -184,7 +191,7 @@ void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, c
 void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
                  const std::function<void(gfx::GraphicsContext&)>& paint) {
   const auto picture = pictureSize(ctx, size, pixelDensity);
-  if (!picture || makingKept) {
+  if (!picture) {
     paint(ctx);
     return;
   }
