@@ -213,9 +213,20 @@ void SceneRenderer::drawFrost(GraphicsContext& ctx, bool forScreen) const {
                        glows);
   else
     glows(ctx);
-  // The crystals shimmer slowly. Lines this thin are drawn directly: a
-  // picture of them would blur them wherever it is resampled.
-  ctx.stroke(*FrostCache::path(size), hex(0xDCEBFF, Fr * 0.13 * (0.85 + 0.15 * std::sin(0.9 * t))), 0.6);
+  // The crystals shimmer slowly: only their strength changes from frame to
+  // frame, so on screen they come from a picture made at the screen's own
+  // resolution (drawn pixel for pixel, never resampled) and faded as one.
+  const double shimmer = Fr * 0.13 * (0.85 + 0.15 * std::sin(0.9 * t));
+  const std::shared_ptr<const Path> crystals = FrostCache::path(size);
+  if (!forScreen) {
+    ctx.stroke(*crystals, hex(0xDCEBFF, shimmer), 0.6);
+    return;
+  }
+  GraphicsContext faded = ctx;
+  faded.setOpacity(shimmer);
+  PictureCache::drawApart(faded, size, pixelDensity,
+                          "frost crystals|" + PictureCache::keyNumber(w) + "|" + PictureCache::keyNumber(h),
+                          [&](GraphicsContext& target) { target.stroke(*crystals, hex(0xDCEBFF), 0.6); });
 }
 
 }  // namespace brisel

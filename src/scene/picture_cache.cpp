@@ -104,20 +104,59 @@ gfx::Image makePicture(int pw, int ph, double canvasScale, double scale,
                             paint(picture);
                           });
 }
-}  // namespace
 
-void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
-          const std::function<void(gfx::GraphicsContext&)>& paint) {
-  const auto picture = pictureSize(ctx, size, pixelDensity);
-  if (!picture) {
+// Whether the origin of `ctx` falls on a pixel corner of a screen with
+// `pixelDensity` pixels a point.
+bool onWholePixels(const gfx::GraphicsContext& ctx, double pixelDensity) {
+  const gfx::AffineTransform& m = ctx.transform();
+  const double x = m.tx * pixelDensity, y = m.ty * pixelDensity;
+  return std::abs(x - std::round(x)) < 1e-6 && std::abs(y - std::round(y)) < 1e-6;
+}
+
+// The picture kept apart, and its key.
+Entry apart;
+
+// Whether this thread is painting a picture that will be kept. What that
+// picture holds is drawn directly: it is painted once, so pictures of its
+// inner layers would never be asked for again, only take room.
+thread_local bool makingKept = false;
+// Whether this thread is painting what a kept picture stands for at all,
+// into the picture or directly the first time. The picture kept apart is
+// for layers drawn frame after frame; a still frame is drawn once or twice.
+thread_local bool paintingKept = false;
+
+struct Flag {
+  bool& flag;
+  bool outer = std::exchange(flag, true);
+  explicit Flag(bool& f) : flag(f) {}
+  ~Flag() { flag = outer; }
+};
+
+gfx::Image findApart(const std::string& key) {
+  std::lock_guard guard(lock);
+  return apart.key == key ? apart.image : gfx::Image();
+}
+
+void keepApart(const std::string& key, const gfx::Image& image) {
+  std::lock_guard guard(lock);
+  apart = {key, image, 0};
+}
+
+void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+              const std::function<void(gfx::GraphicsContext&)>& paint, bool isApart) {
+  auto picture = pictureSize(ctx, size, pixelDensity);
+  // Sharp lines would be blurred by a picture drawn between pixels.
+  if (isApart && picture && !onWholePixels(ctx, pixelDensity)) picture.reset();
+  if (!picture || makingKept || (isApart && paintingKept)) {
     paint(ctx);
     return;
   }
+  const Flag painting(paintingKept);
   const auto [pw, ph, density] = *picture;
   char resolution[64];
   std::snprintf(resolution, sizeof resolution, "|%dx%d@%a", pw, ph, density);
   const std::string fullKey = key + resolution;
-  gfx::Image image = find(fullKey);
+  gfx::Image image = isApart ? findApart(fullKey) : find(fullKey);
   if (image.isEmpty() && !askedBefore(fullKey)) {
     paint(ctx);
     return;
@@ -125,13 +164,28 @@ void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const 
   if (image.isEmpty()) {
     // Made the way the screen is, `pixelDensity` pixels a point below the
     // context's own scale: what `paint` draws sees the transform it would
-    // see on screen (sprites pick their level by it, and pictures kept
-    // inside this one get the same resolution).
+    // see on screen (sprites pick their level by it). The picture is drawn
+    // at full strength; the context's opacity applies when it is composited.
     const double scale = ctx.transform().a;
+    const Flag making(makingKept);
     image = makePicture(pw, ph, pixelDensity, scale, paint);
-    keep(fullKey, image);
+    if (isApart)
+      keepApart(fullKey, image);
+    else
+      keep(fullKey, image);
   }
   ctx.draw(image, picture->frame());
+}
+}  // namespace
+
+void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+          const std::function<void(gfx::GraphicsContext&)>& paint) {
+  drawKept(ctx, size, pixelDensity, key, paint, false);
+}
+
+void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+               const std::function<void(gfx::GraphicsContext&)>& paint) {
+  drawKept(ctx, size, pixelDensity, key, paint, true);
 }
 
 void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,

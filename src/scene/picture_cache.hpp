@@ -25,6 +25,14 @@ inline constexpr std::size_t capacityBytes = 8u << 20;
 void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
           const std::function<void(gfx::GraphicsContext&)>& paint);
 
+// Like `draw`, but the picture is kept apart from the others, outside their
+// capacity, in a place that holds one picture and gives it up to the next
+// key: for a layer drawn every frame beside the still layers whose pictures
+// it would otherwise push out (the frost crystals over a live sky). It holds
+// sharp lines, so it is used only where it lands on whole pixels.
+void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+               const std::function<void(gfx::GraphicsContext&)>& paint);
+
 // Draws `size` points of what `paint` draws through a picture made now at
 // `pixelDensity` pixels per point of `ctx` and enlarged to the screen: for
 // layers without a detail finer than several of its pixels. Draws directly

@@ -149,6 +149,21 @@ TEST_F(EndToEnd, GalleryNeedsNoNetwork) {
   EXPECT_FALSE(std::filesystem::exists(out() / "cities" / "small"));
 }
 
+TEST_F(EndToEnd, APictureThatCannotBeWrittenFailsTheRenderAndItsManifest) {
+  // Pictures are written while the next entry is drawn; a failure must
+  // still end the run with the file's name, and no manifest may list it.
+  writeSnapshot(places(1), std::nullopt);
+  server_->on("/v1/forecast",
+              [](const testing::RecordedRequest&) { return Reply{200, testing::forecastBody(48, 3).dump()}; });
+  const auto blocked = out() / "now" / "medium" / "entry-3.png";
+  std::filesystem::create_directories(blocked);
+  const auto run = render("--widget now --family medium");
+  EXPECT_NE(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("entry-3.png"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(out() / "now" / "medium" / "timeline.json"));
+  EXPECT_TRUE(std::filesystem::exists(out() / "now" / "medium" / "entry-2.png"));
+}
+
 TEST_F(EndToEnd, BadOptionsFailWithAClearMessage) {
   struct Case {
     const char* args;

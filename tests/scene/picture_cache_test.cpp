@@ -75,6 +75,52 @@ TEST(PictureCache, StaysWithinItsCapacity) {
   EXPECT_GE(PictureCache::bytes(), PictureCache::capacityBytes - (1u << 20));
 }
 
+TEST(PictureCache, APictureKeptApartOutlastsTheOthersAndFadesWithTheContext) {
+  auto apart = [](gfx::GraphicsContext& ctx, const std::string& key) {
+    gfx::GraphicsContext faded = ctx;
+    faded.setOpacity(0.5);
+    PictureCache::drawApart(faded, {10, 10}, 2, key, disc);
+  };
+  gfx::Recording first, kept;
+  apart(first.context, "test apart");
+  apart(kept.context, "test apart");
+  // Filling the shared pictures beyond their capacity leaves it in place.
+  const int count = static_cast<int>(PictureCache::capacityBytes >> 20) + 2;
+  for (int i = 0; i < count; ++i)
+    for (int time = 0; time < 2; ++time)
+      PictureCache::draw(first.context, {256, 512}, 2, "test apart filler " + std::to_string(i), disc);
+  gfx::Recording later;
+  apart(later.context, "test apart");
+  ASSERT_EQ(kept.operations().size(), 1u);
+  ASSERT_EQ(later.operations().size(), 1u);
+  EXPECT_EQ(kept.operations()[0].kind, Kind::image);
+  EXPECT_TRUE(kept.operations()[0].image.sameObject(later.operations()[0].image));
+
+  // Drawn at the context's opacity, it gives what painting directly gives.
+  auto render = [&](bool throughPicture) {
+    return gfx::renderImage({10, 10}, 2, [&](gfx::GraphicsContext& ctx, gfx::Size) {
+             if (throughPicture) {
+               apart(ctx, "test apart");
+             } else {
+               gfx::GraphicsContext faded = ctx;
+               faded.setOpacity(0.5);
+               disc(faded);
+             }
+           }).rgbaBytes();
+  };
+  const auto picture = render(true), direct = render(false);
+  ASSERT_EQ(picture.size(), direct.size());
+  for (std::size_t i = 0; i < picture.size(); ++i) EXPECT_NEAR(picture[i], direct[i], 1) << "byte " << i;
+
+  // The next key takes its place.
+  apart(first.context, "test apart other");
+  apart(first.context, "test apart other");
+  gfx::Recording gone;
+  apart(gone.context, "test apart");
+  ASSERT_EQ(gone.operations().size(), 1u);
+  EXPECT_EQ(gone.operations()[0].kind, Kind::fill);
+}
+
 TEST(PictureCache, ThreadsDrawingAtOnceGetTheSamePicture) {
   std::vector<std::vector<std::uint8_t>> seen(4);
   std::vector<std::thread> threads;
