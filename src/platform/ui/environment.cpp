@@ -56,18 +56,12 @@ gfx::Font systemFont(double size, gfx::FontWeight weight) {
 
 namespace {
 
-class EnvironmentReaderNode final : public Node {
+class EnvironmentReaderNode final : public BuildingNode {
  public:
   explicit EnvironmentReaderNode(std::function<View(const Environment&)> build) : build_(std::move(build)) {}
-  gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override {
-    return ctx.sizeThatFits(built(ctx).node(), p);
-  }
-  void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
-    out = ctx.place(built(ctx).node(), p, out.frame.origin());
-  }
 
  private:
-  const View& built(LayoutContext& ctx) const {
+  const View& built(LayoutContext& ctx) const override {
     auto it = ctx.builtViews.find(this);
     if (it == ctx.builtViews.end()) it = ctx.builtViews.emplace(this, build_(ctx.environment())).first;
     return it->second;

@@ -95,6 +95,20 @@ class Node {
   virtual bool isEmpty() const { return false; }
 };
 
+// A node that stands for a view it builds during the pass (from the
+// environment, from its state): it measures and places as that view.
+class BuildingNode : public Node {
+ public:
+  gfx::Size measure(ProposedSize p, LayoutContext& ctx) const final { return ctx.sizeThatFits(built(ctx).node(), p); }
+  void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const final {
+    out = ctx.place(built(ctx).node(), p, out.frame.origin());
+  }
+
+ protected:
+  // The view built for this pass, kept in `ctx` so that it is built once.
+  virtual const View& built(LayoutContext& ctx) const = 0;
+};
+
 // Where a child of `child` size goes inside `container` under `alignment`.
 double alignOffset(double container, double child, HorizontalAlignment alignment);
 double alignOffset(double container, double child, VerticalAlignment alignment);

@@ -32,22 +32,16 @@ bool ViewStates::isAnimating(double now) const {
 
 namespace {
 
-class StatefulNode final : public Node {
+class StatefulNode final : public BuildingNode {
  public:
   StatefulNode(std::type_index type, std::function<std::shared_ptr<void>()> make,
                std::function<bool(const std::shared_ptr<void>&, double)> animating, detail::StateBody body)
       : type_(type), make_(std::move(make)), animating_(std::move(animating)), body_(std::move(body)) {}
-  gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override {
-    return ctx.sizeThatFits(built(ctx).node(), p);
-  }
-  void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
-    out = ctx.place(built(ctx).node(), p, out.frame.origin());
-  }
 
  private:
   // Built once per pass at each identity, so a body that reacts to a change
   // of its fields does so once.
-  const View& built(LayoutContext& ctx) const {
+  const View& built(LayoutContext& ctx) const override {
     auto it = ctx.builtStates.find(ctx.identity());
     if (it != ctx.builtStates.end()) return it->second;
     auto state = ctx.states().at(ctx.identity(), type_, make_, animating_);
