@@ -74,11 +74,7 @@ namespace {
 // A picture of `size` points drawn through `ctx`, `pixelDensity` pixels a
 // point below the context's own scale: its whole pixels and its pixels per
 // point on the target.
-struct PictureSize {
-  int pw = 0, ph = 0;
-  double density = 0;
-  gfx::Rect frame() const { return {0, 0, pw / density, ph / density}; }
-};
+using PictureSize = PixelGrid;
 
 // Nothing when a picture cannot stand in for drawing through `ctx`.
 std::optional<PictureSize> pictureSize(const gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity) {
@@ -196,6 +192,12 @@ void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
     return;
   }
   ctx.draw(makePicture(picture->pw, picture->ph, 1, picture->density, paint), picture->frame());
+}
+
+std::optional<PixelGrid> wholePixelGrid(const gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity) {
+  const auto picture = pictureSize(ctx, size, pixelDensity);
+  if (!picture || !onWholePixels(ctx, pixelDensity)) return std::nullopt;
+  return PixelGrid{picture->pw, picture->ph, picture->density};
 }
 
 std::string keyNumber(double value) {

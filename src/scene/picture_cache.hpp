@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/graphics_context.hpp"
@@ -39,6 +40,16 @@ void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, c
 // where `draw` would.
 void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
                  const std::function<void(gfx::GraphicsContext&)>& paint);
+
+// The screen pixels that `size` points drawn through `ctx` at `pixelDensity`
+// pixels a point cover, when a picture of them would land on whole pixels
+// and be drawn pixel for pixel: for layers rasterised straight into pixels.
+struct PixelGrid {
+  int pw = 0, ph = 0;  // the picture's pixels
+  double density = 0;  // its pixels per point of `ctx`
+  gfx::Rect frame() const { return {0, 0, pw / density, ph / density}; }
+};
+std::optional<PixelGrid> wholePixelGrid(const gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity);
 
 // A number for a key, to the last bit.
 std::string keyNumber(double value);

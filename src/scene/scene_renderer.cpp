@@ -75,7 +75,7 @@ void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen) const {
   drawClouds(ctx, 2);
   if (c.motes > 0) drawMotes(ctx);
   if (c.fog > 0) drawFog(ctx, forScreen);
-  if (c.rain > 0) drawRain(ctx);
+  if (c.rain > 0) drawRain(ctx, forScreen);
   if (c.ice > 0) drawIce(ctx);
   if (c.hail > 0) drawHail(ctx);
   if (c.snow > 0) drawSnow(ctx);

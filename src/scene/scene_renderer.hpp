@@ -63,7 +63,7 @@ struct SceneRenderer {
   void drawMoon(gfx::GraphicsContext& ctx) const;
   void drawDeck(gfx::GraphicsContext& ctx) const;
   void drawClouds(gfx::GraphicsContext& ctx, int layer) const;
-  void drawRain(gfx::GraphicsContext& ctx) const;
+  void drawRain(gfx::GraphicsContext& ctx, bool forScreen) const;
   void drawIce(gfx::GraphicsContext& ctx) const;
   void drawHail(gfx::GraphicsContext& ctx) const;
   void drawSnow(gfx::GraphicsContext& ctx) const;
