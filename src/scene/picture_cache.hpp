@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/graphics/graphics_context.hpp"
+#include "platform/graphics/pixel_layer.hpp"
 
 namespace brisel::PictureCache {
 
@@ -50,6 +51,13 @@ struct PixelGrid {
   gfx::Rect frame() const { return {0, 0, pw / density, ph / density}; }
 };
 std::optional<PixelGrid> wholePixelGrid(const gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity);
+
+// Draws, through `ctx` at full opacity, the rows [top, bottom) of `grid`
+// that `paint` rasterises into pixel layers (given in the grid's pixels), a
+// band of rows at a time: the layers' buffers stay small and are used again
+// band after band instead of being mapped afresh every frame.
+void drawPixelBands(gfx::GraphicsContext& ctx, const PixelGrid& grid, int top, int bottom,
+                    const std::function<void(gfx::PixelLayer&)>& paint);
 
 // A number for a key, to the last bit.
 std::string keyNumber(double value);

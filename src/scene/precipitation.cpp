@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "design/tokens.hpp"
-#include "platform/graphics/pixel_layer.hpp"
 #include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
 #include "scene/scene_renderer.hpp"
@@ -40,11 +39,13 @@ void SceneRenderer::drawRain(GraphicsContext& ctx, bool forScreen) const {
   const auto n = wholePart(widthFactor(w) * (R * style.count));
   const double s = 0.07 + 0.5 * c.wind;
 
-  // On a screen the streaks go straight into the pixels of one layer: a
-  // stroke per depth through Cairo's general path machinery cost several
-  // times the whole rest of a rainy frame.
+  // On a screen the streaks of rain go straight into the pixels of a layer:
+  // a stroke per depth through Cairo's general path machinery cost several
+  // times the whole rest of a rainy frame. Drizzle's few short streaks cost
+  // Cairo less than the layer's pass over the canvas.
   std::optional<PictureCache::PixelGrid> grid;
-  if (forScreen && ctx.blendMode() == gfx::BlendMode::normal) grid = PictureCache::wholePixelGrid(ctx, size, pixelDensity);
+  if (forScreen && c.rainStyle != RainStyle::drizzle && ctx.blendMode() == gfx::BlendMode::normal)
+    grid = PictureCache::wholePixelGrid(ctx, size, pixelDensity);
   const double k = grid ? grid->density : 1;
   std::vector<gfx::Point> streaks[3];
   for (auto& ends : streaks) ends.reserve(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)) * 2 / 3 + 8);
@@ -62,21 +63,11 @@ void SceneRenderer::drawRain(GraphicsContext& ctx, bool forScreen) const {
   }
   const double streakAlpha[3] = {0.16, 0.3, 0.52};
   if (grid) {
-    // In bands of rows, so the layer's buffers stay small and are used again
-    // band after band instead of being mapped afresh every frame.
-    constexpr int bandRows = 96;
-    GraphicsContext flat = ctx;
-    flat.setOpacity(1);
-    for (int top = 0; top < grid->ph; top += bandRows) {
-      const int rows = std::min(bandRows, grid->ph - top);
-      gfx::PixelLayer layer(grid->pw, rows, {0, static_cast<double>(top)});
-      if (!layer.isValid()) break;
+    PictureCache::drawPixelBands(ctx, *grid, 0, grid->ph, [&](gfx::PixelLayer& layer) {
       for (int b = 0; b < 3; ++b)
         layer.strokeSegments(streaks[b], k * style.widths[b] / 2,
                              hex(0xC6D4E6, m * streakAlpha[b] * ctx.opacity()).resolved(ctx.appearance()));
-      flat.draw(layer.takeImage(grid->density),
-                {0, top / grid->density, grid->pw / grid->density, rows / grid->density});
-    }
+    });
   } else {
     for (int b = 0; b < 3; ++b) {
       Path path;

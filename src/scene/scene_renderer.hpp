@@ -59,7 +59,8 @@ struct SceneRenderer {
   void drawSky(gfx::GraphicsContext& ctx) const;
   void drawMilkyWay(gfx::GraphicsContext& ctx) const;
   void drawStars(gfx::GraphicsContext& ctx) const;
-  void drawSun(gfx::GraphicsContext& ctx) const;
+  void drawSun(gfx::GraphicsContext& ctx, bool forScreen) const;
+  void drawRays(gfx::GraphicsContext& ctx, bool forScreen, gfx::Point center, double q) const;
   void drawMoon(gfx::GraphicsContext& ctx) const;
   void drawDeck(gfx::GraphicsContext& ctx) const;
   void drawClouds(gfx::GraphicsContext& ctx, int layer) const;

@@ -109,9 +109,15 @@ struct PixelLayer::Surface {
   CairoSurface surface;
 };
 
-PixelLayer::PixelLayer(int width, int height, Point origin) : origin_(origin), width_(width), height_(height) {
-  if (width <= 0 || height <= 0) return;
-  CairoSurface surface = makeImageSurface(width, height);
+PixelLayer::PixelLayer(int width, int height, Point origin) : width_(width) { restart(height, origin); }
+
+void PixelLayer::restart(int height, Point origin) {
+  pixels_ = nullptr;
+  surface_.reset();
+  origin_ = origin;
+  height_ = height;
+  if (width_ <= 0 || height <= 0) return;
+  CairoSurface surface = makeImageSurface(width_, height);
   if (!surface) return;
   cairo_surface_flush(surface.get());
   pixels_ = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
@@ -123,9 +129,11 @@ PixelLayer::~PixelLayer() = default;
 
 void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth, RGBA color) {
   if (!isValid() || !(halfWidth > 0) || !(color.alpha > 0)) return;
-  if (union_.empty()) {
-    union_.assign(static_cast<std::size_t>(width_) * height_, 0.0f);
-    owner_.assign(union_.size(), 0);
+  // Kept clear between uses, and kept across restarts.
+  const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
+  if (union_.size() < pixels) {
+    union_.resize(pixels, 0.0f);
+    owner_.resize(pixels, 0);
   }
   // Enough steps that a cap strays less than a fiftieth of a pixel from its circle.
   int arcSteps = 2;
@@ -256,6 +264,7 @@ Image PixelLayer::takeImage(double scale) {
   pixels_ = nullptr;
   Image image = ImageAccess::adopt(std::move(surface_->surface), scale);
   surface_.reset();
+  height_ = 0;
   return image;
 }
 

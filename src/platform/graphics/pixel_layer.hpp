@@ -61,15 +61,19 @@ class PixelLayer {
   // colours beyond both radii.
   void addRadialPolygon(const std::vector<Point>& outline, Point center, double r0, double r1,
                         const GradientTable& table);
-  // The pixels as an image with `scale` pixels a point; the layer is left empty.
+  // The pixels as an image with `scale` pixels a point; the layer is left
+  // empty until it restarts.
   Image takeImage(double scale);
+  // Starts again, clear, `height` rows high with its pixel (0, 0) at
+  // `origin`; the working buffers of the layer before are used again.
+  void restart(int height, Point origin);
 
  private:
   struct Surface;
   std::unique_ptr<Surface> surface_;
   Point origin_;
   std::uint32_t* pixels_ = nullptr;
-  int width_, height_, stride_ = 0;  // stride in pixels
+  int width_, height_ = 0, stride_ = 0;  // stride in pixels
   std::vector<float> union_;          // coverage of the strokes of one colour so far
   std::vector<std::uint32_t> touched_;  // the pixels `union_` holds coverage for
   // Per pixel: 0 untouched, n + 1 covered by segment n alone, −1 shared.
