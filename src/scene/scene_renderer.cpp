@@ -297,6 +297,35 @@ void SceneRenderer::drawDeck(GraphicsContext& ctx) const {
                            {0, size.height}));
 }
 
+// Clips `ctx` to the bands of `sprite`, drawn into `rect`, that hold
+// anything, each widened to whole screen pixels so the clip costs nothing
+// to apply: half of what a cloud covers is clear. False when nothing of it
+// shows. Under a rotation or a mirror the clip is left alone.
+bool SceneRenderer::clipToSpans(GraphicsContext& ctx, Rect rect, const gfx::Image& sprite, const SpriteBank::Spans& spans) {
+  const gfx::AffineTransform& m = ctx.transform();
+  const int pw = sprite.pixelWidth(), ph = sprite.pixelHeight();
+  if (m.b != 0 || m.c != 0 || !(m.a > 0 && m.d > 0) || !(rect.width > 0 && rect.height > 0) || pw <= 0 || ph <= 0)
+    return true;
+  auto outward = [](double user, double scale, double offset, bool up) {
+    const double device = pixelDensity * (scale * user + offset);
+    return ((up ? std::ceil(device) : std::floor(device)) / pixelDensity - offset) / scale;
+  };
+  Path clip;
+  for (int band = 0; band < SpriteBank::spanBands; ++band) {
+    const SpriteBank::Span span = spans[band];
+    if (span.first >= span.last) continue;
+    const double x0 = rect.x + rect.width * span.first / pw, x1 = rect.x + rect.width * span.last / pw;
+    const double y0 = rect.y + rect.height * (band * ph / SpriteBank::spanBands) / ph;
+    const double y1 = rect.y + rect.height * ((band + 1) * ph / SpriteBank::spanBands) / ph;
+    const double left = outward(x0, m.a, m.tx, false), right = outward(x1, m.a, m.tx, true);
+    const double top = outward(y0, m.d, m.ty, false), bottom = outward(y1, m.d, m.ty, true);
+    clip.addRect({left, top, right - left, bottom - top});
+  }
+  if (clip.elements().empty()) return false;
+  ctx.clip(clip);
+  return true;
+}
+
 void SceneRenderer::drawClouds(GraphicsContext& ctx, int layer) const {
   const double K = c.cloudCover;
   if (!(K > 0)) return;
@@ -327,7 +356,10 @@ void SceneRenderer::drawClouds(GraphicsContext& ctx, int layer) const {
     cloud.setOpacity(L.opacity * (0.75 + 0.25 * rnd(id, 15)));
     const Rect rect{x, y, cw, ch};
     const int level = SpriteBank::cloudLevel(screenScale(cloud, rect, cloudPixels));
-    cloud.draw(SpriteBank::shared().cloud(static_cast<int>(id), c.cloudTone, level), rect);
+    SpriteBank& bank = SpriteBank::shared();
+    const gfx::Image sprite = bank.cloud(static_cast<int>(id), c.cloudTone, level);
+    if (!clipToSpans(cloud, rect, sprite, bank.cloudSpans(static_cast<int>(id), c.cloudTone, level))) continue;
+    cloud.draw(sprite, rect);
   }
 }
 
