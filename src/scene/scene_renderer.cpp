@@ -173,7 +173,10 @@ void SceneRenderer::drawSun(GraphicsContext& ctx, bool forScreen) const {
   const double cx = 0.57 * w - 9 * px.width, cy = 0.21 * h - 7 * px.height;
 
   const double R = 330 * (1 + 0.03 * std::sin(0.8 * t));
-  ctx.fill(Path::ellipse(circle(cx, cy, R)),
+  // The glow's gradient is clear from its rim outwards, so its square
+  // paints the same pixels as its disc and spares Cairo a round mask the
+  // size of the sky.
+  ctx.fill(Path::rect(circle(cx, cy, R)),
            Shading::radial(stops({{hex(0xF3D78A, C * 0.42), 0}, {hex(0xC9A84C, C * 0.14), 0.35}, {Color::clear(), 1}}),
                            {cx, cy}, 0, R));
 
@@ -253,7 +256,7 @@ void SceneRenderer::drawMoon(GraphicsContext& ctx) const {
   const double w = size.width, h = size.height, C = c.celestial;
   const double cx = 0.57 * w - 9 * px.width, cy = 0.21 * h - 7 * px.height;
 
-  ctx.fill(Path::ellipse(circle(cx, cy, 240)),
+  ctx.fill(Path::rect(circle(cx, cy, 240)),  // clear from the rim out, like the sun's glow
            Shading::radial(stops({{hex(0xCFD8E8, C * 0.2), 0}, {hex(0x6B89C4, C * 0.06), 0.4}, {Color::clear(), 1}}),
                            {cx, cy}, 0, 240));
 
