@@ -248,13 +248,13 @@ void PixelLayer::addRadialPolygon(const std::vector<Point>& outline, Point cente
     const float u = static_cast<float>(x) + 0.5f - cx, v = static_cast<float>(y) + 0.5f - cy;
     const std::uint32_t color = table.at((std::sqrt(u * u + v * v) - start) * inverseSpan);
     std::uint32_t& pixel = pixels_[static_cast<std::size_t>(y) * stride_ + x];
-    std::uint32_t sum = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const float source = static_cast<float>((color >> shift) & 0xFFu) * share + 0.5f;
-      const std::uint32_t value = ((pixel >> shift) & 0xFFu) + static_cast<std::uint32_t>(source);
-      sum |= std::min(value, 255u) << shift;
-    }
-    pixel = sum;
+    // Two channels per operation: the colour scaled by the share (in 256ths,
+    // rounded), then added to the pixel with each channel held at 255.
+    const auto weight = static_cast<std::uint32_t>(share * 256 + 0.5f);
+    const std::uint32_t rb = (((color & 0x00FF00FFu) * weight + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag = ((((color >> 8) & 0x00FF00FFu) * weight + 0x00800080u) >> 8) & 0x00FF00FFu;
+    auto saturated = [](std::uint32_t lanes) { return (lanes | ((lanes >> 8) & 0x00010001u) * 0xFFu) & 0x00FF00FFu; };
+    pixel = saturated((pixel & 0x00FF00FFu) + rb) | saturated(((pixel >> 8) & 0x00FF00FFu) + ag) << 8;
   });
 }
 
