@@ -236,7 +236,11 @@ void PixelLayer::addRadialPolygon(const std::vector<Point>& outline, Point cente
                                   const GradientTable& table) {
   if (!isValid() || outline.size() < 3 || !(r1 > r0)) return;
   std::vector<Point> local(outline.size());
-  for (std::size_t k = 0; k < outline.size(); ++k) local[k] = {outline[k].x - origin_.x, outline[k].y - origin_.y};
+  for (std::size_t k = 0; k < outline.size(); ++k) {
+    // An outline with a corner nowhere cannot be closed.
+    if (!std::isfinite(outline[k].x) || !std::isfinite(outline[k].y)) return;
+    local[k] = {outline[k].x - origin_.x, outline[k].y - origin_.y};
+  }
   double x0 = local[0].x, y0 = local[0].y, x1 = x0, y1 = y0;
   for (const Point& p : local) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   if (!coverage_.begin(x0, y0, x1, y1, height_)) return;
