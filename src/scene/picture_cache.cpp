@@ -1,5 +1,6 @@
 #include "scene/picture_cache.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <list>
@@ -74,11 +75,7 @@ namespace {
 // A picture of `size` points drawn through `ctx`, `pixelDensity` pixels a
 // point below the context's own scale: its whole pixels and its pixels per
 // point on the target.
-struct PictureSize {
-  int pw = 0, ph = 0;
-  double density = 0;
-  gfx::Rect frame() const { return {0, 0, pw / density, ph / density}; }
-};
+using PictureSize = PixelGrid;
 
 // Nothing when a picture cannot stand in for drawing through `ctx`.
 std::optional<PictureSize> pictureSize(const gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity) {
@@ -196,6 +193,27 @@ void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
     return;
   }
   ctx.draw(makePicture(picture->pw, picture->ph, 1, picture->density, paint), picture->frame());
+}
+
+std::optional<PixelGrid> wholePixelGrid(const gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity) {
+  const auto picture = pictureSize(ctx, size, pixelDensity);
+  if (!picture || !onWholePixels(ctx, pixelDensity)) return std::nullopt;
+  return PixelGrid{picture->pw, picture->ph, picture->density};
+}
+
+void drawPixelBands(gfx::GraphicsContext& ctx, const PixelGrid& grid, int top, int bottom,
+                    const std::function<void(gfx::PixelLayer&)>& paint) {
+  constexpr int bandRows = 96;
+  gfx::GraphicsContext flat = ctx;
+  flat.setOpacity(1);
+  gfx::PixelLayer layer(grid.pw, 0);
+  for (int row = std::max(top, 0); row < std::min(bottom, grid.ph); row += bandRows) {
+    const int rows = std::min({bandRows, grid.ph - row, bottom - row});
+    layer.restart(rows, {0, static_cast<double>(row)});
+    if (!layer.isValid()) return;
+    paint(layer);
+    flat.draw(layer.takeImage(grid.density), {0, row / grid.density, grid.pw / grid.density, rows / grid.density});
+  }
 }
 
 std::string keyNumber(double value) {

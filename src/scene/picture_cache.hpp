@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/graphics_context.hpp"
+#include "platform/graphics/pixel_layer.hpp"
 
 namespace brisel::PictureCache {
 
@@ -39,6 +41,23 @@ void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, c
 // where `draw` would.
 void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
                  const std::function<void(gfx::GraphicsContext&)>& paint);
+
+// The screen pixels that `size` points drawn through `ctx` at `pixelDensity`
+// pixels a point cover, when a picture of them would land on whole pixels
+// and be drawn pixel for pixel: for layers rasterised straight into pixels.
+struct PixelGrid {
+  int pw = 0, ph = 0;  // the picture's pixels
+  double density = 0;  // its pixels per point of `ctx`
+  gfx::Rect frame() const { return {0, 0, pw / density, ph / density}; }
+};
+std::optional<PixelGrid> wholePixelGrid(const gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity);
+
+// Draws, through `ctx` at full opacity, the rows [top, bottom) of `grid`
+// that `paint` rasterises into pixel layers (given in the grid's pixels), a
+// band of rows at a time: the layers' buffers stay small and are used again
+// band after band instead of being mapped afresh every frame.
+void drawPixelBands(gfx::GraphicsContext& ctx, const PixelGrid& grid, int top, int bottom,
+                    const std::function<void(gfx::PixelLayer&)>& paint);
 
 // A number for a key, to the last bit.
 std::string keyNumber(double value);

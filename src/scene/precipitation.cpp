@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "design/tokens.hpp"
+#include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
 #include "scene/scene_renderer.hpp"
 #include "scene/sprite_bank.hpp"
@@ -23,7 +25,7 @@ Rect circle(double x, double y, double r) { return {x - r, y - r, 2 * r, 2 * r};
 double widthFactor(double w) { return std::clamp(w / 1200, 0.7, 1.4); }
 }  // namespace
 
-void SceneRenderer::drawRain(GraphicsContext& ctx) const {
+void SceneRenderer::drawRain(GraphicsContext& ctx, bool forScreen) const {
   struct Style {
     double shortBase, longBase, count, speed, widths[3];
   };
@@ -37,8 +39,16 @@ void SceneRenderer::drawRain(GraphicsContext& ctx) const {
   const auto n = wholePart(widthFactor(w) * (R * style.count));
   const double s = 0.07 + 0.5 * c.wind;
 
-  Path streaks[3];
-  for (auto& p : streaks) p.reserve(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+  // On a screen the streaks of rain go straight into the pixels of a layer:
+  // a stroke per depth through Cairo's general path machinery cost several
+  // times the whole rest of a rainy frame. Drizzle's few short streaks cost
+  // Cairo less than the layer's pass over the canvas.
+  std::optional<PictureCache::PixelGrid> grid;
+  if (forScreen && c.rainStyle != RainStyle::drizzle && ctx.blendMode() == gfx::BlendMode::normal)
+    grid = PictureCache::wholePixelGrid(ctx, size, pixelDensity);
+  const double k = grid ? grid->density : 1;
+  std::vector<gfx::Point> streaks[3];
+  for (auto& ends : streaks) ends.reserve(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)) * 2 / 3 + 8);
   for (std::int64_t i = 0; i < n; ++i) {
     const double a = rnd(i, 21);  // depth: nearer streaks are longer, faster, brighter, wider
     const double L = (0.55 + 0.7 * a) * (style.shortBase + (style.longBase - style.shortBase) * rnd(i, 22));
@@ -48,13 +58,28 @@ void SceneRenderer::drawRain(GraphicsContext& ctx) const {
     // The start band reaches s·h further left so slanted streaks cover the left edge too.
     const double x = (w + s * h) * rnd(i, 24) - s * h + s * y - px.width * (4 + 10 * a);
     const int bucket = std::min(static_cast<int>(3 * a), 2);
-    streaks[bucket].move({x, y});
-    streaks[bucket].addLine({x + s * L, y + L});
+    streaks[bucket].push_back({k * x, k * y});
+    streaks[bucket].push_back({k * (x + s * L), k * (y + L)});
   }
   const double streakAlpha[3] = {0.16, 0.3, 0.52};
-  for (int b = 0; b < 3; ++b)
-    ctx.stroke(streaks[b], hex(0xC6D4E6, m * streakAlpha[b]),
-               gfx::StrokeStyle{style.widths[b], gfx::LineCap::round, gfx::LineJoin::miter, 10});
+  if (grid) {
+    PictureCache::drawPixelBands(ctx, *grid, 0, grid->ph, [&](gfx::PixelLayer& layer) {
+      for (int b = 0; b < 3; ++b)
+        layer.strokeSegments(streaks[b], k * style.widths[b] / 2,
+                             hex(0xC6D4E6, m * streakAlpha[b] * ctx.opacity()).resolved(ctx.appearance()));
+    });
+  } else {
+    for (int b = 0; b < 3; ++b) {
+      Path path;
+      path.reserve(streaks[b].size());
+      for (std::size_t e = 0; e + 1 < streaks[b].size(); e += 2) {
+        path.move(streaks[b][e]);
+        path.addLine(streaks[b][e + 1]);
+      }
+      ctx.stroke(path, hex(0xC6D4E6, m * streakAlpha[b]),
+                 gfx::StrokeStyle{style.widths[b], gfx::LineCap::round, gfx::LineJoin::miter, 10});
+    }
+  }
 
   if (c.rainStyle == RainStyle::drizzle) return;
   const auto splashes = wholePart(R * (c.rainStyle == RainStyle::heavy ? 70 : 40));

@@ -8,6 +8,7 @@
 #include "design/tokens.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/numbers.hpp"
+#include "platform/graphics/gradient_raster.hpp"
 #include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
 #include "scene/sprite_bank.hpp"
@@ -62,7 +63,7 @@ void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen) const {
   if (c.stars > 0) drawStars(ctx);
   if (c.celestial > 0) {
     if (c.isDay)
-      drawSun(ctx);
+      drawSun(ctx, forScreen);
     else
       drawMoon(ctx);
   }
@@ -75,7 +76,7 @@ void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen) const {
   drawClouds(ctx, 2);
   if (c.motes > 0) drawMotes(ctx);
   if (c.fog > 0) drawFog(ctx, forScreen);
-  if (c.rain > 0) drawRain(ctx);
+  if (c.rain > 0) drawRain(ctx, forScreen);
   if (c.ice > 0) drawIce(ctx);
   if (c.hail > 0) drawHail(ctx);
   if (c.snow > 0) drawSnow(ctx);
@@ -167,35 +168,20 @@ void SceneRenderer::drawStars(GraphicsContext& ctx) const {
   }
 }
 
-void SceneRenderer::drawSun(GraphicsContext& ctx) const {
+void SceneRenderer::drawSun(GraphicsContext& ctx, bool forScreen) const {
   const double w = size.width, h = size.height, C = c.celestial;
   const double cx = 0.57 * w - 9 * px.width, cy = 0.21 * h - 7 * px.height;
 
   const double R = 330 * (1 + 0.03 * std::sin(0.8 * t));
-  ctx.fill(Path::ellipse(circle(cx, cy, R)),
+  // The glow's gradient is clear from its rim outwards, so its square
+  // paints the same pixels as its disc and spares Cairo a round mask the
+  // size of the sky.
+  ctx.fill(Path::rect(circle(cx, cy, R)),
            Shading::radial(stops({{hex(0xF3D78A, C * 0.42), 0}, {hex(0xC9A84C, C * 0.14), 0.35}, {Color::clear(), 1}}),
                            {cx, cy}, 0, R));
 
   const double q = std::max(0.0, (C - 0.5) * 2);
-  if (q > 0) {
-    GraphicsContext rays = ctx;
-    rays.translateBy(cx, cy);
-    rays.rotate(0.02 * t);
-    rays.setBlendMode(gfx::BlendMode::plusLighter);
-    for (int k = 0; k < 12; ++k) {
-      const double a = 2 * pi * k / 12 + 0.3 * rnd(k, 91);
-      const double len = (190 + 170 * rnd(k, 92)) * (0.85 + 0.15 * std::sin(t * (0.3 + 0.4 * rnd(k, 93)) + k));
-      const double hw = 0.05 + 0.06 * rnd(k, 94);
-      Path ray;
-      ray.move({0, 0});
-      ray.addLine({len * std::cos(a - hw), len * std::sin(a - hw)});
-      ray.addLine({len * std::cos(a + hw), len * std::sin(a + hw)});
-      ray.closeSubpath();
-      const double alpha = q * (0.05 + 0.04 * std::sin(0.5 * t + 1.7 * k));
-      rays.fill(ray, Shading::radial(Gradient::evenly({hex(0xFFF1CC, alpha), Color::clear()}), {0, 0}, 30, len));
-    }
-  }
-
+  if (q > 0) drawRays(ctx, forScreen, {cx, cy}, q);
   GraphicsContext disk = ctx;
   disk.setOpacity(std::min(1.2 * std::pow(C, 1.4), 1.0));
   disk.fill(Path::ellipse(circle(cx, cy, 44)),
@@ -207,11 +193,70 @@ void SceneRenderer::drawSun(GraphicsContext& ctx) const {
   }
 }
 
+// Twelve slowly turning rays of light around the sun at `center`, at strength `q`.
+void SceneRenderer::drawRays(GraphicsContext& ctx, bool forScreen, gfx::Point center, double q) const {
+  struct Ray {
+    double angle, length, halfWidth, alpha;
+  };
+  Ray rays[12];
+  for (int k = 0; k < 12; ++k) {
+    const double a = 2 * pi * k / 12 + 0.3 * rnd(k, 91);
+    const double len = (190 + 170 * rnd(k, 92)) * (0.85 + 0.15 * std::sin(t * (0.3 + 0.4 * rnd(k, 93)) + k));
+    rays[k] = {a, len, 0.05 + 0.06 * rnd(k, 94), q * (0.05 + 0.04 * std::sin(0.5 * t + 1.7 * k))};
+  }
+  const double turn = 0.02 * t;
+  std::optional<PictureCache::PixelGrid> grid;
+  if (forScreen) grid = PictureCache::wholePixelGrid(ctx, size, pixelDensity);
+  if (!grid) {
+    GraphicsContext light = ctx;
+    light.translateBy(center.x, center.y);
+    light.rotate(turn);
+    light.setBlendMode(gfx::BlendMode::plusLighter);
+    for (const Ray& r : rays) {
+      Path ray;
+      ray.move({0, 0});
+      ray.addLine({r.length * std::cos(r.angle - r.halfWidth), r.length * std::sin(r.angle - r.halfWidth)});
+      ray.addLine({r.length * std::cos(r.angle + r.halfWidth), r.length * std::sin(r.angle + r.halfWidth)});
+      ray.closeSubpath();
+      light.fill(ray, Shading::radial(Gradient::evenly({hex(0xFFF1CC, r.alpha), Color::clear()}), {0, 0}, 30, r.length));
+    }
+    return;
+  }
+  // On a screen the rays go straight into pixels: each is a thin sliver, and
+  // a gradient fill through Cairo paid for every pixel of its bounding box.
+  const double k = grid->density;
+  const gfx::Point c{k * center.x, k * center.y};
+  std::vector<gfx::Point> outlines[12];
+  double top = INFINITY, bottom = -INFINITY;
+  for (int i = 0; i < 12; ++i) {
+    outlines[i].push_back(c);
+    for (double side : {-1.0, 1.0}) {
+      const double a = turn + rays[i].angle + side * rays[i].halfWidth;
+      outlines[i].push_back({c.x + k * rays[i].length * std::cos(a), c.y + k * rays[i].length * std::sin(a)});
+    }
+    for (const gfx::Point& p : outlines[i]) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  }
+  if (!(top < bottom)) return;
+  GraphicsContext light = ctx;
+  light.setBlendMode(gfx::BlendMode::plusLighter);
+  const gfx::RGBA clear = Color::clear().resolved(ctx.appearance());
+  std::vector<gfx::GradientTable> tables;
+  tables.reserve(12);
+  for (const Ray& r : rays)
+    tables.emplace_back(std::vector<gfx::RGBA>{hex(0xFFF1CC, r.alpha).resolved(ctx.appearance()), clear},
+                        std::vector<double>{0, 1}, ctx.opacity());
+  PictureCache::drawPixelBands(light, *grid, static_cast<int>(std::floor(top)),
+                               static_cast<int>(std::ceil(bottom)) + 1, [&](gfx::PixelLayer& layer) {
+                                 for (int i = 0; i < 12; ++i)
+                                   layer.addRadialPolygon(outlines[i], c, 30 * k, rays[i].length * k, tables[i]);
+                               });
+}
+
 void SceneRenderer::drawMoon(GraphicsContext& ctx) const {
   const double w = size.width, h = size.height, C = c.celestial;
   const double cx = 0.57 * w - 9 * px.width, cy = 0.21 * h - 7 * px.height;
 
-  ctx.fill(Path::ellipse(circle(cx, cy, 240)),
+  ctx.fill(Path::rect(circle(cx, cy, 240)),  // clear from the rim out, like the sun's glow
            Shading::radial(stops({{hex(0xCFD8E8, C * 0.2), 0}, {hex(0x6B89C4, C * 0.06), 0.4}, {Color::clear(), 1}}),
                            {cx, cy}, 0, 240));
 
@@ -255,6 +300,35 @@ void SceneRenderer::drawDeck(GraphicsContext& ctx) const {
                            {0, size.height}));
 }
 
+// Clips `ctx` to the bands of `sprite`, drawn into `rect`, that hold
+// anything, each widened to whole screen pixels so the clip costs nothing
+// to apply: half of what a cloud covers is clear. False when nothing of it
+// shows. Under a rotation or a mirror the clip is left alone.
+bool SceneRenderer::clipToSpans(GraphicsContext& ctx, Rect rect, const gfx::Image& sprite, const SpriteBank::Spans& spans) {
+  const gfx::AffineTransform& m = ctx.transform();
+  const int pw = sprite.pixelWidth(), ph = sprite.pixelHeight();
+  if (m.b != 0 || m.c != 0 || !(m.a > 0 && m.d > 0) || !(rect.width > 0 && rect.height > 0) || pw <= 0 || ph <= 0)
+    return true;
+  auto outward = [](double user, double scale, double offset, bool up) {
+    const double device = pixelDensity * (scale * user + offset);
+    return ((up ? std::ceil(device) : std::floor(device)) / pixelDensity - offset) / scale;
+  };
+  Path clip;
+  for (int band = 0; band < SpriteBank::spanBands; ++band) {
+    const SpriteBank::Span span = spans[band];
+    if (span.first >= span.last) continue;
+    const double x0 = rect.x + rect.width * span.first / pw, x1 = rect.x + rect.width * span.last / pw;
+    const double y0 = rect.y + rect.height * (band * ph / SpriteBank::spanBands) / ph;
+    const double y1 = rect.y + rect.height * ((band + 1) * ph / SpriteBank::spanBands) / ph;
+    const double left = outward(x0, m.a, m.tx, false), right = outward(x1, m.a, m.tx, true);
+    const double top = outward(y0, m.d, m.ty, false), bottom = outward(y1, m.d, m.ty, true);
+    clip.addRect({left, top, right - left, bottom - top});
+  }
+  if (clip.elements().empty()) return false;
+  ctx.clip(clip);
+  return true;
+}
+
 void SceneRenderer::drawClouds(GraphicsContext& ctx, int layer) const {
   const double K = c.cloudCover;
   if (!(K > 0)) return;
@@ -285,7 +359,10 @@ void SceneRenderer::drawClouds(GraphicsContext& ctx, int layer) const {
     cloud.setOpacity(L.opacity * (0.75 + 0.25 * rnd(id, 15)));
     const Rect rect{x, y, cw, ch};
     const int level = SpriteBank::cloudLevel(screenScale(cloud, rect, cloudPixels));
-    cloud.draw(SpriteBank::shared().cloud(static_cast<int>(id), c.cloudTone, level), rect);
+    SpriteBank& bank = SpriteBank::shared();
+    const gfx::Image sprite = bank.cloud(static_cast<int>(id), c.cloudTone, level);
+    if (!clipToSpans(cloud, rect, sprite, bank.cloudSpans(static_cast<int>(id), c.cloudTone, level))) continue;
+    cloud.draw(sprite, rect);
   }
 }
 

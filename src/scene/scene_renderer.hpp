@@ -10,6 +10,7 @@
 #include "platform/foundation/date.hpp"
 #include "platform/graphics/graphics_context.hpp"
 #include "scene/scene_config.hpp"
+#include "scene/sprite_bank.hpp"
 
 namespace brisel {
 
@@ -59,11 +60,14 @@ struct SceneRenderer {
   void drawSky(gfx::GraphicsContext& ctx) const;
   void drawMilkyWay(gfx::GraphicsContext& ctx) const;
   void drawStars(gfx::GraphicsContext& ctx) const;
-  void drawSun(gfx::GraphicsContext& ctx) const;
+  void drawSun(gfx::GraphicsContext& ctx, bool forScreen) const;
+  void drawRays(gfx::GraphicsContext& ctx, bool forScreen, gfx::Point center, double q) const;
   void drawMoon(gfx::GraphicsContext& ctx) const;
   void drawDeck(gfx::GraphicsContext& ctx) const;
   void drawClouds(gfx::GraphicsContext& ctx, int layer) const;
-  void drawRain(gfx::GraphicsContext& ctx) const;
+  static bool clipToSpans(gfx::GraphicsContext& ctx, gfx::Rect rect, const gfx::Image& sprite,
+                          const SpriteBank::Spans& spans);
+  void drawRain(gfx::GraphicsContext& ctx, bool forScreen) const;
   void drawIce(gfx::GraphicsContext& ctx) const;
   void drawHail(gfx::GraphicsContext& ctx) const;
   void drawSnow(gfx::GraphicsContext& ctx) const;

@@ -68,6 +68,42 @@ gfx::Image SpriteBank::cloud(int variant, CloudTone tone, int level) {
   return image;
 }
 
+SpriteBank::Spans SpriteBank::cloudSpans(int variant, CloudTone tone, int level) {
+  const int v = cloudVariant(variant), k = std::clamp(level, 0, levels - 1);
+  const int key = (tone.rawValue() * 100 + v) * levels + k;
+  {
+    std::lock_guard guard(lock_);
+    auto found = cloudSpans_.find(key);
+    if (found != cloudSpans_.end()) return found->second;
+  }
+  const Spans spans = spansOf(cloud(v, tone, k));
+  std::lock_guard guard(lock_);
+  cloudSpans_.emplace(key, spans);
+  return spans;
+}
+
+SpriteBank::Spans SpriteBank::spansOf(const gfx::Image& sprite) {
+  // Two pixels to spare each way: a pixel drawn just outside a span still
+  // blends its neighbours when the sprite is scaled.
+  constexpr int margin = 2;
+  const int w = sprite.pixelWidth(), h = sprite.pixelHeight();
+  const std::vector<std::uint8_t> bytes = sprite.rgbaBytes();
+  Spans spans{};
+  if (w <= 0 || h <= 0 || bytes.size() < static_cast<std::size_t>(w) * h * 4) return spans;
+  for (int band = 0; band < spanBands; ++band) {
+    const int top = std::max(0, band * h / spanBands - margin);
+    const int bottom = std::min(h, (band + 1) * h / spanBands + margin);
+    int first = w, last = 0;
+    for (int y = top; y < bottom; ++y) {
+      const std::uint8_t* row = bytes.data() + static_cast<std::size_t>(y) * w * 4;
+      for (int x = 0; x < w; ++x)
+        if (row[4 * x + 3] != 0) first = std::min(first, x), last = std::max(last, x + 1);
+    }
+    if (first < last) spans[band] = {std::max(0, first - margin), std::min(w, last + margin)};
+  }
+  return spans;
+}
+
 gfx::Image SpriteBank::fog(int variant, bool dark, int level) {
   const int v = fogVariant(variant), k = std::clamp(level, 0, levels - 1);
   const int key = ((dark ? 10 : 0) + v) * levels + k;

@@ -4,6 +4,7 @@
 // resolution on each side, drawn from the same blobs rather than shrunk.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -53,6 +54,18 @@ class SpriteBank {
   gfx::Image cloud(int variant, CloudTone tone, int level = 0);
   // Only variant modulo 3 matters.
   gfx::Image fog(int variant, bool dark, int level = 0);
+  // Where a cloud sprite holds anything: for each of `spanBands` bands of
+  // its rows, the columns [first, last) of its pixels outside which the
+  // band, and two pixels beyond it each way, are clear (first >= last: all
+  // of it clear). Only about half of a cloud's rectangle is cloud.
+  struct Span {
+    int first = 0, last = 0;
+  };
+  static constexpr int spanBands = 16;
+  using Spans = std::array<Span, spanBands>;
+  Spans cloudSpans(int variant, CloudTone tone, int level);
+  static Spans spansOf(const gfx::Image& sprite);
+
   // A white glow, opaque at the centre and gone at the rim (32 by 32 points).
   gfx::Image softDot();
 
@@ -69,6 +82,7 @@ class SpriteBank {
   std::mutex lock_;
   // Keyed by (sprite key) × levels + level.
   std::map<int, gfx::Image> cloudCache_;
+  std::map<int, Spans> cloudSpans_;  // keyed like the clouds
   std::map<int, gfx::Image> fogCache_;
   std::optional<gfx::Image> softDot_;
 };

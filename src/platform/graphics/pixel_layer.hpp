@@ -1,0 +1,85 @@
+// A transparent layer of premultiplied ARGB32 pixels that batches of small
+// shapes are rasterised into directly, with exact-area antialiasing, and
+// then handed over as one image: for hundreds of thin strokes of one colour
+// or slivers filled with a radial gradient, where Cairo's general path
+// machinery costs many times what the pixels themselves do.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics/color.hpp"
+#include "platform/graphics/geometry.hpp"
+#include "platform/graphics/gradient_raster.hpp"
+#include "platform/graphics/image.hpp"
+
+namespace brisel::gfx {
+
+// The signed area an outline covers in each pixel of its bounding box,
+// accumulated edge by edge (every closed outline winding the same way adds
+// its coverage) and read back row by row.
+class CoverageAccumulator {
+ public:
+  // Starts an outline within the box [x0, x1] × [y0, y1] (pixels), of which
+  // only the rows in [0, rows) are kept; false when there is nothing to keep
+  // or the box is too large to be a sensible shape.
+  bool begin(double x0, double y0, double x1, double y1, int rows);
+  void addEdge(Point a, Point b);
+  // Calls visit(x, y, coverage) for every pixel the outline covers, with
+  // its share of the pixel in (0, 1], and clears the box for the next one.
+  template <class Visit>
+  void sweep(Visit&& visit);
+
+ private:
+  std::vector<float> cells_;
+  std::vector<int> rowFirst_, rowLast_;
+  int left_ = 0, top_ = 0, width_ = 0, rows_ = 0;
+};
+
+class PixelLayer {
+ public:
+  // A clear layer of `width` × `height` pixels whose pixel (0, 0) lies at
+  // `origin` of the pixel coordinates its shapes are given in; invalid when
+  // there is no memory for it.
+  PixelLayer(int width, int height, Point origin = {});
+  ~PixelLayer();
+  PixelLayer(const PixelLayer&) = delete;
+  PixelLayer& operator=(const PixelLayer&) = delete;
+  bool isValid() const { return pixels_ != nullptr; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Composites, over the layer, `color` where the union of the strokes of
+  // the segments `ends` (pairs of points in pixels) lies: round caps, each
+  // stroke `halfWidth` pixels to either side of its segment.
+  void strokeSegments(const std::vector<Point>& ends, double halfWidth, RGBA color);
+  // Adds to the layer's pixels (saturating) the closed polygon `outline`
+  // filled with `table`, a concentric radial gradient centred on `center`
+  // that runs from radius `r0` to `r1` (all in pixels) and keeps its end
+  // colours beyond both radii.
+  void addRadialPolygon(const std::vector<Point>& outline, Point center, double r0, double r1,
+                        const GradientTable& table);
+  // The pixels as an image with `scale` pixels a point; the layer is left
+  // empty until it restarts.
+  Image takeImage(double scale);
+  // Starts again, clear, `height` rows high with its pixel (0, 0) at
+  // `origin`; the working buffers of the layer before are used again.
+  void restart(int height, Point origin);
+
+ private:
+  struct Surface;
+  std::unique_ptr<Surface> surface_;
+  Point origin_;
+  std::uint32_t* pixels_ = nullptr;
+  int width_, height_ = 0, stride_ = 0;  // stride in pixels
+  std::vector<float> union_;          // coverage of the strokes of one colour so far
+  std::vector<std::uint32_t> touched_;  // the pixels `union_` holds coverage for
+  // Per pixel: 0 untouched, n + 1 covered by segment n alone, −1 shared.
+  std::vector<std::int32_t> owner_;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> shared_;  // (pixel, segment) of shared pixels
+  CoverageAccumulator coverage_;
+};
+
+}  // namespace brisel::gfx

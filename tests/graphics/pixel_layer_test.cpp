@@ -1,0 +1,160 @@
+#include "platform/graphics/pixel_layer.hpp"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "platform/graphics/cairo_support.hpp"
+
+namespace brisel::gfx {
+namespace {
+
+constexpr int width = 90, height = 80;
+
+// The same picture drawn by Cairo itself on a clear surface of the layer's size.
+std::vector<std::uint8_t> cairoReference(const std::function<void(cairo_t*)>& draw) {
+  CairoSurface surface = makeImageSurface(width, height);
+  {
+    CairoContext cr(cairo_create(surface.get()));
+    draw(cr.get());
+  }
+  return ImageAccess::adopt(std::move(surface), 1).rgbaBytes();
+}
+
+// The layer's picture, made in bands of `bandRows` rows and stacked, the
+// way the sky draws its layers.
+std::vector<std::uint8_t> layered(int bandRows, const std::function<void(PixelLayer&)>& draw) {
+  std::vector<std::uint8_t> bytes;
+  PixelLayer layer(width, 0);
+  for (int top = 0; top < height; top += bandRows) {
+    layer.restart(std::min(bandRows, height - top), {0, static_cast<double>(top)});
+    draw(layer);
+    const std::vector<std::uint8_t> band = layer.takeImage(1).rgbaBytes();
+    bytes.insert(bytes.end(), band.begin(), band.end());
+  }
+  return bytes;
+}
+
+int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  EXPECT_EQ(a.size(), b.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
+// Streaks like rain: parallel ones that overlap, ones that cross, and ones
+// that run off every edge.
+std::vector<Point> streaks() {
+  std::vector<Point> ends;
+  for (int i = 0; i < 60; ++i) {
+    const double x = (i * 37) % 104 - 7, y = (i * 53) % 96 - 8;
+    ends.push_back({x, y});
+    ends.push_back({x + 4 + (i % 3), y + 14 + (i % 5) * 3});
+  }
+  ends.push_back({20.3, 30.1});  // beside the next one, half a pixel along
+  ends.push_back({24.3, 50.1});
+  ends.push_back({20.8, 30.1});
+  ends.push_back({24.8, 50.1});
+  ends.push_back({60, 10});  // an X
+  ends.push_back({70, 30});
+  ends.push_back({70, 10});
+  ends.push_back({60, 30});
+  return ends;
+}
+
+TEST(PixelLayer, StrokesCoverWhatCairosStrokerCovers) {
+  const std::vector<Point> ends = streaks();
+  // Cairo samples coverage where the layer measures it exactly: a pixel may
+  // differ by a fiftieth of its area, which shows most at full opacity.
+  struct Case {
+    double halfWidth, alpha;
+    int bandRows, tolerance;
+  };
+  const Case cases[] = {{0.3, 0.52, 80, 4}, {0.45, 1, 17, 6}, {0.62, 0.52, 32, 4}, {1.2, 1, 80, 6}, {3, 0.3, 7, 4}};
+  for (const Case& c : cases) {
+    const RGBA color{0.78, 0.83, 0.9, c.alpha};
+    const auto fast = layered(c.bandRows, [&](PixelLayer& layer) { layer.strokeSegments(ends, c.halfWidth, color); });
+    const auto reference = cairoReference([&](cairo_t* cr) {
+      for (std::size_t i = 0; i < ends.size(); i += 2) {
+        cairo_move_to(cr, ends[i].x, ends[i].y);
+        cairo_line_to(cr, ends[i + 1].x, ends[i + 1].y);
+      }
+      cairo_set_line_width(cr, 2 * c.halfWidth);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+      cairo_stroke(cr);
+    });
+    EXPECT_LE(largestDifference(fast, reference), c.tolerance) << "half width " << c.halfWidth << " bands " << c.bandRows;
+  }
+}
+
+TEST(PixelLayer, StrokesOfOneColourAreOneShapeAndColoursStack) {
+  // The same stroke twice is one coat; a second colour goes over the first.
+  const std::vector<Point> once{{10, 10}, {10, 60}};
+  const std::vector<Point> twice{{10, 10}, {10, 60}, {10, 10}, {10, 60}};
+  const RGBA red{1, 0, 0, 0.5}, blue{0, 0, 1, 0.5};
+  const auto single = layered(height, [&](PixelLayer& layer) { layer.strokeSegments(once, 2, red); });
+  const auto doubled = layered(height, [&](PixelLayer& layer) { layer.strokeSegments(twice, 2, red); });
+  EXPECT_LE(largestDifference(single, doubled), 1);
+  const auto stacked = layered(height, [&](PixelLayer& layer) {
+    layer.strokeSegments(once, 2, red);
+    layer.strokeSegments(once, 2, blue);
+  });
+  const std::size_t middle = (30 * width + 10) * 4;
+  EXPECT_NEAR(stacked[middle], 64, 1);      // red, half covered by blue
+  EXPECT_NEAR(stacked[middle + 2], 128, 1);  // blue
+  EXPECT_NEAR(stacked[middle + 3], 191, 1);  // alpha of two half coats
+}
+
+TEST(PixelLayer, RadialSliversAddUpLikeCairosFill) {
+  const std::vector<Point> sliver{{45, 40}, {88, 5}, {89, 20}};
+  const std::vector<Point> wide{{45, 40}, {-30, 70}, {10, 100}};  // beyond the left and bottom edges
+  const std::vector<RGBA> colors{{1, 0.95, 0.8, 0.09}, {0, 0, 0, 0}};
+  const GradientTable table(colors, {0, 1}, 1);
+  const auto fast = layered(19, [&](PixelLayer& layer) {
+    layer.addRadialPolygon(sliver, {45, 40}, 6, 50, table);
+    layer.addRadialPolygon(wide, {45, 40}, 6, 50, table);
+  });
+  const auto reference = cairoReference([&](cairo_t* cr) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    for (const auto* outline : {&sliver, &wide}) {
+      CairoPattern pattern(cairo_pattern_create_radial(45, 40, 6, 45, 40, 50));
+      cairo_pattern_add_color_stop_rgba(pattern.get(), 0, 1, 0.95, 0.8, 0.09);
+      cairo_pattern_add_color_stop_rgba(pattern.get(), 1, 0, 0, 0, 0);
+      cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+      for (const Point& p : *outline) cairo_line_to(cr, p.x, p.y);
+      cairo_close_path(cr);
+      cairo_set_source(cr, pattern.get());
+      cairo_fill(cr);
+    }
+  });
+  EXPECT_LE(largestDifference(fast, reference), 2);
+}
+
+TEST(PixelLayer, AddingHoldsEachChannelAtItsTop) {
+  const std::vector<Point> square{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+  const GradientTable white({{1, 1, 1, 0.8}, {1, 1, 1, 0.8}}, {0, 1}, 1);
+  const auto bytes = layered(height, [&](PixelLayer& layer) {
+    layer.addRadialPolygon(square, {10, 10}, 0, 30, white);
+    layer.addRadialPolygon(square, {10, 10}, 0, 30, white);
+  });
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(bytes[(10 * width + 10) * 4 + c], 255);
+}
+
+TEST(PixelLayer, ShapesItCannotPlaceDrawNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), huge = 1e300;
+  const std::vector<Point> ends{{nan, 5}, {10, 20}, {5, 5}, {5, 5}, {-huge, 0}, {huge, 10}, {3, nan}, {3, 9}};
+  const auto bytes = layered(30, [&](PixelLayer& layer) {
+    layer.strokeSegments(ends, 1, {1, 1, 1, 1});
+    layer.addRadialPolygon({{0, 0}, {huge, 0}, {0, huge}}, {0, 0}, 0, 10, GradientTable({{1, 1, 1, 1}}, {0}, 1));
+    layer.addRadialPolygon({{0, 0}, {nan, 0}, {0, 9}}, {0, 0}, 0, 10, GradientTable({{1, 1, 1, 1}}, {0}, 1));
+  });
+  EXPECT_EQ(largestDifference(bytes, std::vector<std::uint8_t>(bytes.size(), 0)), 0);
+}
+
+}  // namespace
+}  // namespace brisel::gfx
