@@ -1,10 +1,11 @@
 #include "platform/graphics/render.hpp"
 
 #include <cairo-svg.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/graphics/cairo_drawing.hpp"
@@ -14,27 +15,40 @@ namespace brisel::gfx {
 
 namespace {
 
-// The pixel memory a thread keeps for its scratch canvases.
+// The pixel memory a thread keeps for its scratch canvases, mapped by
+// itself so that the pages a smaller canvas leaves unused can be handed
+// back: a thread that alternates a large and a small canvas keeps only the
+// pages it is using.
 struct Scratch {
-  struct Free {
-    void operator()(unsigned char* p) const { std::free(p); }
-  };
-  std::unique_ptr<unsigned char[], Free> data;
-  std::size_t bytes = 0;
+  unsigned char* data = nullptr;
+  std::size_t bytes = 0;  // mapped, whole pages
   bool inUse = false;
+
+  Scratch() = default;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() {
+    if (data) munmap(data, bytes);
+  }
 
   // Memory for `needed` bytes, or null when it is in use or cannot be had.
   unsigned char* take(std::size_t needed) {
     if (inUse) return nullptr;
-    if (needed > bytes) {
-      data.reset();
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t pages = (needed + page - 1) / page * page;
+    if (pages > bytes) {
+      if (data) munmap(data, bytes);
+      data = nullptr;
       bytes = 0;
-      data.reset(static_cast<unsigned char*>(std::malloc(needed)));
-      if (!data) return nullptr;
-      bytes = needed;
+      void* mapped = mmap(nullptr, pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped == MAP_FAILED) return nullptr;
+      data = static_cast<unsigned char*>(mapped);
+      bytes = pages;
+    } else if (pages < bytes) {
+      madvise(data + pages, bytes - pages, MADV_DONTNEED);
     }
     inUse = true;
-    return data.get();
+    return data;
   }
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/graphics/image.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/ui/render.hpp"
 
@@ -80,7 +81,9 @@ struct Samples {
   std::size_t total = 0;
 };
 
-// The widget as drawn behind its texts and symbols, at one pixel a point.
+// The widget as drawn behind its texts and symbols, at one pixel a point,
+// in the thread's scratch memory: it is measured for every entry and
+// dropped, and read where it was drawn.
 class Behind {
  public:
   Behind(const RenderedWidget& widget, bool withShades)
@@ -227,7 +230,10 @@ void drawShades(gfx::GraphicsContext& ctx, const std::vector<ContrastShade>& sha
   const double top = upright ? (std::floor(all.y * sy + m.ty) - m.ty) / sy : all.y;
   const int w = int(std::ceil((all.maxX() - left) * sx)), h = int(std::ceil((all.maxY() - top) * sy));
   if (w <= 0 || h <= 0) return;
-  std::vector<float> strength(std::size_t(w) * std::size_t(h), 0);
+  // Each point's alpha in 8 bits: rounding keeps the order of strengths,
+  // so the strongest shade's alpha is the largest of the shades' alphas.
+  std::vector<std::uint8_t> alpha(std::size_t(w) * std::size_t(h), 0);
+  auto level = [](float strength) { return std::uint8_t(std::lround(std::clamp(strength, 0.0f, 1.0f) * 255)); };
   std::vector<float> across;
   for (const auto& s : shown) {
     const gfx::Rect r = outerRect(s);
@@ -239,14 +245,11 @@ void drawShades(gfx::GraphicsContext& ctx, const std::vector<ContrastShade>& sha
     for (int y = y0; y < y1; ++y) {
       const double v = fade((top + (y + 0.5) / sy - r.y) / r.height, r.height, s.feather);
       if (!(v > 0)) continue;
-      float* row = &strength[std::size_t(y) * std::size_t(w)];
-      for (int x = x0; x < x1; ++x) row[x] = std::max(row[x], float(across[std::size_t(x - x0)] * v));
+      std::uint8_t* row = &alpha[std::size_t(y) * std::size_t(w)];
+      for (int x = x0; x < x1; ++x) row[x] = std::max(row[x], level(float(across[std::size_t(x - x0)] * v)));
     }
   }
-  std::vector<std::uint8_t> rgba(strength.size() * 4, 0);
-  for (std::size_t i = 0; i < strength.size(); ++i)
-    rgba[i * 4 + 3] = std::uint8_t(std::lround(std::clamp(strength[i], 0.0f, 1.0f) * 255));
-  ctx.draw(gfx::Image::fromRGBABytes(w, h, rgba, sx), {left, top, w / sx, h / sy});
+  ctx.draw(gfx::Image::fromAlpha(w, h, alpha, sx), {left, top, w / sx, h / sy});
 }
 
 namespace contrast {

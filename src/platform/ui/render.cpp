@@ -124,9 +124,12 @@ void createParent(const std::filesystem::path& path) {
 void writeWidget(const RenderedWidget& widget, const std::filesystem::path& png) {
   createParent(png);
   {
-    // Entries are written one after another at the same few sizes, so the
-    // picture goes straight from the thread's kept pixels to the file.
-    gfx::Canvas canvas(widget.size, widgetScale, gfx::Canvas::Memory::scratch);
+    // Straight from the canvas to the file, without an image in between.
+    // The canvas has memory of its own, not the thread's scratch memory: a
+    // fresh canvas is not resident until drawn on, and the sky's pictures
+    // are made before the first drawing reaches it, so at the moment the
+    // process needs the most memory it takes none.
+    gfx::Canvas canvas(widget.size, widgetScale);
     gfx::GraphicsContext ctx = canvas.context();
     widget.draw(ctx);
     canvas.writePNG(png.string());
