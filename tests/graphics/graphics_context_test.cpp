@@ -601,6 +601,11 @@ TEST(Render, ImagesComeBackFromTheirBytes) {
   EXPECT_EQ(back.size().width, 1.5);
   EXPECT_TRUE(Image::fromRGBABytes(3, 3, drawn.rgbaBytes()).isEmpty());  // too few bytes
   EXPECT_TRUE(Image::fromRGBABytes(0, 2, {}).isEmpty());
+  // A mask is black at each pixel's alpha.
+  const Image mask = Image::fromAlpha(2, 1, {0, 128}, 2);
+  EXPECT_EQ(mask.rgbaBytes(), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 128}));
+  EXPECT_EQ(mask.size().width, 1);
+  EXPECT_TRUE(Image::fromAlpha(2, 2, {0, 128}).isEmpty());  // too few bytes
 }
 
 // Shadows are kept between frames by what cast them: the same caster gives
