@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 
 #include "platform/graphics/cairo_drawing.hpp"
@@ -600,10 +601,65 @@ TEST(Render, ImagesComeBackFromTheirBytes) {
   EXPECT_EQ(back.size().width, 1.5);
   EXPECT_TRUE(Image::fromRGBABytes(3, 3, drawn.rgbaBytes()).isEmpty());  // too few bytes
   EXPECT_TRUE(Image::fromRGBABytes(0, 2, {}).isEmpty());
+  // A mask is black at each pixel's alpha.
+  const Image mask = Image::fromAlpha(2, 1, {0, 128}, 2);
+  EXPECT_EQ(mask.rgbaBytes(), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 128}));
+  EXPECT_EQ(mask.size().width, 1);
+  EXPECT_TRUE(Image::fromAlpha(2, 2, {0, 128}).isEmpty());  // too few bytes
 }
 
 // Shadows are kept between frames by what cast them: the same caster gives
 // the same shadow, another caster of the same size its own.
+// A scratch canvas must give the pixels a canvas of its own gives, also
+// when the thread's memory last held another picture: Cairo takes other
+// routes on a surface it knows to be clear.
+TEST(Render, AScratchCanvasDrawsLikeACanvasOfItsOwn) {
+  const auto scene = [](GraphicsContext& g) {
+    GraphicsContext clipped = g;
+    clipped.clip(Path::roundedRect({1, 1, 38, 28}, {6, 6}));
+    clipped.setOpacity(0.6);
+    clipped.fill(Path::ellipse({-5, -5, 40, 30}),
+                 Shading::linear(Gradient::evenly({RGBA{1, 0.5, 0, 1}, RGBA{0, 0.2, 1, 0.4}}), {0, 0}, {40, 30}));
+    clipped.drawLayer([](GraphicsContext& layer) {
+      layer.fill(Path::rect({10, 5, 20, 20}), RGBA{0, 1, 0, 0.5});
+      layer.fill(Path::ellipse({15, 10, 20, 15}), RGBA{1, 1, 1, 0.7});
+    });
+  };
+  Canvas own({40, 30}, 2);
+  GraphicsContext ownContext = own.context();
+  scene(ownContext);
+  for (int round = 0; round < 2; ++round) {
+    Canvas scratch({40, 30}, 2, Canvas::Memory::scratch);
+    GraphicsContext ctx = scratch.context();
+    scene(ctx);
+    EXPECT_EQ(scratch.image().rgbaBytes(), own.image().rgbaBytes()) << "round " << round;
+    // The next one starts clear even though this one leaves its memory drawn on.
+    ctx.fill(Path::rect({0, 0, 40, 30}), RGBA{1, 0, 0, 1});
+  }
+}
+
+TEST(Render, AScratchCanvasAtATimeAndNoneOutlivedByItsContexts) {
+  auto outer = std::make_unique<Canvas>(Size{4, 4}, 1, Canvas::Memory::scratch);
+  GraphicsContext stale = outer->context();
+  {
+    // A second one while the first is alive gets memory of its own.
+    Canvas inner({4, 4}, 1, Canvas::Memory::scratch);
+    GraphicsContext ctx = inner.context();
+    ctx.fill(Path::rect({0, 0, 4, 4}), RGBA{0, 0, 1, 1});
+    outer->context().fill(Path::rect({0, 0, 2, 2}), RGBA{1, 1, 1, 1});
+    EXPECT_EQ(pixelAt(inner.image(), 0, 0)[2], 255);
+    EXPECT_EQ(pixelAt(outer->image(), 0, 0)[0], 255);
+    EXPECT_EQ(pixelAt(outer->image(), 3, 3)[3], 0);
+  }
+  const Image kept = std::move(*outer).intoImage();
+  outer.reset();
+  Canvas next({4, 4}, 1, Canvas::Memory::scratch);
+  stale.fill(Path::rect({0, 0, 4, 4}), RGBA{1, 0, 0, 1});  // a context of a canvas that is gone
+  EXPECT_EQ(pixelAt(next.image(), 1, 1)[3], 0);
+  EXPECT_EQ(pixelAt(kept, 0, 0)[0], 255);  // its image is a copy, not the thread's memory
+  EXPECT_EQ(pixelAt(kept, 3, 3)[3], 0);
+}
+
 TEST(Shadow, FollowsTheShapeThatCastsIt) {
   const Shadow soft{RGBA{0, 0, 0, 0.5}, 8, 0, 4};
   const Rect bounds{20, 20, 40, 40};

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/graphics/recording.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/ui/contrast.hpp"
@@ -63,6 +66,40 @@ TEST(Contrast, APaleSkyGetsAShadeUnderEachTextThatNeedsOne) {
   ASSERT_EQ(pale.shades.size(), 2u);
   EXPECT_EQ(pale.tree()["shades"][0]["for"], "H 17°  L 8°");
   EXPECT_TRUE(pale.shades[0].rect.x <= label->frame.x && pale.shades[0].rect.maxX() >= label->frame.maxX());
+}
+
+// A dark sky with light columns over the first `lightShare` of the width
+// of `frame`: stars and sparkles up to a tenth of the pixels behind a text
+// do not count, more than that do.
+TEST(Contrast, TheLightestTenthOfThePixelsBehindATextDoesNotCount) {
+  const auto label = [] { return View(Text::verbatim("Partly cloudy").font(font(12)).color(gfx::Color::white())); };
+  const Environment small{WidgetFamily::systemSmall, RenderingMode::fullColor, gfx::Appearance::light};
+  const gfx::RGBA dark{0.08, 0.1, 0.16, 1}, light{0.95, 0.95, 0.9, 1};
+  const gfx::Rect frame = contrast::measure(renderWidget(label().containerBackground(Rectangle({.fill = dark})), small))
+                              .front()
+                              .frame;
+  struct Case {
+    double lightShare;
+    bool counted;
+  } cases[] = {{0, false}, {0.05, false}, {0.3, true}, {1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lightShare);
+    // Columns one point wide, spread over the frame, each on whole pixels.
+    const auto sky = ui::Canvas("sky", {}, [&](gfx::GraphicsContext& g, gfx::Size size) {
+      g.fill(gfx::Path::rect({0, 0, size.width, size.height}), dark);
+      const int columns = int(std::floor(frame.width)), lit = int(std::round(columns * c.lightShare));
+      for (int i = 0; i < lit; ++i) {
+        const double x = std::floor(frame.x) + std::floor(double(i) * columns / std::max(lit, 1));
+        g.fill(gfx::Path::rect({x, 0, 1, size.height}), light);
+      }
+    });
+    const auto all = contrast::measure(renderWidget(label().containerBackground(sky), small));
+    ASSERT_EQ(all.size(), 1u);
+    if (c.counted)
+      EXPECT_LT(all[0].before, 1.2);
+    else
+      EXPECT_GT(all[0].before, 10);
+  }
 }
 
 TEST(Contrast, ADarkSkyGetsNoShade) {

@@ -87,6 +87,22 @@ Image Image::fromRGBABytes(int w, int h, const std::vector<std::uint8_t>& bytes,
   return ImageAccess::adopt(std::move(surface), scale);
 }
 
+Image Image::fromAlpha(int w, int h, const std::vector<std::uint8_t>& alpha, double scale) {
+  if (w <= 0 || h <= 0 || alpha.size() != static_cast<std::size_t>(w) * h) return {};
+  CairoSurface surface = makeImageSurface(w, h);
+  if (!surface) return {};
+  cairo_surface_flush(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const std::uint8_t* a = &alpha[static_cast<std::size_t>(y) * w];
+    for (int x = 0; x < w; ++x) row[x] = std::uint32_t(a[x]) << 24;
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return ImageAccess::adopt(std::move(surface), scale);
+}
+
 void Image::writePNG(const std::string& path) const {
   if (!storage_) throw std::runtime_error("cannot write " + path + ": the image is empty");
   writeSurfacePNG(storage_->surface.get(), path);

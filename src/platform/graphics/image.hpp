@@ -30,6 +30,10 @@ class Image {
   // empty when the bytes do not fill pixelWidth × pixelHeight.
   static Image fromRGBABytes(int pixelWidth, int pixelHeight, const std::vector<std::uint8_t>& bytes,
                              double scale = 1);
+  // Black at each pixel's alpha (0 to 255, row by row): a mask of a
+  // quarter of the bytes of the same picture in RGBA. Empty when the bytes
+  // do not fill pixelWidth × pixelHeight.
+  static Image fromAlpha(int pixelWidth, int pixelHeight, const std::vector<std::uint8_t>& alpha, double scale = 1);
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
 

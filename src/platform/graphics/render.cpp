@@ -1,6 +1,8 @@
 #include "platform/graphics/render.hpp"
 
 #include <cairo-svg.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,12 +13,66 @@
 
 namespace brisel::gfx {
 
+namespace {
+
+// The pixel memory a thread keeps for its scratch canvases, mapped by
+// itself so that the pages a smaller canvas leaves unused can be handed
+// back: a thread that alternates a large and a small canvas keeps only the
+// pages it is using.
+struct Scratch {
+  unsigned char* data = nullptr;
+  std::size_t bytes = 0;  // mapped, whole pages
+  bool inUse = false;
+
+  Scratch() = default;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() {
+    if (data) munmap(data, bytes);
+  }
+
+  // Memory for `needed` bytes, or null when it is in use or cannot be had.
+  unsigned char* take(std::size_t needed) {
+    if (inUse) return nullptr;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t pages = (needed + page - 1) / page * page;
+    if (pages > bytes) {
+      if (data) munmap(data, bytes);
+      data = nullptr;
+      bytes = 0;
+      void* mapped = mmap(nullptr, pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped == MAP_FAILED) return nullptr;
+      data = static_cast<unsigned char*>(mapped);
+      bytes = pages;
+    } else if (pages < bytes) {
+      madvise(data + pages, bytes - pages, MADV_DONTNEED);
+    }
+    inUse = true;
+    return data;
+  }
+};
+
+thread_local Scratch scratch;
+
+}  // namespace
+
 struct Canvas::Target {
   CairoSurface surface;
   CairoContext cr;
+  bool scratch = false;
+
+  ~Target() {
+    // A context copied out of the canvas may outlive it; a finished surface
+    // turns its drawing into no-ops instead of writes into memory that the
+    // thread's next scratch canvas uses.
+    if (scratch && surface) cairo_surface_finish(surface.get());
+    cr.reset();
+    surface.reset();
+    if (scratch) gfx::scratch.inUse = false;
+  }
 };
 
-Canvas::Canvas(Size size, double scale) : size_(size), scale_(scale) {
+Canvas::Canvas(Size size, double scale, Memory memory) : size_(size), scale_(scale) {
   const double pw = std::ceil(size.width * scale), ph = std::ceil(size.height * scale);
   if (!(size.width > 0 && size.height > 0 && scale > 0 && std::isfinite(pw) && std::isfinite(ph)))
     throw std::runtime_error("cannot make a canvas of that size");
@@ -27,11 +83,24 @@ Canvas::Canvas(Size size, double scale) : size_(size), scale_(scale) {
                   maxCanvasSide, maxCanvasPixels);
     throw std::runtime_error(text);
   }
-  CairoSurface surface = makeImageSurface(static_cast<int>(pw), static_cast<int>(ph));
-  if (!surface) throw std::runtime_error("out of memory for a canvas of that size");
-  CairoContext cr(cairo_create(surface.get()));
-  cairo_scale(cr.get(), scale, scale);
-  target_ = std::make_unique<Target>(Target{std::move(surface), std::move(cr)});
+  const int w = static_cast<int>(pw), h = static_cast<int>(ph);
+  target_ = std::make_unique<Target>();
+  if (memory == Memory::scratch) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    if (unsigned char* data = stride > 0 ? scratch.take(std::size_t(stride) * std::size_t(h)) : nullptr) {
+      target_->scratch = true;
+      target_->surface.reset(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride));
+    }
+  }
+  if (!target_->scratch) target_->surface = makeImageSurface(w, h);
+  if (!target_->surface || cairo_surface_status(target_->surface.get()) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("out of memory for a canvas of that size");
+  target_->cr.reset(cairo_create(target_->surface.get()));
+  // Cleared through Cairo, which then knows the surface is clear, as it
+  // knows of a new one: its first drawing takes the same shortcuts, so a
+  // scratch canvas gives the very pixels a canvas of its own would.
+  if (target_->scratch) clear();
+  cairo_scale(target_->cr.get(), scale, scale);
 }
 
 Canvas::~Canvas() = default;
@@ -48,6 +117,11 @@ void Canvas::clear() {
 Image Canvas::image() const { return ImageAccess::copy(target_->surface.get(), scale_); }
 
 Image Canvas::intoImage() && {
+  if (target_->scratch) {
+    Image image = ImageAccess::copy(target_->surface.get(), scale_);
+    target_.reset();
+    return image;
+  }
   target_->cr.reset();
   cairo_surface_flush(target_->surface.get());
   Image image = ImageAccess::adopt(std::move(target_->surface), scale_);

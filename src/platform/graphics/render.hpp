@@ -22,7 +22,14 @@ inline constexpr double maxCanvasPixels = 33554432;
 // (zero, negative, non-finite sizes, or beyond the limits above).
 class Canvas {
  public:
-  Canvas(Size size, double scale);
+  // Where the pixels live. `scratch` is memory the thread keeps for the next
+  // canvas, for pictures drawn, written out and dropped one after another
+  // (fresh memory costs a page fault for every 4 KiB of it); it stays with
+  // the thread, mapped at the size of the largest such canvas and resident
+  // as far as the last one reached. One scratch canvas at a time per
+  // thread: a second one gets memory of its own.
+  enum class Memory { own, scratch };
+  Canvas(Size size, double scale, Memory memory = Memory::own);
   ~Canvas();
 
   Size size() const { return size_; }
@@ -46,8 +53,8 @@ class Canvas {
   Pixels pixels() const;
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
-  // The pixels as an image without copying them; the canvas is spent and
-  // must not be drawn on again.
+  // The pixels as an image, without copying them unless they are scratch
+  // memory; the canvas is spent and must not be drawn on again.
   Image intoImage() &&;
 
  private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/image.hpp"
+#include "platform/graphics/render.hpp"
 #include "platform/ui/render.hpp"
 
 namespace brisel::ui {
@@ -71,56 +72,90 @@ LaidOutNode withoutMarks(const LaidOutNode& node) {
   return copy;
 }
 
-// The widget as drawn behind its texts and symbols, at one pixel a point.
-struct Behind {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-
-  // The opaque pixels whose centres lie in `frame`.
-  std::vector<Pixel> under(const gfx::Rect& frame) const {
-    std::vector<Pixel> out;
-    const int x0 = std::max(0, int(std::ceil(frame.x - 0.5))), x1 = std::min(width, int(std::ceil(frame.maxX() - 0.5)));
-    const int y0 = std::max(0, int(std::ceil(frame.y - 0.5))), y1 = std::min(height, int(std::ceil(frame.maxY() - 0.5)));
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-        if (p[3] == 0) continue;
-        const double a = p[3] / 255.0;
-        out.push_back({p[0] / 255.0 / a, p[1] / 255.0 / a, p[2] / 255.0 / a});
-      }
-    return out;
-  }
+// The colours behind a node, each once, with the number of pixels showing
+// it: a sky has far fewer colours under a line of text than pixels, and
+// each colour costs a contrast ratio at every step of the search.
+struct Samples {
+  std::vector<Pixel> colours;
+  std::vector<std::size_t> counts;
+  std::size_t total = 0;
 };
 
-Behind behind(const RenderedWidget& widget, bool withShades) {
-  RenderedWidget bare = widget;
-  bare.root = withoutMarks(widget.root);
-  if (!withShades) bare.shades.clear();
-  const gfx::Image image = bare.image(1);
-  return {image.pixelWidth(), image.pixelHeight(), image.rgbaBytes()};
-}
+// The widget as drawn behind its texts and symbols, at one pixel a point,
+// in the thread's scratch memory: it is measured for every entry and
+// dropped, and read where it was drawn.
+class Behind {
+ public:
+  Behind(const RenderedWidget& widget, bool withShades)
+      : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch) {
+    RenderedWidget bare = widget;
+    bare.root = withoutMarks(widget.root);
+    if (!withShades) bare.shades.clear();
+    gfx::GraphicsContext ctx = canvas_.context();
+    bare.draw(ctx);
+    pixels_ = canvas_.pixels();
+  }
+
+  // The opaque pixels whose centres lie in `frame`.
+  Samples under(const gfx::Rect& frame) const {
+    const int width = pixels_.width, height = pixels_.height;
+    const int x0 = std::max(0, int(std::ceil(frame.x - 0.5))), x1 = std::min(width, int(std::ceil(frame.maxX() - 0.5)));
+    const int y0 = std::max(0, int(std::ceil(frame.y - 0.5))), y1 = std::min(height, int(std::ceil(frame.maxY() - 0.5)));
+    std::vector<std::uint32_t> words;
+    for (int y = y0; y < y1; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(pixels_.data + std::ptrdiff_t(y) * pixels_.stride);
+      for (int x = x0; x < x1; ++x)
+        if (row[x] >> 24) words.push_back(row[x]);
+    }
+    std::sort(words.begin(), words.end());
+    Samples out;
+    out.total = words.size();
+    for (std::size_t i = 0; i < words.size();) {
+      std::size_t j = i;
+      while (j < words.size() && words[j] == words[i]) ++j;
+      // Premultiplied native-endian ARGB, unpremultiplied as 8-bit channels.
+      const std::uint32_t p = words[i];
+      const double a = (p >> 24) / 255.0;
+      out.colours.push_back({((p >> 16) & 0xff) / 255.0 / a, ((p >> 8) & 0xff) / 255.0 / a, (p & 0xff) / 255.0 / a});
+      out.counts.push_back(j - i);
+      i = j;
+    }
+    return out;
+  }
+
+ private:
+  gfx::Canvas canvas_;
+  gfx::Canvas::Pixels pixels_{};
+};
 
 // The contrast all but the lightest `ignoredShare` of the pixels reach,
 // with the sky darkened by black at `shade` first (blended in sRGB, as drawn).
-double lowContrast(const Mark& mark, const std::vector<Pixel>& pixels, double shade) {
-  if (pixels.empty()) return 21;
-  std::vector<double> ratios;
-  ratios.reserve(pixels.size());
+double lowContrast(const Mark& mark, const Samples& samples, double shade) {
+  if (samples.total == 0) return 21;
+  std::vector<std::pair<double, std::size_t>> ratios;
+  ratios.reserve(samples.colours.size());
   const double a = mark.ink.alpha;
-  for (const auto& p : pixels) {
+  for (std::size_t i = 0; i < samples.colours.size(); ++i) {
+    const Pixel& p = samples.colours[i];
     const Pixel sky{p.r * (1 - shade), p.g * (1 - shade), p.b * (1 - shade)};
     const gfx::RGBA ink{mark.ink.red * a + sky.r * (1 - a), mark.ink.green * a + sky.g * (1 - a),
                         mark.ink.blue * a + sky.b * (1 - a), 1};
-    ratios.push_back(contrast::ratio(ink, {sky.r, sky.g, sky.b, 1}));
+    ratios.emplace_back(contrast::ratio(ink, {sky.r, sky.g, sky.b, 1}), samples.counts[i]);
   }
-  const auto k = std::size_t(double(ratios.size()) * ignoredShare);
-  std::nth_element(ratios.begin(), ratios.begin() + std::ptrdiff_t(k), ratios.end());
-  return ratios[k];
+  // The ratio at place k of all the pixels' ratios in order.
+  const auto k = std::size_t(double(samples.total) * ignoredShare);
+  std::sort(ratios.begin(), ratios.end());
+  std::size_t seen = 0;
+  for (const auto& [value, count] : ratios) {
+    seen += count;
+    if (seen > k) return value;
+  }
+  return ratios.back().first;
 }
 
 // The lightest shade that lifts the mark to its target (with headroom), or
 // the strongest one when none does.
-double shadeFor(const Mark& mark, const std::vector<Pixel>& pixels) {
+double shadeFor(const Mark& mark, const Samples& pixels) {
   const double goal = mark.target * headroom;
   if (lowContrast(mark, pixels, 0) >= goal) return 0;
   if (lowContrast(mark, pixels, strongestShade) < goal) return strongestShade;
@@ -195,7 +230,10 @@ void drawShades(gfx::GraphicsContext& ctx, const std::vector<ContrastShade>& sha
   const double top = upright ? (std::floor(all.y * sy + m.ty) - m.ty) / sy : all.y;
   const int w = int(std::ceil((all.maxX() - left) * sx)), h = int(std::ceil((all.maxY() - top) * sy));
   if (w <= 0 || h <= 0) return;
-  std::vector<float> strength(std::size_t(w) * std::size_t(h), 0);
+  // Each point's alpha in 8 bits: rounding keeps the order of strengths,
+  // so the strongest shade's alpha is the largest of the shades' alphas.
+  std::vector<std::uint8_t> alpha(std::size_t(w) * std::size_t(h), 0);
+  auto level = [](float strength) { return std::uint8_t(std::lround(std::clamp(strength, 0.0f, 1.0f) * 255)); };
   std::vector<float> across;
   for (const auto& s : shown) {
     const gfx::Rect r = outerRect(s);
@@ -207,14 +245,11 @@ void drawShades(gfx::GraphicsContext& ctx, const std::vector<ContrastShade>& sha
     for (int y = y0; y < y1; ++y) {
       const double v = fade((top + (y + 0.5) / sy - r.y) / r.height, r.height, s.feather);
       if (!(v > 0)) continue;
-      float* row = &strength[std::size_t(y) * std::size_t(w)];
-      for (int x = x0; x < x1; ++x) row[x] = std::max(row[x], float(across[std::size_t(x - x0)] * v));
+      std::uint8_t* row = &alpha[std::size_t(y) * std::size_t(w)];
+      for (int x = x0; x < x1; ++x) row[x] = std::max(row[x], level(float(across[std::size_t(x - x0)] * v)));
     }
   }
-  std::vector<std::uint8_t> rgba(strength.size() * 4, 0);
-  for (std::size_t i = 0; i < strength.size(); ++i)
-    rgba[i * 4 + 3] = std::uint8_t(std::lround(std::clamp(strength[i], 0.0f, 1.0f) * 255));
-  ctx.draw(gfx::Image::fromRGBABytes(w, h, rgba, sx), {left, top, w / sx, h / sy});
+  ctx.draw(gfx::Image::fromAlpha(w, h, alpha, sx), {left, top, w / sx, h / sy});
 }
 
 namespace contrast {
@@ -228,7 +263,7 @@ std::vector<Measurement> measure(const RenderedWidget& widget) {
   std::vector<Mark> marks;
   collect(widget.root, 1, false, marks);
   if (marks.empty()) return {};
-  const Behind plain = behind(widget, false), shaded = behind(widget, true);
+  const Behind plain(widget, false), shaded(widget, true);
   std::vector<Measurement> out;
   for (const auto& mark : marks) {
     Measurement m{mark.what, mark.frame, mark.target};
@@ -245,7 +280,7 @@ std::vector<ContrastShade> shadesFor(const RenderedWidget& widget) {
   std::vector<Mark> marks;
   collect(widget.root, 1, false, marks);
   if (marks.empty()) return {};
-  const Behind sky = behind(widget, false);
+  const Behind sky(widget, false);
   std::vector<ContrastShade> out;
   for (const auto& mark : marks) {
     const double shade = shadeFor(mark, sky.under(mark.frame));

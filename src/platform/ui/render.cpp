@@ -80,28 +80,31 @@ nlohmann::ordered_json RenderedWidget::tree() const {
 }
 
 gfx::Image RenderedWidget::image(double scale) const {
-  return gfx::renderImage(size, scale, [this](gfx::GraphicsContext& ctx, gfx::Size) {
-    const gfx::Rect whole{0, 0, size.width, size.height};
-    const double corner = cornerRadius(environment.family);
-    ctx.clip(gfx::Path::roundedRect(whole, {corner, corner}));
-    if (background) {
-      // The canvas is clear below the background, so it needs no layer of
-      // its own for the plate's blend modes to act on it alone.
-      gfx::GraphicsContext layer = ctx;
-      draw(*background, layer);
-      if (environment.mode != RenderingMode::fullColor) {
-        // The accented and vibrant modes show the background as a plate:
-        // without colour, and dimmed so white content stays legible.
-        gfx::GraphicsContext plate = ctx;
-        plate.setBlendMode(gfx::BlendMode::saturation);
-        plate.fill(gfx::Path::rect(whole), gfx::RGBA{0.5, 0.5, 0.5, 1});
-        plate.setBlendMode(gfx::BlendMode::sourceAtop);
-        plate.fill(gfx::Path::rect(whole), gfx::RGBA{0, 0, 0, 0.45});
-      }
+  return gfx::renderImage(size, scale, [this](gfx::GraphicsContext& ctx, gfx::Size) { draw(ctx); });
+}
+
+void RenderedWidget::draw(gfx::GraphicsContext& target) const {
+  gfx::GraphicsContext ctx = target;
+  const gfx::Rect whole{0, 0, size.width, size.height};
+  const double corner = cornerRadius(environment.family);
+  ctx.clip(gfx::Path::roundedRect(whole, {corner, corner}));
+  if (background) {
+    // The canvas is clear below the background, so it needs no layer of
+    // its own for the plate's blend modes to act on it alone.
+    gfx::GraphicsContext layer = ctx;
+    ui::draw(*background, layer);
+    if (environment.mode != RenderingMode::fullColor) {
+      // The accented and vibrant modes show the background as a plate:
+      // without colour, and dimmed so white content stays legible.
+      gfx::GraphicsContext plate = ctx;
+      plate.setBlendMode(gfx::BlendMode::saturation);
+      plate.fill(gfx::Path::rect(whole), gfx::RGBA{0.5, 0.5, 0.5, 1});
+      plate.setBlendMode(gfx::BlendMode::sourceAtop);
+      plate.fill(gfx::Path::rect(whole), gfx::RGBA{0, 0, 0, 0.45});
     }
-    drawShades(ctx, shades);
-    draw(root, ctx);
-  });
+  }
+  drawShades(ctx, shades);
+  ui::draw(root, ctx);
 }
 
 std::filesystem::path treePath(const std::filesystem::path& png) {
@@ -120,7 +123,17 @@ void createParent(const std::filesystem::path& path) {
 
 void writeWidget(const RenderedWidget& widget, const std::filesystem::path& png) {
   createParent(png);
-  widget.image().writePNG(png.string());
+  {
+    // Straight from the canvas to the file, without an image in between.
+    // The canvas has memory of its own, not the thread's scratch memory: a
+    // fresh canvas is not resident until drawn on, and the sky's pictures
+    // are made before the first drawing reaches it, so at the moment the
+    // process needs the most memory it takes none.
+    gfx::Canvas canvas(widget.size, widgetScale);
+    gfx::GraphicsContext ctx = canvas.context();
+    widget.draw(ctx);
+    canvas.writePNG(png.string());
+  }
   std::ofstream out(treePath(png), std::ios::binary | std::ios::trunc);
   out << widget.tree().dump(2) << "\n";
   if (!out) throw std::runtime_error("cannot write " + treePath(png).string());

@@ -48,6 +48,8 @@ struct RenderedWidget {
   // The picture at `scale` pixels per point: background, plated in the
   // accented and vibrant modes, content over it, clipped to the widget shape.
   gfx::Image image(double scale = widgetScale) const;
+  // The same picture drawn through `ctx`, in points from the widget's corner.
+  void draw(gfx::GraphicsContext& ctx) const;
 };
 
 // Lays `view` out for the environment's family: offered the area inside the
