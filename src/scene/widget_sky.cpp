@@ -1,8 +1,10 @@
 #include "scene/widget_sky.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "platform/foundation/clock.hpp"
 #include "scene/picture_cache.hpp"
 #include "scene/scene_renderer.hpp"
 
@@ -13,8 +15,12 @@ double WidgetSky::scaleFactor(double width) { return std::clamp(width / 820, 0.4
 void WidgetSky::draw(gfx::GraphicsContext& ctx, gfx::Size size) const {
   // Every entry and family of one kind, day flag and size shows the same
   // still frame, so a frame that comes back is composited from one picture.
-  const std::string key = "frame|" + kind.rawValue() + (isDay ? "|day|" : "|night|") +
-                          PictureCache::keyNumber(size.width) + "|" + PictureCache::keyNumber(size.height);
+  // The night's moon follows the calendar: a host that runs for days must not
+  // keep showing the phase of the night it started.
+  std::string key = "frame|" + kind.rawValue() + (isDay ? "|day|" : "|night|") +
+                    PictureCache::keyNumber(size.width) + "|" + PictureCache::keyNumber(size.height);
+  if (!isDay) key += "|day " + std::to_string(static_cast<long long>(
+                                   std::floor(platform::Clock::now().timeIntervalSince1970 / 86400)));
   const SceneConfig config = SceneConfig::make(kind, isDay);
   PictureCache::draw(ctx, size, SceneRenderer::pixelDensity, key,
                      [&](gfx::GraphicsContext& target) { drawScene(target, size, config, frameTime, true); });

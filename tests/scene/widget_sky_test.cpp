@@ -90,6 +90,24 @@ TEST(WidgetSky, AFrameThatComesBackIsOnePictureOfTheSameFrame) {
   EXPECT_LE(worst, 1);
 }
 
+TEST(WidgetSky, ANightFrameKeptFromOneDayIsNotShownTheNextFortnight) {
+  // A size no other test draws; the clear night shows the moon.
+  const gfx::Size size{173, 91};
+  auto frame = [&] {
+    return gfx::renderImage(size, 2, [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky{K::clear, false}.draw(ctx, s); })
+        .rgbaBytes();
+  };
+  const double newMoon = 947182440.0;
+  platform::Clock::set(platform::Date::since1970(newMoon + 86400 * 2));
+  frame();
+  frame();  // the second time the picture is made
+  const auto kept = frame();
+  platform::Clock::set(platform::Date::since1970(newMoon + 86400 * 16));
+  const auto later = frame();
+  platform::Clock::set(std::nullopt);
+  EXPECT_NE(later, kept);
+}
+
 TEST(WidgetSky, NothingForAnEmptyView) {
   gfx::Recording rec;
   WidgetSky{K::rain, true}.draw(rec.context, {0, 100});
