@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 
 #include "platform/graphics/cairo_drawing.hpp"
@@ -263,6 +264,75 @@ TEST(CairoDrawing, ClipAndNonZeroFill) {
   expectNear(pixelAt(image, 3, 3), {255, 255, 255, 255});
   expectNear(pixelAt(image, 7, 3), {0, 0, 0, 0});  // clipped away
   expectNear(pixelAt(image, 1, 8), {0, 0, 0, 0});  // outside both squares
+}
+
+// A clip that surely holds an operation is left out for speed; the pixels
+// must be those of the clip applied, for operations inside it, across its
+// edge and reaching past it only by their stroke or their ink.
+TEST(CairoDrawing, ClipsLeftOutWhereTheyCannotMatterChangeNoPixel) {
+  const Rect card{3.3, 2.6, 60, 40};
+  const Path fast = Path::roundedRect(card, {9, 9});
+  // The same shape after an empty subpath: never left out.
+  Path always;
+  always.move({0, 0});
+  always.addRoundedRect(card, {9, 9});
+  const Image picture = renderImage({4, 4}, 2, [](GraphicsContext& ctx, Size) {
+    ctx.fill(Path::rect({0, 0, 4, 4}), RGBA{0.2, 0.6, 1, 0.8});
+  });
+  Path line;
+  line.move({20, 20});
+  line.addLine({40, 21.5});
+  Path alongTop;
+  alongTop.move({20, 4.5});
+  alongTop.addLine({40, 4.5});
+  // Sharp enough that the mitre's tip reaches five half widths past the corner.
+  Path spike;
+  spike.move({37, 25});
+  spike.addLine({40, 40.5});
+  spike.addLine({43, 25});
+  const Font label{"Noto Sans", FontWeight::regular, FontStretch::normal, 11, "Noto Sans", false};
+  Path elbow;
+  elbow.move({10, 38});
+  elbow.addLine({30, 41.2});
+  elbow.addLine({50, 38});
+  struct Case {
+    const char* what;
+    std::function<void(GraphicsContext&)> draw;
+  } cases[] = {
+      {"a fill inside", [](GraphicsContext& g) { g.fill(Path::ellipse({20.2, 10.7, 20, 15}), RGBA{1, 0, 0, 0.7}); }},
+      {"a fill over a corner", [](GraphicsContext& g) { g.fill(Path::rect({1, 1, 12, 12}), RGBA{1, 1, 1, 1}); }},
+      {"a fill a hair inside an edge",
+       [](GraphicsContext& g) { g.fill(Path::rect({20.1, 2.7, 20, 3}), RGBA{1, 1, 1, 0.18}); }},
+      {"a stroke with square caps near an edge",
+       [&](GraphicsContext& g) { g.stroke(line, RGBA{0, 1, 0, 1}, {3, LineCap::square, LineJoin::round, 10}); }},
+      {"a mitred stroke whose tip crosses an edge",
+       [&](GraphicsContext& g) { g.stroke(elbow, RGBA{1, 1, 0, 1}, {2, LineCap::butt, LineJoin::miter, 10}); }},
+      {"a wide stroke whose width crosses an edge",
+       [&](GraphicsContext& g) { g.stroke(alongTop, RGBA{0, 1, 1, 1}, {5, LineCap::butt, LineJoin::round, 10}); }},
+      {"a mitre's tip past an edge",
+       [&](GraphicsContext& g) { g.stroke(spike, RGBA{1, 0, 1, 1}, {1, LineCap::butt, LineJoin::miter, 10}); }},
+      {"an image inside", [&](GraphicsContext& g) { g.draw(picture, {30.25, 15.5, 4, 4}); }},
+      {"an image over an edge", [&](GraphicsContext& g) { g.draw(picture, {61.5, 20, 4, 4}); }},
+      {"a text inside",
+       [&](GraphicsContext& g) { g.draw(TextLayout("Hail 7°", label), {15.3, 20.2}, RGBA{1, 1, 1, 1}); }},
+      {"a text over an edge",
+       [&](GraphicsContext& g) { g.draw(TextLayout("Hail 7°", label), {50.3, 20.2}, RGBA{1, 1, 1, 1}); }},
+  };
+  for (double scale : {1.0, 2.0}) {
+    for (const auto& c : cases) {
+      auto drawn = [&](const Path& clip) {
+        return renderImage({70, 50}, scale, [&](GraphicsContext& ctx, Size) {
+          ctx.fill(Path::rect({0, 0, 70, 50}), RGBA{0.1, 0.2, 0.3, 1});
+          GraphicsContext clipped = ctx;
+          clipped.clip(clip);
+          clipped.translateBy(0.5, -0.25);
+          c.draw(clipped);
+        });
+      };
+      const auto d = brisel::testing::difference(drawn(fast), drawn(always));
+      EXPECT_EQ(d.largest, 0) << c.what << " at scale " << scale << ": " << d.pixels << " pixels differ";
+    }
+  }
 }
 
 TEST(CairoDrawing, CollapsedTransformsDrawNothingAndDoNotBreakTheContext) {

@@ -154,13 +154,44 @@ bool CairoBackend::drawable(const DrawState& state) const {
   return true;
 }
 
-void CairoBackend::apply(const DrawState& state) {
+bool CairoBackend::holds(const ClipPath& clip, const DrawState& state, const Rect& reach) const {
+  // The reach in device pixels, out to whole pixels and one more: Cairo
+  // multiplies a pixel's coverage by the clip's, so the clip must cover
+  // every pixel the operation touches completely, not just its shape.
+  const AffineTransform toDevice = state.transform.then({base_.xx, base_.yx, base_.xy, base_.yy, base_.x0, base_.y0});
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (Point p : {reach.origin(), Point{reach.maxX(), reach.minY()}, Point{reach.minX(), reach.maxY()},
+                  Point{reach.maxX(), reach.maxY()}}) {
+    const Point d = toDevice.apply(p);
+    x0 = std::min(x0, d.x), y0 = std::min(y0, d.y), x1 = std::max(x1, d.x), y1 = std::max(y1, d.y);
+  }
+  if (!std::isfinite(x0 + y0 + x1 + y1)) return false;
+  x0 = std::floor(x0) - 1, y0 = std::floor(y0) - 1, x1 = std::ceil(x1) + 1, y1 = std::ceil(y1) + 1;
+  // Into the clip's own space; a turned clip sees the box round the turned pixels.
+  const AffineTransform& t = clip.transform;
+  cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty}, clipToDevice;
+  cairo_matrix_multiply(&clipToDevice, &m, &base_);
+  if (cairo_matrix_invert(&clipToDevice) != CAIRO_STATUS_SUCCESS) return false;
+  double u0 = INFINITY, v0 = INFINITY, u1 = -INFINITY, v1 = -INFINITY;
+  for (double x : {x0, x1}) {
+    for (double y : {y0, y1}) {
+      double u = x, v = y;
+      cairo_matrix_transform_point(&clipToDevice, &u, &v);
+      u0 = std::min(u0, u), v0 = std::min(v0, v), u1 = std::max(u1, u), v1 = std::max(v1, v);
+    }
+  }
+  return clip.path.contains({u0, v0, u1 - u0, v1 - v0});
+}
+
+void CairoBackend::apply(const DrawState& state, const std::optional<Rect>& reach) {
   cairo_new_path(cr());
   cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_WINDING);
   cairo_set_antialias(cr(), CAIRO_ANTIALIAS_DEFAULT);
   if (state.clip) {
     for (const auto& clip : *state.clip) {
-      if (coversTarget(clip)) continue;
+      // A clip round the whole widget touches only what comes near its
+      // corners; left in, Cairo would build its coverage for every operation.
+      if (coversTarget(clip) || (reach && holds(clip, state, *reach))) continue;
       setMatrix(clip.transform);
       appendPath(cr(), clip.path);
       cairo_clip(cr());
@@ -193,7 +224,7 @@ void CairoBackend::setSource(const Shading& shading, const DrawState& state) {
 void CairoBackend::fill(const Path& path, const Shading& shading, const DrawState& state) {
   if (!drawable(state)) return;
   OperationScope scope(cr());
-  apply(state);
+  apply(state, path.bounds());
   appendPath(cr(), path);
   if (fillComputedGradient(shading, state)) return;
   setSource(shading, state);
@@ -379,7 +410,13 @@ void CairoBackend::stroke(const Path& path, const Shading& shading, const Stroke
                           const DrawState& state) {
   if (!(style.lineWidth > 0) || !drawable(state)) return;
   OperationScope scope(cr());
-  apply(state);
+  // How far the outline can stand off the path: half the width, further at
+  // square caps and mitred corners.
+  const double spread = style.lineWidth / 2 *
+                        std::max({1.0, style.lineJoin == LineJoin::miter ? style.miterLimit : 1.0,
+                                  style.lineCap == LineCap::square ? std::numbers::sqrt2 : 1.0});
+  const Rect b = path.bounds();
+  apply(state, Rect{b.x - spread, b.y - spread, b.width + 2 * spread, b.height + 2 * spread});
   if (shading.kind == Shading::Kind::color && fillSegmentOutlines(path, style)) {
     setSource(shading, state);
     cairo_fill(cr());
@@ -400,7 +437,8 @@ void CairoBackend::drawImage(const Image& image, const Rect& rect, const DrawSta
   if (!std::isfinite(rect.x + rect.y + rect.width + rect.height)) return;
   if (!drawable(state)) return;
   OperationScope scope(cr());
-  apply(state);
+  apply(state, Rect{std::min(rect.x, rect.maxX()), std::min(rect.y, rect.maxY()), std::abs(rect.width),
+                    std::abs(rect.height)});
   cairo_translate(cr(), rect.x, rect.y);
   cairo_scale(cr(), rect.width / pw, rect.height / ph);
   cairo_matrix_t m;
@@ -435,7 +473,8 @@ void CairoBackend::drawText(const TextLayout& text, Point origin, const Shading&
   PangoLayout* layout = TextLayoutAccess::layout(text);
   if (!layout || !drawable(state)) return;
   OperationScope scope(cr());
-  apply(state);
+  const Rect ink = text.inkBounds();
+  apply(state, Rect{origin.x + ink.x, origin.y + ink.y, ink.width, ink.height});
   setSource(shading, state);
   cairo_move_to(cr(), origin.x, origin.y - TextLayoutAccess::top(text));
   pango_cairo_show_layout(cr(), layout);
