@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <string>
 
 #include "platform/graphics/cairo_drawing.hpp"
 #include "platform/graphics/cairo_support.hpp"
+#include "platform/graphics/kept_pictures.hpp"
 #include "platform/graphics/recording.hpp"
 #include "platform/graphics/render.hpp"
 #include "support/pixels.hpp"
@@ -284,7 +286,7 @@ TEST(CairoDrawing, ClipsLeftOutWhereTheyCannotMatterChangeNoPixel) {
   line.addLine({40, 21.5});
   Path alongTop;
   alongTop.move({20, 4.5});
-  alongTop.addLine({40, 4.5});
+  alongTop.addLine({40, 4.6});
   // Sharp enough that the mitre's tip reaches five half widths past the corner.
   Path spike;
   spike.move({37, 25});
@@ -301,8 +303,10 @@ TEST(CairoDrawing, ClipsLeftOutWhereTheyCannotMatterChangeNoPixel) {
   } cases[] = {
       {"a fill inside", [](GraphicsContext& g) { g.fill(Path::ellipse({20.2, 10.7, 20, 15}), RGBA{1, 0, 0, 0.7}); }},
       {"a fill over a corner", [](GraphicsContext& g) { g.fill(Path::rect({1, 1, 12, 12}), RGBA{1, 1, 1, 1}); }},
-      {"a fill a hair inside an edge",
+      {"a rectangle a hair inside an edge",
        [](GraphicsContext& g) { g.fill(Path::rect({20.1, 2.7, 20, 3}), RGBA{1, 1, 1, 0.18}); }},
+      {"a rectangle well inside, its edges between pixels",
+       [](GraphicsContext& g) { g.fill(Path::rect({30.1, 20.45, 4, 4}), RGBA{1, 1, 1, 1}); }},
       {"a stroke with square caps near an edge",
        [&](GraphicsContext& g) { g.stroke(line, RGBA{0, 1, 0, 1}, {3, LineCap::square, LineJoin::round, 10}); }},
       {"a mitred stroke whose tip crosses an edge",
@@ -333,6 +337,86 @@ TEST(CairoDrawing, ClipsLeftOutWhereTheyCannotMatterChangeNoPixel) {
       EXPECT_EQ(d.largest, 0) << c.what << " at scale " << scale << ": " << d.pixels << " pixels differ";
     }
   }
+}
+
+// A mark of two translucent layers, like a symbol: what a kept picture
+// must reproduce.
+void drawMark(GraphicsContext& g, Rect box) {
+  const double opacity = g.opacity();
+  // Wide arcs are where Cairo's cut against a clip's outline shows.
+  Path arc;
+  arc.addArc({box.midX(), box.maxY() - box.height * 0.23}, box.width * 0.42, -0.76 * std::numbers::pi,
+             -0.24 * std::numbers::pi);
+  g.setOpacity(opacity * 0.55);
+  g.drawLayer([&](GraphicsContext& layer) {
+    layer.stroke(arc, RGBA{1, 0.8, 0, 1}, {box.width * 0.092, LineCap::round, LineJoin::round, 10});
+    layer.fill(Path::ellipse({box.x + 2, box.y + 3, box.width / 2, box.height / 3}), RGBA{1, 0.8, 0, 1});
+  });
+  g.setOpacity(opacity * 0.9);
+  g.drawLayer([&](GraphicsContext& layer) {
+    layer.fill(Path::roundedRect(box.insetBy(box.width / 3, box.height / 4), {2, 2}), RGBA{1, 1, 1, 1});
+  });
+}
+
+TEST(KeptPictures, ShowWhatDrawingTheContentMakesAtEveryPhaseAndUnderTheWidgetsClip) {
+  const Path widget = Path::roundedRect({0, 0, 70, 50}, {12, 12});
+  struct Case {
+    const char* what;
+    Rect box;
+    double scale, opacity;
+    bool clipped;
+  } cases[] = {
+      {"on whole pixels", {20, 10, 16, 16}, 2, 1, true},
+      {"between pixels", {20.37, 10.81, 15.6, 15.6}, 2, 1, true},
+      {"at one pixel a point", {20.37, 10.81, 15.6, 15.6}, 1, 1, true},
+      {"translucent", {30.2, 20.45, 12, 12}, 2, 0.6, true},
+      {"without a clip", {30.2, 20.45, 12, 12}, 2, 1, false},
+      {"crossing the clip's corner", {0.5, 0.5, 14, 14}, 2, 1, true},
+  };
+  for (const auto& c : cases) {
+    const std::string key = std::string("test-mark|") + c.what;
+    auto drawn = [&](bool kept) {
+      return renderImage({70, 50}, c.scale, [&](GraphicsContext& ctx, Size) {
+        ctx.fill(Path::rect({0, 0, 70, 50}), RGBA{0.15, 0.25, 0.4, 1});
+        GraphicsContext g = ctx;
+        if (c.clipped) g.clip(widget);
+        g.setOpacity(c.opacity);
+        const Rect bounds = c.box.insetBy(-2, -2);
+        if (kept) {
+          g.drawPicture(key, bounds, [&](GraphicsContext& inside) { drawMark(inside, c.box); });
+        } else {
+          g.clip(Path::rect(bounds));
+          drawMark(g, c.box);
+        }
+      });
+    };
+    const Image direct = drawn(false);
+    // The first time makes the picture, the second shows the kept one.
+    for (int time = 0; time < 2; ++time) {
+      const auto d = brisel::testing::difference(drawn(true), direct);
+      EXPECT_LE(d.largest, 1) << c.what << ", time " << time << ": " << d.pixels << " pixels differ";
+    }
+  }
+}
+
+TEST(KeptPictures, TheStoreStaysWithinItsBytesAndRecordingsSeeTheContent) {
+  Canvas canvas({40, 40}, 2);
+  GraphicsContext ctx = canvas.context();
+  for (int i = 0; i < 400; ++i) {
+    ctx.drawPicture("test-many|" + std::to_string(i), {1, 1, 30, 30},
+                    [](GraphicsContext& g) { g.fill(Path::ellipse({2, 2, 28, 28}), RGBA{1, 1, 1, 1}); });
+    ASSERT_LE(kept::heldBytes(), kept::byteLimit);
+  }
+  EXPECT_EQ(pixelAt(canvas.image(), 32, 32)[3], 255);
+
+  // A recording keeps no pictures: it holds what the content drew, clipped.
+  Recording r;
+  r.context.drawPicture("test-recorded", {0, 0, 10, 10},
+                        [](GraphicsContext& g) { g.fill(Path::rect({1, 1, 3, 3}), RGBA{1, 0, 0, 1}); });
+  ASSERT_EQ(r.operations().size(), 1u);
+  EXPECT_EQ(r.operations()[0].kind, DrawOperation::Kind::fill);
+  ASSERT_TRUE(r.operations()[0].state.clip);
+  EXPECT_EQ(r.operations()[0].state.clip->back().path, Path::rect({0, 0, 10, 10}));
 }
 
 TEST(CairoDrawing, CollapsedTransformsDrawNothingAndDoNotBreakTheContext) {

@@ -22,6 +22,10 @@ class CairoBackend final : public DrawingBackend {
   void drawImage(const Image& image, const Rect& rect, const DrawState& state) override;
   void drawText(const TextLayout& text, Point origin, const Shading& shading, const DrawState& state) override;
   void drawLayer(const DrawState& state, const std::function<void()>& content) override;
+  // Keeps pictures for image targets under upright transforms and the
+  // normal blend mode, up to a small size.
+  bool drawPicture(const std::string& key, const Rect& bounds, const DrawState& state,
+                   const std::function<void(GraphicsContext&)>& content) override;
 
  private:
   // Whether anything drawn under `state` can show: false for no opacity and
