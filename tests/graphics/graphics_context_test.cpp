@@ -7,11 +7,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 
 #include "platform/graphics/cairo_drawing.hpp"
 #include "platform/graphics/cairo_support.hpp"
+#include "platform/graphics/kept_pictures.hpp"
 #include "platform/graphics/recording.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/graphics/shadow.hpp"
@@ -265,6 +268,157 @@ TEST(CairoDrawing, ClipAndNonZeroFill) {
   expectNear(pixelAt(image, 3, 3), {255, 255, 255, 255});
   expectNear(pixelAt(image, 7, 3), {0, 0, 0, 0});  // clipped away
   expectNear(pixelAt(image, 1, 8), {0, 0, 0, 0});  // outside both squares
+}
+
+// A clip that surely holds an operation is left out for speed; the pixels
+// must be those of the clip applied, for operations inside it, across its
+// edge and reaching past it only by their stroke or their ink.
+TEST(CairoDrawing, ClipsLeftOutWhereTheyCannotMatterChangeNoPixel) {
+  const Rect card{3.3, 2.6, 60, 40};
+  const Path fast = Path::roundedRect(card, {9, 9});
+  // The same shape after an empty subpath: never left out.
+  Path always;
+  always.move({0, 0});
+  always.addRoundedRect(card, {9, 9});
+  const Image picture = renderImage({4, 4}, 2, [](GraphicsContext& ctx, Size) {
+    ctx.fill(Path::rect({0, 0, 4, 4}), RGBA{0.2, 0.6, 1, 0.8});
+  });
+  Path line;
+  line.move({20, 20});
+  line.addLine({40, 21.5});
+  Path alongTop;
+  alongTop.move({20, 4.5});
+  alongTop.addLine({40, 4.6});
+  // Sharp enough that the mitre's tip reaches five half widths past the corner.
+  Path spike;
+  spike.move({37, 25});
+  spike.addLine({40, 40.5});
+  spike.addLine({43, 25});
+  const Font label{"Noto Sans", FontWeight::regular, FontStretch::normal, 11, "Noto Sans", false};
+  Path elbow;
+  elbow.move({10, 38});
+  elbow.addLine({30, 41.2});
+  elbow.addLine({50, 38});
+  struct Case {
+    const char* what;
+    std::function<void(GraphicsContext&)> draw;
+  } cases[] = {
+      {"a fill inside", [](GraphicsContext& g) { g.fill(Path::ellipse({20.2, 10.7, 20, 15}), RGBA{1, 0, 0, 0.7}); }},
+      {"a fill over a corner", [](GraphicsContext& g) { g.fill(Path::rect({1, 1, 12, 12}), RGBA{1, 1, 1, 1}); }},
+      {"a rectangle a hair inside an edge",
+       [](GraphicsContext& g) { g.fill(Path::rect({20.1, 2.7, 20, 3}), RGBA{1, 1, 1, 0.18}); }},
+      {"a rectangle well inside, its edges between pixels",
+       [](GraphicsContext& g) { g.fill(Path::rect({30.1, 20.45, 4, 4}), RGBA{1, 1, 1, 1}); }},
+      {"a stroke with square caps near an edge",
+       [&](GraphicsContext& g) { g.stroke(line, RGBA{0, 1, 0, 1}, {3, LineCap::square, LineJoin::round, 10}); }},
+      {"a mitred stroke whose tip crosses an edge",
+       [&](GraphicsContext& g) { g.stroke(elbow, RGBA{1, 1, 0, 1}, {2, LineCap::butt, LineJoin::miter, 10}); }},
+      {"a wide stroke whose width crosses an edge",
+       [&](GraphicsContext& g) { g.stroke(alongTop, RGBA{0, 1, 1, 1}, {5, LineCap::butt, LineJoin::round, 10}); }},
+      {"a mitre's tip past an edge",
+       [&](GraphicsContext& g) { g.stroke(spike, RGBA{1, 0, 1, 1}, {1, LineCap::butt, LineJoin::miter, 10}); }},
+      {"an image inside", [&](GraphicsContext& g) { g.draw(picture, {30.25, 15.5, 4, 4}); }},
+      {"an image over an edge", [&](GraphicsContext& g) { g.draw(picture, {61.5, 20, 4, 4}); }},
+      {"a text inside",
+       [&](GraphicsContext& g) { g.draw(TextLayout("Hail 7°", label), {15.3, 20.2}, RGBA{1, 1, 1, 1}); }},
+      {"a text over an edge",
+       [&](GraphicsContext& g) { g.draw(TextLayout("Hail 7°", label), {50.3, 20.2}, RGBA{1, 1, 1, 1}); }},
+  };
+  for (double scale : {1.0, 2.0}) {
+    for (const auto& c : cases) {
+      auto drawn = [&](const Path& clip) {
+        return renderImage({70, 50}, scale, [&](GraphicsContext& ctx, Size) {
+          ctx.fill(Path::rect({0, 0, 70, 50}), RGBA{0.1, 0.2, 0.3, 1});
+          GraphicsContext clipped = ctx;
+          clipped.clip(clip);
+          clipped.translateBy(0.5, -0.25);
+          c.draw(clipped);
+        });
+      };
+      const auto d = brisel::testing::difference(drawn(fast), drawn(always));
+      EXPECT_EQ(d.largest, 0) << c.what << " at scale " << scale << ": " << d.pixels << " pixels differ";
+    }
+  }
+}
+
+// A mark of two translucent layers, like a symbol: what a kept picture
+// must reproduce.
+void drawMark(GraphicsContext& g, Rect box) {
+  const double opacity = g.opacity();
+  // Wide arcs are where Cairo's cut against a clip's outline shows.
+  Path arc;
+  arc.addArc({box.midX(), box.maxY() - box.height * 0.23}, box.width * 0.42, -0.76 * std::numbers::pi,
+             -0.24 * std::numbers::pi);
+  g.setOpacity(opacity * 0.55);
+  g.drawLayer([&](GraphicsContext& layer) {
+    layer.stroke(arc, RGBA{1, 0.8, 0, 1}, {box.width * 0.092, LineCap::round, LineJoin::round, 10});
+    layer.fill(Path::ellipse({box.x + 2, box.y + 3, box.width / 2, box.height / 3}), RGBA{1, 0.8, 0, 1});
+  });
+  g.setOpacity(opacity * 0.9);
+  g.drawLayer([&](GraphicsContext& layer) {
+    layer.fill(Path::roundedRect(box.insetBy(box.width / 3, box.height / 4), {2, 2}), RGBA{1, 1, 1, 1});
+  });
+}
+
+TEST(KeptPictures, ShowWhatDrawingTheContentMakesAtEveryPhaseAndUnderTheWidgetsClip) {
+  const Path widget = Path::roundedRect({0, 0, 70, 50}, {12, 12});
+  struct Case {
+    const char* what;
+    Rect box;
+    double scale, opacity;
+    bool clipped;
+  } cases[] = {
+      {"on whole pixels", {20, 10, 16, 16}, 2, 1, true},
+      {"between pixels", {20.37, 10.81, 15.6, 15.6}, 2, 1, true},
+      {"at one pixel a point", {20.37, 10.81, 15.6, 15.6}, 1, 1, true},
+      {"translucent", {30.2, 20.45, 12, 12}, 2, 0.6, true},
+      {"without a clip", {30.2, 20.45, 12, 12}, 2, 1, false},
+      {"crossing the clip's corner", {0.5, 0.5, 14, 14}, 2, 1, true},
+  };
+  for (const auto& c : cases) {
+    const std::string key = std::string("test-mark|") + c.what;
+    auto drawn = [&](bool kept) {
+      return renderImage({70, 50}, c.scale, [&](GraphicsContext& ctx, Size) {
+        ctx.fill(Path::rect({0, 0, 70, 50}), RGBA{0.15, 0.25, 0.4, 1});
+        GraphicsContext g = ctx;
+        if (c.clipped) g.clip(widget);
+        g.setOpacity(c.opacity);
+        const Rect bounds = c.box.insetBy(-2, -2);
+        if (kept) {
+          g.drawPicture(key, bounds, [&](GraphicsContext& inside) { drawMark(inside, c.box); });
+        } else {
+          g.clip(Path::rect(bounds));
+          drawMark(g, c.box);
+        }
+      });
+    };
+    const Image direct = drawn(false);
+    // The first time makes the picture, the second shows the kept one.
+    for (int time = 0; time < 2; ++time) {
+      const auto d = brisel::testing::difference(drawn(true), direct);
+      EXPECT_LE(d.largest, 1) << c.what << ", time " << time << ": " << d.pixels << " pixels differ";
+    }
+  }
+}
+
+TEST(KeptPictures, TheStoreStaysWithinItsBytesAndRecordingsSeeTheContent) {
+  Canvas canvas({40, 40}, 2);
+  GraphicsContext ctx = canvas.context();
+  for (int i = 0; i < 400; ++i) {
+    ctx.drawPicture("test-many|" + std::to_string(i), {1, 1, 30, 30},
+                    [](GraphicsContext& g) { g.fill(Path::ellipse({2, 2, 28, 28}), RGBA{1, 1, 1, 1}); });
+    ASSERT_LE(kept::heldBytes(), kept::byteLimit);
+  }
+  EXPECT_EQ(pixelAt(canvas.image(), 32, 32)[3], 255);
+
+  // A recording keeps no pictures: it holds what the content drew, clipped.
+  Recording r;
+  r.context.drawPicture("test-recorded", {0, 0, 10, 10},
+                        [](GraphicsContext& g) { g.fill(Path::rect({1, 1, 3, 3}), RGBA{1, 0, 0, 1}); });
+  ASSERT_EQ(r.operations().size(), 1u);
+  EXPECT_EQ(r.operations()[0].kind, DrawOperation::Kind::fill);
+  ASSERT_TRUE(r.operations()[0].state.clip);
+  EXPECT_EQ(r.operations()[0].state.clip->back().path, Path::rect({0, 0, 10, 10}));
 }
 
 TEST(CairoDrawing, CollapsedTransformsDrawNothingAndDoNotBreakTheContext) {

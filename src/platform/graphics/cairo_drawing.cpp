@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
 #include <pango/pangocairo.h>
 
 #include "platform/graphics/gradient_raster.hpp"
+#include "platform/graphics/kept_pictures.hpp"
 #include "platform/graphics/pango_text.hpp"
 
 namespace brisel::gfx {
@@ -95,6 +98,28 @@ void appendPath(cairo_t* cr, const Path& path) {
 }
 
 namespace {
+// Whether a path is all horizontal and vertical lines. Cairo covers such a
+// fill or stroke by exact pixel areas when nothing clips it, but samples it
+// like any other shape through a clip that is not a rectangle; the two can
+// differ by a few levels along edges between pixels, so it keeps its clip.
+bool rectilinear(const Path& path) {
+  using Type = Path::Element::Type;
+  Point current{}, start{};
+  for (const auto& e : path.elements()) {
+    switch (e.type) {
+      case Type::move: current = start = e.a; break;
+      case Type::line:
+        if (e.a.x != current.x && e.a.y != current.y) return false;
+        current = e.a;
+        break;
+      case Type::close: current = start; break;
+      case Type::rect: current = start = e.a; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
 // One drawing operation's Cairo state: saved on entry and restored on exit,
 // with the path cleared too (Cairo does not save it).
 class OperationScope {
@@ -154,13 +179,44 @@ bool CairoBackend::drawable(const DrawState& state) const {
   return true;
 }
 
-void CairoBackend::apply(const DrawState& state) {
+bool CairoBackend::holds(const ClipPath& clip, const DrawState& state, const Rect& reach) const {
+  // The reach in device pixels, out to whole pixels and one more: Cairo
+  // multiplies a pixel's coverage by the clip's, so the clip must cover
+  // every pixel the operation touches completely, not just its shape.
+  const AffineTransform toDevice = state.transform.then({base_.xx, base_.yx, base_.xy, base_.yy, base_.x0, base_.y0});
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (Point p : {reach.origin(), Point{reach.maxX(), reach.minY()}, Point{reach.minX(), reach.maxY()},
+                  Point{reach.maxX(), reach.maxY()}}) {
+    const Point d = toDevice.apply(p);
+    x0 = std::min(x0, d.x), y0 = std::min(y0, d.y), x1 = std::max(x1, d.x), y1 = std::max(y1, d.y);
+  }
+  if (!std::isfinite(x0 + y0 + x1 + y1)) return false;
+  x0 = std::floor(x0) - 1, y0 = std::floor(y0) - 1, x1 = std::ceil(x1) + 1, y1 = std::ceil(y1) + 1;
+  // Into the clip's own space; a turned clip sees the box round the turned pixels.
+  const AffineTransform& t = clip.transform;
+  cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty}, clipToDevice;
+  cairo_matrix_multiply(&clipToDevice, &m, &base_);
+  if (cairo_matrix_invert(&clipToDevice) != CAIRO_STATUS_SUCCESS) return false;
+  double u0 = INFINITY, v0 = INFINITY, u1 = -INFINITY, v1 = -INFINITY;
+  for (double x : {x0, x1}) {
+    for (double y : {y0, y1}) {
+      double u = x, v = y;
+      cairo_matrix_transform_point(&clipToDevice, &u, &v);
+      u0 = std::min(u0, u), v0 = std::min(v0, v), u1 = std::max(u1, u), v1 = std::max(v1, v);
+    }
+  }
+  return clip.path.contains({u0, v0, u1 - u0, v1 - v0});
+}
+
+void CairoBackend::apply(const DrawState& state, const std::optional<Rect>& reach) {
   cairo_new_path(cr());
   cairo_set_fill_rule(cr(), CAIRO_FILL_RULE_WINDING);
   cairo_set_antialias(cr(), CAIRO_ANTIALIAS_DEFAULT);
   if (state.clip) {
     for (const auto& clip : *state.clip) {
-      if (coversTarget(clip)) continue;
+      // A clip round the whole widget touches only what comes near its
+      // corners; left in, Cairo would build its coverage for every operation.
+      if (coversTarget(clip) || (reach && holds(clip, state, *reach))) continue;
       setMatrix(clip.transform);
       appendPath(cr(), clip.path);
       cairo_clip(cr());
@@ -193,7 +249,7 @@ void CairoBackend::setSource(const Shading& shading, const DrawState& state) {
 void CairoBackend::fill(const Path& path, const Shading& shading, const DrawState& state) {
   if (!drawable(state)) return;
   OperationScope scope(cr());
-  apply(state);
+  apply(state, rectilinear(path) ? std::nullopt : std::optional<Rect>(path.bounds()));
   appendPath(cr(), path);
   if (fillComputedGradient(shading, state)) return;
   setSource(shading, state);
@@ -379,7 +435,15 @@ void CairoBackend::stroke(const Path& path, const Shading& shading, const Stroke
                           const DrawState& state) {
   if (!(style.lineWidth > 0) || !drawable(state)) return;
   OperationScope scope(cr());
-  apply(state);
+  // How far the outline can stand off the path: half the width, further at
+  // square caps and mitred corners.
+  const double spread = style.lineWidth / 2 *
+                        std::max({1.0, style.lineJoin == LineJoin::miter ? style.miterLimit : 1.0,
+                                  style.lineCap == LineCap::square ? std::numbers::sqrt2 : 1.0});
+  const Rect b = path.bounds();
+  apply(state, rectilinear(path) ? std::nullopt
+                                 : std::optional<Rect>(Rect{b.x - spread, b.y - spread, b.width + 2 * spread,
+                                                            b.height + 2 * spread}));
   if (shading.kind == Shading::Kind::color && fillSegmentOutlines(path, style)) {
     setSource(shading, state);
     cairo_fill(cr());
@@ -400,7 +464,8 @@ void CairoBackend::drawImage(const Image& image, const Rect& rect, const DrawSta
   if (!std::isfinite(rect.x + rect.y + rect.width + rect.height)) return;
   if (!drawable(state)) return;
   OperationScope scope(cr());
-  apply(state);
+  apply(state, Rect{std::min(rect.x, rect.maxX()), std::min(rect.y, rect.maxY()), std::abs(rect.width),
+                    std::abs(rect.height)});
   cairo_translate(cr(), rect.x, rect.y);
   cairo_scale(cr(), rect.width / pw, rect.height / ph);
   cairo_matrix_t m;
@@ -435,7 +500,8 @@ void CairoBackend::drawText(const TextLayout& text, Point origin, const Shading&
   PangoLayout* layout = TextLayoutAccess::layout(text);
   if (!layout || !drawable(state)) return;
   OperationScope scope(cr());
-  apply(state);
+  const Rect ink = text.inkBounds();
+  apply(state, Rect{origin.x + ink.x, origin.y + ink.y, ink.width, ink.height});
   setSource(shading, state);
   cairo_move_to(cr(), origin.x, origin.y - TextLayoutAccess::top(text));
   pango_cairo_show_layout(cr(), layout);
@@ -455,6 +521,102 @@ void CairoBackend::drawLayer(const DrawState& state, const std::function<void()>
   }
   cairo_set_source(cr(), layer.get());
   cairo_paint_with_alpha(cr(), state.opacity);
+}
+
+namespace {
+// Pictures larger than this many pixels a side are drawn every time: the
+// kept ones are for symbols and marks, not for whole views.
+constexpr int largestPicture = 256;
+}  // namespace
+
+bool CairoBackend::drawPicture(const std::string& key, const Rect& bounds, const DrawState& state,
+                               const std::function<void(GraphicsContext&)>& content) {
+  cairo_surface_t* target = cairo_get_target(cr());
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || state.blendMode != BlendMode::normal)
+    return false;
+  if (!drawable(state)) return true;
+  const AffineTransform& t = state.transform;
+  cairo_matrix_t user{t.a, t.b, t.c, t.d, t.tx, t.ty}, m;
+  cairo_matrix_multiply(&m, &user, &base_);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0 && m.yy > 0)) return false;
+  // Where the bounds start in device pixels: a whole pixel and the phase
+  // within it. The picture is drawn at that very phase, so that moved by
+  // whole pixels it is what drawing there would make, pixel for pixel: Cairo
+  // samples coverage on a grid that a shift of even 1/256 pixel can change.
+  const double dx = m.xx * bounds.x + m.x0, dy = m.yy * bounds.y + m.y0;
+  const double px = std::floor(dx), py = std::floor(dy);
+  const double phaseX = dx - px, phaseY = dy - py;
+  const double w = std::ceil(phaseX + m.xx * bounds.width), h = std::ceil(phaseY + m.yy * bounds.height);
+  if (!(w >= 1 && h >= 1 && w <= largestPicture && h <= largestPicture) || !std::isfinite(px + py)) return false;
+  // The picture is composited unclipped, so every clip must hold it whole.
+  // They still shape what is drawn inside (Cairo cuts a shape against a
+  // clip's outline even where the outline passes clear of it), so the
+  // picture is drawn under them too, and they are part of its name.
+  std::uint64_t clips = 14695981039346656037ull;
+  auto mix = [&clips](double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i) clips = (clips ^ ((bits >> (8 * i)) & 0xff)) * 1099511628211ull;
+  };
+  if (state.clip) {
+    for (const auto& clip : *state.clip) {
+      if (!coversTarget(clip) && !holds(clip, state, bounds)) return false;
+      const AffineTransform& c = clip.transform;
+      cairo_matrix_t own{c.a, c.b, c.c, c.d, c.tx, c.ty}, device;
+      cairo_matrix_multiply(&device, &own, &base_);
+      for (double v : {device.xx, device.yx, device.xy, device.yy, device.x0 - px, device.y0 - py}) mix(v);
+      for (const auto& e : clip.path.elements()) {
+        mix(double(e.type));
+        for (double v : {e.a.x, e.a.y, e.b.x, e.b.y, e.c.x, e.c.y}) mix(v);
+      }
+    }
+  }
+
+  char parameters[200];
+  std::snprintf(parameters, sizeof parameters, "|%a|%a|%a|%a|%a|%a|%a|%d|%016llx", m.xx, m.yy, bounds.width,
+                bounds.height, phaseX, phaseY, state.opacity, int(state.appearance),
+                static_cast<unsigned long long>(clips));
+  const std::string name = key + parameters;
+  std::shared_ptr<const kept::Picture> picture = kept::find(name);
+  if (!picture) {
+    CairoSurface surface = makeImageSurface(int(w), int(h));
+    if (!surface) return false;
+    {
+      // The picture's pixels are the device's moved by whole pixels.
+      CairoContext pcr(cairo_create(surface.get()));
+      cairo_matrix_t base = base_;
+      base.x0 -= px, base.y0 -= py;
+      cairo_set_matrix(pcr.get(), &base);
+      DrawState inside;
+      inside.transform = state.transform;
+      inside.opacity = state.opacity;
+      inside.appearance = state.appearance;
+      inside.clip = state.clip;
+      GraphicsContext g(std::make_shared<CairoBackend>(pcr.get()), inside);
+      g.clip(Path::rect(bounds));
+      content(g);
+    }
+    cairo_surface_flush(surface.get());
+    auto made = std::make_shared<kept::Picture>();
+    made->width = int(w), made->height = int(h), made->stride = cairo_image_surface_get_stride(surface.get());
+    const std::uint8_t* data = cairo_image_surface_get_data(surface.get());
+    made->pixels.assign(data, data + std::size_t(made->stride) * std::size_t(made->height));
+    picture = made;
+    kept::keep(name, picture);
+  }
+  // The kept pixels are shared and never written: this surface only reads them.
+  CairoSurface source(cairo_image_surface_create_for_data(const_cast<unsigned char*>(picture->pixels.data()),
+                                                          CAIRO_FORMAT_ARGB32, picture->width, picture->height,
+                                                          picture->stride));
+  OperationScope scope(cr());
+  apply(DrawState{state.transform, 1, BlendMode::normal, state.appearance, nullptr});
+  cairo_identity_matrix(cr());
+  cairo_set_source_surface(cr(), source.get(), px, py);
+  cairo_pattern_set_filter(cairo_get_source(cr()), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr(), px, py, picture->width, picture->height);
+  cairo_fill(cr());
+  return true;
 }
 
 }  // namespace brisel::gfx

@@ -4,6 +4,9 @@ namespace brisel::gfx {
 
 GraphicsContext::GraphicsContext(std::shared_ptr<DrawingBackend> backend) : backend_(std::move(backend)) {}
 
+GraphicsContext::GraphicsContext(std::shared_ptr<DrawingBackend> backend, DrawState state)
+    : backend_(std::move(backend)), state_(std::move(state)) {}
+
 void GraphicsContext::fill(const Path& path, const Shading& shading) {
   if (!path.isEmpty()) backend_->fill(path, shading, state_);
 }
@@ -34,6 +37,15 @@ void GraphicsContext::drawLayer(const std::function<void(GraphicsContext&)>& con
     layer.state_.appearance = state_.appearance;
     content(layer);
   });
+}
+
+void GraphicsContext::drawPicture(const std::string& key, Rect bounds,
+                                  const std::function<void(GraphicsContext&)>& content) {
+  if (!(state_.opacity > 0) || !(bounds.width > 0 && bounds.height > 0)) return;
+  if (backend_->drawPicture(key, bounds, state_, content)) return;
+  GraphicsContext clipped = *this;
+  clipped.clip(Path::rect(bounds));
+  content(clipped);
 }
 
 void GraphicsContext::translateBy(double x, double y) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/color.hpp"
@@ -48,6 +49,8 @@ struct DrawState {
   std::shared_ptr<const std::vector<ClipPath>> clip;  // null: unclipped
 };
 
+class GraphicsContext;
+
 // Where drawing ends up: a Cairo surface, or a recording for tests.
 class DrawingBackend {
  public:
@@ -60,11 +63,20 @@ class DrawingBackend {
   // Runs `content` (which draws through this backend) into a transparent
   // layer, then composites the layer under `state`.
   virtual void drawLayer(const DrawState& state, const std::function<void()>& content) = 0;
+  // Shows what `content` draws within `bounds` (user space of `state`) from
+  // a picture kept under `key`, made on first use; false, with nothing
+  // drawn, when this backend keeps no pictures or not under this state.
+  virtual bool drawPicture(const std::string& /*key*/, const Rect& /*bounds*/, const DrawState& /*state*/,
+                           const std::function<void(GraphicsContext&)>& /*content*/) {
+    return false;
+  }
 };
 
 class GraphicsContext {
  public:
   explicit GraphicsContext(std::shared_ptr<DrawingBackend> backend);
+  // A context that starts in `state`.
+  GraphicsContext(std::shared_ptr<DrawingBackend> backend, DrawState state);
 
   // Fills with the non-zero winding rule, antialiased.
   void fill(const Path& path, const Shading& shading);
@@ -80,6 +92,12 @@ class GraphicsContext {
   // starts with this one's transform and appearance, opacity 1, the normal
   // blend mode and no clip of its own.
   void drawLayer(const std::function<void(GraphicsContext&)>& content);
+  // Draws `content` through this context, clipped to `bounds`. A backend
+  // that rasterises may keep the pixels as a picture and composite that
+  // picture whenever the same `key` is drawn again at the same scale, pixel
+  // phase, opacity and appearance, with the normal blend mode. So `key` must
+  // name everything `content` draws relative to the bounds' origin.
+  void drawPicture(const std::string& key, Rect bounds, const std::function<void(GraphicsContext&)>& content);
 
   void translateBy(double x, double y);
   void rotate(double radians);

@@ -58,8 +58,25 @@ class Path {
   std::size_t subpathCount() const;
   bool operator==(const Path&) const;
 
+  // A box that holds every point the path's fill can reach (its points,
+  // curve controls and whole arc circles); empty for an empty path.
+  Rect bounds() const;
+  // Whether the fill (non-zero rule) is known to cover all of `r`: only a
+  // path of one rectangle or one rounded rectangle ever answers yes, so a
+  // clip that cannot matter can be left out.
+  bool contains(Rect r) const;
+
  private:
+  // The rounded rectangle the path is, when it was made as one alone.
+  struct Rounded {
+    double minX, minY, maxX, maxY;
+    double reachX, reachY;  // how far each corner's curve runs along the edges
+  };
+  void changed() { rounded_ = false; }
+
   std::vector<Element> elements_;
+  Rounded shape_{};
+  bool rounded_ = false;
   Point start_{}, current_{};
   bool hasCurrent_ = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/ui/layout.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "platform/graphics/shadow.hpp"
@@ -112,13 +114,50 @@ class PathScope {
 
 }  // namespace
 
+std::size_t LayoutContext::hash(const Key& k) {
+  auto mix = [](std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdULL;
+  };
+  // 0 and -0 are one proposal.
+  auto bits = [](double v) { return v == 0 ? std::uint64_t(0) : std::bit_cast<std::uint64_t>(v); };
+  std::uint64_t h = mix(reinterpret_cast<std::uintptr_t>(k.node), bits(k.w));
+  h = mix(h, bits(k.h));
+  h = mix(h, std::uint64_t(k.hasW) << 1 | std::uint64_t(k.hasH));
+  return std::size_t(h ^ (h >> 29));
+}
+
+gfx::Size* LayoutContext::memoFind(const Key& key) {
+  if (memo_.empty()) return nullptr;
+  const std::size_t mask = memo_.size() - 1;
+  for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+    if (!memo_[i].used) return nullptr;
+    if (memo_[i].key == key) return &memo_[i].size;
+  }
+}
+
+void LayoutContext::memoInsert(const Key& key, gfx::Size size) {
+  // At most half full, so probes stay short and always end on a free entry.
+  if (2 * (memoCount_ + 1) > memo_.size()) {
+    std::vector<MemoEntry> old(std::max<std::size_t>(256, 2 * memo_.size()));
+    old.swap(memo_);
+    memoCount_ = 0;
+    for (const auto& e : old)
+      if (e.used) memoInsert(e.key, e.size);
+  }
+  const std::size_t mask = memo_.size() - 1;
+  std::size_t i = hash(key) & mask;
+  while (memo_[i].used) i = (i + 1) & mask;
+  memo_[i] = {key, size, true};
+  ++memoCount_;
+}
+
 gfx::Size LayoutContext::measured(const Node& node, ProposedSize proposal) {
   Key key{&node, proposal.width.value_or(0), proposal.height.value_or(0), proposal.width.has_value(),
           proposal.height.has_value()};
-  auto it = memo_.find(key);
-  if (it != memo_.end()) return it->second;
+  if (const gfx::Size* known = memoFind(key)) return *known;
   gfx::Size size = node.measure(proposal, *this);
-  memo_.emplace(key, size);
+  memoInsert(key, size);
   return size;
 }
 

@@ -62,17 +62,26 @@ class LayoutContext {
     const Node* node;
     double w, h;
     bool hasW, hasH;
-    bool operator<(const Key& o) const {
-      return std::tie(node, w, h, hasW, hasH) < std::tie(o.node, o.w, o.h, o.hasW, o.hasH);
-    }
+    bool operator==(const Key&) const = default;
   };
+  // A pass looks sizes up far more often than it measures, a few hundred
+  // of them: an open-addressed table of plain entries, grown by doubling.
+  struct MemoEntry {
+    Key key;
+    gfx::Size size;
+    bool used = false;
+  };
+  static std::size_t hash(const Key& key);
+  gfx::Size* memoFind(const Key& key);
+  void memoInsert(const Key& key, gfx::Size size);
   gfx::Size measured(const Node& node, ProposedSize proposal);
   Environment env_;
   std::unique_ptr<ViewStates> ownStates_;
   ViewStates* states_;
   double now_;
   std::string path_;
-  std::map<Key, gfx::Size> memo_;
+  std::vector<MemoEntry> memo_;
+  std::size_t memoCount_ = 0;
 };
 
 // A view's behaviour. Subclasses are immutable; all per-pass state lives in

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -313,35 +314,44 @@ void draw(gfx::GraphicsContext& ctx, const std::string& name, gfx::Rect box, con
   const Symbol* symbol = find(name);
   if (!symbol || box.height <= 0) return;
   double k = std::min(box.height / gridHeight, box.width / symbol->width);
-  gfx::GraphicsContext g = ctx;
   // Layers are as large as the clip: keep them to the symbol's own box.
-  double margin = 2 * k;
-  g.clip(gfx::Path::rect({box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin}));
-  g.translateBy(box.midX() - symbol->width * k / 2, box.midY() - gridHeight * k / 2);
-  g.scaleBy(k, k);
-  const double grow = weightGrowth(weight);
-  auto has = [&](Layer layer) {
-    return std::any_of(symbol->shapes.begin(), symbol->shapes.end(), [&](const Shape& s) { return s.layer == layer; });
-  };
-  // Each layer is drawn opaque and takes its opacity as a whole, so
-  // overlapping strokes of one layer never darken each other.
-  const double opacity = ctx.opacity();
-  if (has(Layer::secondary)) {
-    g.setOpacity(opacity * secondary.alpha);
+  const double margin = 2 * k;
+  const gfx::Rect bounds{box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin};
+  // The same symbol recurs in every hour and day row and every entry:
+  // rasterising its paths and layers is most of what drawing a widget's
+  // content costs, compositing a kept picture of it a small part.
+  char key[200];
+  std::snprintf(key, sizeof key, "symbol|%s|%a|%a|%d|%a|%a|%a|%a|%a|%a|%a|%a", name.c_str(), box.width, box.height,
+                gfx::numericWeight(weight), primary.red, primary.green, primary.blue, primary.alpha, secondary.red,
+                secondary.green, secondary.blue, secondary.alpha);
+  ctx.drawPicture(key, bounds, [&](gfx::GraphicsContext& g) {
+    g.translateBy(box.midX() - symbol->width * k / 2, box.midY() - gridHeight * k / 2);
+    g.scaleBy(k, k);
+    const double grow = weightGrowth(weight);
+    auto has = [&](Layer layer) {
+      return std::any_of(symbol->shapes.begin(), symbol->shapes.end(),
+                         [&](const Shape& s) { return s.layer == layer; });
+    };
+    // Each layer is drawn opaque and takes its opacity as a whole, so
+    // overlapping strokes of one layer never darken each other.
+    const double opacity = g.opacity();
+    if (has(Layer::secondary)) {
+      g.setOpacity(opacity * secondary.alpha);
+      g.drawLayer([&](gfx::GraphicsContext& layer) {
+        for (const auto& s : symbol->shapes)
+          if (s.layer == Layer::secondary) paint(layer, s, grow, secondary.withAlpha(1));
+        // A gap round the primary shapes keeps the layers apart in one colour.
+        gfx::GraphicsContext cut = layer;
+        cut.setBlendMode(gfx::BlendMode::destinationOut);
+        for (const auto& s : symbol->shapes)
+          if (s.layer == Layer::primary) paint(cut, s, grow + gap, gfx::Color::black());
+      });
+    }
+    g.setOpacity(opacity * primary.alpha);
     g.drawLayer([&](gfx::GraphicsContext& layer) {
       for (const auto& s : symbol->shapes)
-        if (s.layer == Layer::secondary) paint(layer, s, grow, secondary.withAlpha(1));
-      // A gap round the primary shapes keeps the layers apart in one colour.
-      gfx::GraphicsContext cut = layer;
-      cut.setBlendMode(gfx::BlendMode::destinationOut);
-      for (const auto& s : symbol->shapes)
-        if (s.layer == Layer::primary) paint(cut, s, grow + gap, gfx::Color::black());
+        if (s.layer == Layer::primary) paint(layer, s, grow, primary.withAlpha(1));
     });
-  }
-  g.setOpacity(opacity * primary.alpha);
-  g.drawLayer([&](gfx::GraphicsContext& layer) {
-    for (const auto& s : symbol->shapes)
-      if (s.layer == Layer::primary) paint(layer, s, grow, primary.withAlpha(1));
   });
 }
 
