@@ -69,38 +69,40 @@ std::vector<std::uint8_t> Image::rgbaBytes() const {
   return out;
 }
 
-Image Image::fromRGBABytes(int w, int h, const std::vector<std::uint8_t>& bytes, double scale) {
-  if (w <= 0 || h <= 0 || bytes.size() != static_cast<std::size_t>(w) * h * 4) return {};
+namespace {
+
+// An image of `w` by `h` pixels whose rows `fillRow(row, y)` writes as
+// native-endian premultiplied ARGB.
+template <typename FillRow>
+Image imageFromRows(int w, int h, double scale, FillRow fillRow) {
   CairoSurface surface = makeImageSurface(w, h);
   if (!surface) return {};
   cairo_surface_flush(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
   unsigned char* data = cairo_image_surface_get_data(surface.get());
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      const std::uint8_t* p = &bytes[(static_cast<std::size_t>(y) * w + x) * 4];
-      row[x] = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-    }
-  }
+  for (int y = 0; y < h; ++y) fillRow(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride), y);
   cairo_surface_mark_dirty(surface.get());
   return ImageAccess::adopt(std::move(surface), scale);
 }
 
+}  // namespace
+
+Image Image::fromRGBABytes(int w, int h, const std::vector<std::uint8_t>& bytes, double scale) {
+  if (w <= 0 || h <= 0 || bytes.size() != static_cast<std::size_t>(w) * h * 4) return {};
+  return imageFromRows(w, h, scale, [&](std::uint32_t* row, int y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &bytes[(static_cast<std::size_t>(y) * w + x) * 4];
+      row[x] = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    }
+  });
+}
+
 Image Image::fromAlpha(int w, int h, const std::vector<std::uint8_t>& alpha, double scale) {
   if (w <= 0 || h <= 0 || alpha.size() != static_cast<std::size_t>(w) * h) return {};
-  CairoSurface surface = makeImageSurface(w, h);
-  if (!surface) return {};
-  cairo_surface_flush(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
-  unsigned char* data = cairo_image_surface_get_data(surface.get());
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+  return imageFromRows(w, h, scale, [&](std::uint32_t* row, int y) {
     const std::uint8_t* a = &alpha[static_cast<std::size_t>(y) * w];
     for (int x = 0; x < w; ++x) row[x] = std::uint32_t(a[x]) << 24;
-  }
-  cairo_surface_mark_dirty(surface.get());
-  return ImageAccess::adopt(std::move(surface), scale);
+  });
 }
 
 void Image::writePNG(const std::string& path) const {
