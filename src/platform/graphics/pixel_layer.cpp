@@ -1,8 +1,10 @@
 #include "platform/graphics/pixel_layer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/graphics/cairo_support.hpp"
@@ -270,6 +272,60 @@ Image PixelLayer::takeImage(double scale) {
   surface_.reset();
   height_ = 0;
   return image;
+}
+
+void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, const GradientTable& glow) {
+  cairo_surface_t* surface = ImageAccess::surface(image);
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 || !(r1 > r0) || !std::isfinite(r1 - r0))
+    return;
+  cairo_surface_flush(surface);
+  std::uint8_t* data = cairo_image_surface_get_data(surface);
+  if (!data) return;
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const double alpha = std::clamp(wash.alpha, 0.0, 1.0);
+  auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+  // s + d − s·d/255 in each channel, rounded, four channels at a time in
+  // 16-bit lanes (a product of two bytes and the rounding fit a lane). The
+  // lanes follow a pixel's bytes in memory: blue, green, red, alpha.
+  static_assert(std::endian::native == std::endian::little);
+  using Bytes = std::uint8_t __attribute__((vector_size(4)));
+  using Words = std::uint16_t __attribute__((vector_size(8)));
+  auto screen = [](Words d, Words s) {
+    const Words product = s * d + 128;
+    return s + d - ((product + (product >> 8)) >> 8);
+  };
+  const Words solid{byte(wash.blue * alpha), byte(wash.green * alpha), byte(wash.red * alpha), byte(alpha)};
+  constexpr int entries = GradientTable::size;
+  std::vector<Words> light(entries);
+  for (int k = 0; k < entries; ++k) {
+    const std::uint32_t g = glow.at(static_cast<float>(k) / (entries - 1));
+    for (int c = 0; c < 4; ++c) light[k][c] = static_cast<std::uint16_t>((g >> (8 * c)) & 0xFFu);
+  }
+  // Beyond the end circle the glow keeps its last colour.
+  const float start = static_cast<float>(r0), inverseSpan = static_cast<float>(1 / (r1 - r0));
+  const float reach = static_cast<float>(r1) * static_cast<float>(r1);
+  const Words& beyond = light[entries - 1];
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    const float v = static_cast<float>(y + 0.5 - center.y);
+    float u = static_cast<float>(0.5 - center.x);
+    for (int x = 0; x < width; ++x, u += 1) {
+      const float q = u * u + v * v;
+      const Words* s = &beyond;
+      if (q < reach) {
+        const float index = (std::sqrt(q) - start) * inverseSpan * (entries - 1) + 0.5f;
+        s = !(index >= 1) ? &light[0] : index >= entries - 1 ? &beyond : &light[static_cast<int>(index)];
+      }
+      Bytes pixel;
+      std::memcpy(&pixel, row + 4 * x, 4);
+      // The wash, then the glow, as two fills would screen them.
+      pixel = __builtin_convertvector(screen(screen(__builtin_convertvector(pixel, Words), solid), *s), Bytes);
+      std::memcpy(row + 4 * x, &pixel, 4);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
 }
 
 }  // namespace brisel::gfx
