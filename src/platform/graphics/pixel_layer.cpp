@@ -1,6 +1,7 @@
 #include "platform/graphics/pixel_layer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -286,19 +287,22 @@ void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, co
   const int stride = cairo_image_surface_get_stride(surface);
   const double alpha = std::clamp(wash.alpha, 0.0, 1.0);
   auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
-  // s + d − s·d/255 in each channel, rounded, four channels at a time in
+  // s + d − s·d/255 in each channel, rounded, two pixels at a time in
   // 16-bit lanes (a product of two bytes and the rounding fit a lane). The
-  // lanes follow a pixel's bytes in memory: blue, green, red, alpha.
+  // lanes follow the pixels' bytes in memory: blue, green, red, alpha.
   static_assert(std::endian::native == std::endian::little);
-  using Bytes = std::uint8_t __attribute__((vector_size(4)));
-  using Words = std::uint16_t __attribute__((vector_size(8)));
+  using Bytes = std::uint8_t __attribute__((vector_size(8)));
+  using Words = std::uint16_t __attribute__((vector_size(16)));
   auto screen = [](Words d, Words s) {
     const Words product = s * d + 128;
     return s + d - ((product + (product >> 8)) >> 8);
   };
-  const Words solid{byte(wash.blue * alpha), byte(wash.green * alpha), byte(wash.red * alpha), byte(alpha)};
+  const std::uint16_t washBytes[4] = {byte(wash.blue * alpha), byte(wash.green * alpha), byte(wash.red * alpha),
+                                      byte(alpha)};
+  const Words solid{washBytes[0], washBytes[1], washBytes[2], washBytes[3],
+                    washBytes[0], washBytes[1], washBytes[2], washBytes[3]};
   constexpr int entries = GradientTable::size;
-  std::vector<Words> light(entries);
+  std::vector<std::array<std::uint16_t, 4>> light(entries);
   for (int k = 0; k < entries; ++k) {
     const std::uint32_t g = glow.at(static_cast<float>(k) / (entries - 1));
     for (int c = 0; c < 4; ++c) light[k][c] = static_cast<std::uint16_t>((g >> (8 * c)) & 0xFFu);
@@ -306,23 +310,32 @@ void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, co
   // Beyond the end circle the glow keeps its last colour.
   const float start = static_cast<float>(r0), inverseSpan = static_cast<float>(1 / (r1 - r0));
   const float reach = static_cast<float>(r1) * static_cast<float>(r1);
-  const Words& beyond = light[entries - 1];
+  // Each pixel's glow in a row, and one more for a row of odd length.
+  std::vector<const std::array<std::uint16_t, 4>*> row(static_cast<std::size_t>(width) + 1, &light[entries - 1]);
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
     const float v = static_cast<float>(y + 0.5 - center.y);
     float u = static_cast<float>(0.5 - center.x);
     for (int x = 0; x < width; ++x, u += 1) {
       const float q = u * u + v * v;
-      const Words* s = &beyond;
+      row[x] = &light[entries - 1];
       if (q < reach) {
         const float index = (std::sqrt(q) - start) * inverseSpan * (entries - 1) + 0.5f;
-        s = !(index >= 1) ? &light[0] : index >= entries - 1 ? &beyond : &light[static_cast<int>(index)];
+        row[x] = !(index >= 1) ? &light[0] : index >= entries - 1 ? &light[entries - 1] : &light[static_cast<int>(index)];
       }
-      Bytes pixel;
-      std::memcpy(&pixel, row + 4 * x, 4);
+    }
+    std::uint8_t* pixels = data + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; x += 2) {
       // The wash, then the glow, as two fills would screen them.
-      pixel = __builtin_convertvector(screen(screen(__builtin_convertvector(pixel, Words), solid), *s), Bytes);
-      std::memcpy(row + 4 * x, &pixel, 4);
+      const int pair = std::min(2, width - x);
+      std::uint16_t glowLanes[8];
+      std::memcpy(glowLanes, row[x]->data(), 8);
+      std::memcpy(glowLanes + 4, row[x + 1]->data(), 8);
+      Words glowPair;
+      std::memcpy(&glowPair, glowLanes, 16);
+      Bytes pixel{};
+      std::memcpy(&pixel, pixels + 4 * x, 4 * pair);
+      pixel = __builtin_convertvector(screen(screen(__builtin_convertvector(pixel, Words), solid), glowPair), Bytes);
+      std::memcpy(pixels + 4 * x, &pixel, 4 * pair);
     }
   }
   cairo_surface_mark_dirty(surface);
