@@ -150,11 +150,12 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
   std::vector<Point> outline;
   for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
     const Point a{ends[i].x - origin_.x, ends[i].y - origin_.y}, b{ends[i + 1].x - origin_.x, ends[i + 1].y - origin_.y};
+    // Most segments lie in other bands: they are passed over before any measuring.
+    const double top = std::min(a.y, b.y) - halfWidth, bottom = std::max(a.y, b.y) + halfWidth;
+    if (!(bottom > 0 && top < height_)) continue;
     double dx = b.x - a.x, dy = b.y - a.y;
     const double length = std::hypot(dx, dy);
     if (!(length > 0) || !std::isfinite(length)) continue;
-    const double top = std::min(a.y, b.y) - halfWidth, bottom = std::max(a.y, b.y) + halfWidth;
-    if (bottom <= 0 || top >= height_) continue;
     dx /= length, dy /= length;
     const double nx = -dy * halfWidth, ny = dx * halfWidth;
     outline.clear();
@@ -195,20 +196,23 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
     const std::uint32_t index = shared_[first].first;
     const double px = index % width_, py = index / width_;
     constexpr int grid = 16;
+    // The samples of the pixel some stroke covers, stroke by stroke.
+    bool covered[grid * grid] = {};
     int inside = 0;
-    for (int sy = 0; sy < grid; ++sy) {
-      for (int sx = 0; sx < grid; ++sx) {
-        const Point p{px + (sx + 0.5) / grid, py + (sy + 0.5) / grid};
-        for (std::size_t k = first; k < last; ++k) {
-          const std::size_t e = 2 * static_cast<std::size_t>(shared_[k].second);
-          const Point a{ends[e].x - origin_.x, ends[e].y - origin_.y};
-          const double dx = ends[e + 1].x - ends[e].x, dy = ends[e + 1].y - ends[e].y;
-          const double along = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-          const double ox = p.x - a.x - along * dx, oy = p.y - a.y - along * dy;
-          if (ox * ox + oy * oy <= halfWidth * halfWidth) {
-            ++inside;
-            break;
-          }
+    for (std::size_t k = first; k < last; ++k) {
+      const std::size_t e = 2 * static_cast<std::size_t>(shared_[k].second);
+      const double ax = ends[e].x - origin_.x, ay = ends[e].y - origin_.y;
+      const double dx = ends[e + 1].x - ends[e].x, dy = ends[e + 1].y - ends[e].y;
+      const double inverse = 1 / (dx * dx + dy * dy);
+      for (int sy = 0; sy < grid; ++sy) {
+        const double oy = py + (sy + 0.5) / grid - ay;
+        for (int sx = 0; sx < grid; ++sx) {
+          bool& sample = covered[sy * grid + sx];
+          if (sample) continue;
+          const double ox = px + (sx + 0.5) / grid - ax;
+          const double along = std::clamp((ox * dx + oy * dy) * inverse, 0.0, 1.0);
+          const double x = ox - along * dx, y = oy - along * dy;
+          if (x * x + y * y <= halfWidth * halfWidth) sample = true, ++inside;
         }
       }
     }
