@@ -1,10 +1,12 @@
 // Sky scene costs: the first frame of a kind with cold sprite caches, a warm
 // widget frame and a frame of the moving sky for every kind by day and night
-// (large widget, 364×382 points at scale 2), and the creation of each sprite.
+// (large widget, 364×382 points at scale 2), the frames of a lightning
+// strike, and the creation of each sprite.
 #include <benchmark/benchmark.h>
 
 #include "platform/foundation/clock.hpp"
 #include "platform/graphics/render.hpp"
+#include "scene/scene_renderer.hpp"
 #include "scene/sprite_bank.hpp"
 #include "scene/widget_sky.hpp"
 
@@ -71,6 +73,32 @@ void BM_MovingFrame(benchmark::State& state) {
   for (auto _ : state) draw();
 }
 BENCHMARK(BM_MovingFrame)->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {1, 0}})->Unit(benchmark::kMillisecond);
+
+// The live sky of a thunderstorm during its first strike with a bolt: 45
+// frames (the strike's 0.75 seconds) at 60 a second, taken in turn, so the
+// bolt, the glow and the flash over the whole canvas are in every figure.
+void BM_LightningFrame(benchmark::State& state) {
+  const brisel::SceneConfig config = brisel::SceneConfig::make(WeatherKind::thunderstorm, state.range(0) == 1);
+  state.SetLabel(state.range(0) == 1 ? "day" : "night");
+  double start = 0;
+  for (double t = 0; t < 600; t += 1.0 / 240) {
+    const auto strike = brisel::SceneRenderer::flash(config.lightning, t);
+    if (strike && strike->bolt) {
+      start = t;
+      break;
+    }
+  }
+  Canvas canvas(large, 2);
+  int frame = 0;
+  auto draw = [&] {
+    canvas.clear();
+    GraphicsContext ctx = canvas.context();
+    WidgetSky::drawScene(ctx, large, config, start + (frame++ % 45) / 60.0, true);
+  };
+  draw();  // warms the sprites
+  for (auto _ : state) draw();
+}
+BENCHMARK(BM_LightningFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Arguments: variant, level.
 void BM_MakeCloud(benchmark::State& state) {

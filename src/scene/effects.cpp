@@ -4,6 +4,7 @@
 #include <string>
 
 #include "design/tokens.hpp"
+#include "platform/graphics/pixel_layer.hpp"
 #include "scene/frost_cache.hpp"
 #include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
@@ -94,6 +95,15 @@ void SceneRenderer::drawFlash(GraphicsContext& ctx, const Flash& flash) const {
   wash.fill(all, hex(0xC9D4FF, 0.22 * flash.intensity));
   wash.fill(all, Shading::radial(Gradient::evenly({hex(0xDDE4FF, 0.4 * flash.intensity), Color::clear()}),
                                  {flash.x * w, 0.15 * h}, 0, 0.6 * w));
+}
+
+void SceneRenderer::flashPixels(gfx::Image& pixels, const Flash& flash, double density, gfx::Appearance appearance) const {
+  const double w = size.width, h = size.height;
+  const gfx::GradientTable glow({hex(0xDDE4FF, 0.4 * flash.intensity).resolved(appearance),
+                                 Color::clear().resolved(appearance)},
+                                {0, 1}, 1);
+  gfx::screenFlash(pixels, hex(0xC9D4FF, 0.22 * flash.intensity).resolved(appearance),
+                   {density * flash.x * w, density * 0.15 * h}, 0, density * 0.6 * w, glow);
 }
 
 void SceneRenderer::drawFog(GraphicsContext& ctx, bool forScreen) const {

@@ -216,6 +216,16 @@ void drawPixelBands(gfx::GraphicsContext& ctx, const PixelGrid& grid, int top, i
   }
 }
 
+void drawFinished(gfx::GraphicsContext& ctx, const PixelGrid& grid, double pixelDensity,
+                  const std::function<void(gfx::GraphicsContext&)>& paint,
+                  const std::function<void(gfx::Image&)>& finish) {
+  gfx::Image picture = makePicture(grid.pw, grid.ph, pixelDensity, ctx.transform().a, paint);
+  finish(picture);
+  gfx::GraphicsContext flat = ctx;
+  flat.setOpacity(1);
+  flat.draw(picture, grid.frame());
+}
+
 std::string keyNumber(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%a", value);

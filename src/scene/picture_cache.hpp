@@ -59,6 +59,15 @@ std::optional<PixelGrid> wholePixelGrid(const gfx::GraphicsContext& ctx, gfx::Si
 void drawPixelBands(gfx::GraphicsContext& ctx, const PixelGrid& grid, int top, int bottom,
                     const std::function<void(gfx::PixelLayer&)>& paint);
 
+// Draws, through `ctx` at full opacity, what `paint` draws through a picture
+// of `grid`'s pixels (made at `pixelDensity` pixels a point below the
+// context's own scale) once `finish` has changed it pixel by pixel: for a
+// layer that works on the pixels beneath it. What `paint` draws must cover
+// the picture opaquely, as the picture replaces what lies under it.
+void drawFinished(gfx::GraphicsContext& ctx, const PixelGrid& grid, double pixelDensity,
+                  const std::function<void(gfx::GraphicsContext&)>& paint,
+                  const std::function<void(gfx::Image&)>& finish);
+
 // A number for a key, to the last bit.
 std::string keyNumber(double value);
 

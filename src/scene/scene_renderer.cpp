@@ -40,7 +40,21 @@ void SceneRenderer::draw(GraphicsContext& ctx) const { paint(ctx, false); }
 
 void SceneRenderer::drawForScreen(GraphicsContext& ctx) const { paint(ctx, true); }
 
-void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen) const {
+void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen, bool withFlash) const {
+  const std::optional<Flash> strike = c.lightning > 0 ? flash(c.lightning, t) : std::nullopt;
+  // A flash screens the whole frame, which Cairo does several times slower
+  // than the rest of the frame together: on a screen the frame is drawn into
+  // a picture of its pixels (opaque under its sky) and the flash applied to
+  // them directly.
+  if (forScreen && withFlash && strike && !c.sky.empty() && ctx.blendMode() == gfx::BlendMode::normal &&
+      ctx.opacity() == 1) {
+    if (const auto grid = PictureCache::wholePixelGrid(ctx, size, pixelDensity)) {
+      PictureCache::drawFinished(
+          ctx, *grid, pixelDensity, [&](GraphicsContext& frame) { paint(frame, true, false); },
+          [&](gfx::Image& pixels) { flashPixels(pixels, *strike, grid->density, ctx.appearance()); });
+      return;
+    }
+  }
   const bool milkyWay = c.stars > 0 && c.milkyWay;
   // The deck joins the sky's picture when nothing that moves lies between them.
   const bool deckWithSky = forScreen && c.deck > 0 && !(c.stars > 0) && !(c.celestial > 0);
@@ -68,7 +82,6 @@ void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen) const {
       drawMoon(ctx);
   }
   if (c.deck > 0 && !deckWithSky) drawDeck(ctx);
-  const std::optional<Flash> strike = c.lightning > 0 ? flash(c.lightning, t) : std::nullopt;
   drawClouds(ctx, 0);
   drawClouds(ctx, 1);
   // Between the middle and the front clouds, so the bolt seems to come out of them.
@@ -83,7 +96,7 @@ void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen) const {
   if (c.windStreaks > 0) drawWindStreaks(ctx);
   if (c.leaves > 0) drawLeaves(ctx);
   if (c.frost > 0) drawFrost(ctx, forScreen);
-  if (strike) drawFlash(ctx, *strike);
+  if (strike && withFlash) drawFlash(ctx, *strike);
 }
 
 double SceneRenderer::screenScale(const GraphicsContext& ctx, Rect rect, gfx::Size pixels) {

@@ -56,7 +56,7 @@ struct SceneRenderer {
   static gfx::Path moonPath(double radius, double phase);
 
  private:
-  void paint(gfx::GraphicsContext& ctx, bool forScreen) const;
+  void paint(gfx::GraphicsContext& ctx, bool forScreen, bool withFlash = true) const;
   void drawSky(gfx::GraphicsContext& ctx) const;
   void drawMilkyWay(gfx::GraphicsContext& ctx) const;
   void drawStars(gfx::GraphicsContext& ctx) const;
@@ -73,6 +73,9 @@ struct SceneRenderer {
   void drawSnow(gfx::GraphicsContext& ctx) const;
   void drawBolt(gfx::GraphicsContext& ctx, const Flash& flash) const;
   void drawFlash(gfx::GraphicsContext& ctx, const Flash& flash) const;
+  // The flash screened straight over the finished frame's pixels, `density`
+  // of them a point of the scene.
+  void flashPixels(gfx::Image& pixels, const Flash& flash, double density, gfx::Appearance appearance) const;
   void drawFog(gfx::GraphicsContext& ctx, bool forScreen) const;
   void drawMotes(gfx::GraphicsContext& ctx) const;
   void drawWindStreaks(gfx::GraphicsContext& ctx) const;

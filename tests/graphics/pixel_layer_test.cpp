@@ -156,5 +156,75 @@ TEST(PixelLayer, ShapesItCannotPlaceDrawNothing) {
   EXPECT_EQ(largestDifference(bytes, std::vector<std::uint8_t>(bytes.size(), 0)), 0);
 }
 
+// A frame to flash: opaque bands of colour, a clear corner and a half
+// transparent one, and a white line (where screening can add nothing).
+CairoSurface flashBackdrop() {
+  CairoSurface surface = makeImageSurface(width, height);
+  CairoContext cr(cairo_create(surface.get()));
+  CairoPattern bands(cairo_pattern_create_linear(0, 0, width, height));
+  cairo_pattern_add_color_stop_rgb(bands.get(), 0, 0.02, 0.03, 0.05);
+  cairo_pattern_add_color_stop_rgb(bands.get(), 0.5, 0.4, 0.45, 0.55);
+  cairo_pattern_add_color_stop_rgb(bands.get(), 1, 0.9, 0.6, 0.2);
+  cairo_set_source(cr.get(), bands.get());
+  cairo_paint(cr.get());
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_rectangle(cr.get(), 0, 0, 12, 12);
+  cairo_set_source_rgba(cr.get(), 0, 0, 0, 0);
+  cairo_fill(cr.get());
+  cairo_rectangle(cr.get(), width - 12, 0, 12, 12);
+  cairo_set_source_rgba(cr.get(), 0.3, 0.6, 0.9, 0.5);
+  cairo_fill(cr.get());
+  cairo_rectangle(cr.get(), 0, 40, width, 2);
+  cairo_set_source_rgb(cr.get(), 1, 1, 1);
+  cairo_fill(cr.get());
+  return surface;
+}
+
+TEST(PixelLayer, FlashScreensLikeCairo) {
+  struct Case {
+    double wash, glow;
+    Point center;
+    double r0, r1;
+  };
+  const Case cases[] = {
+      {0.22, 0.4, {30, 12}, 0, 60},     // a strike at full strength
+      {0.05, 0.1, {-20, 100}, 0, 45},   // a faint one centred off the frame
+      {1, 1, {45, 40}, 10, 30},         // white over everything: inside the hole, then beyond the end circle
+      {0.3, 0, {45, 40}, 0, 1e-3},      // a glow too small to see
+  };
+  for (const Case& c : cases) {
+    const RGBA wash{0.79, 0.83, 1, c.wash}, glow{0.87, 0.89, 1, c.glow}, clear{0, 0, 0, 0};
+    CairoSurface reference = flashBackdrop();
+    {
+      CairoContext cr(cairo_create(reference.get()));
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_SCREEN);
+      cairo_set_source_rgba(cr.get(), wash.red, wash.green, wash.blue, wash.alpha);
+      cairo_paint(cr.get());
+      CairoPattern pattern(cairo_pattern_create_radial(c.center.x, c.center.y, c.r0, c.center.x, c.center.y, c.r1));
+      cairo_pattern_add_color_stop_rgba(pattern.get(), 0, glow.red, glow.green, glow.blue, glow.alpha);
+      cairo_pattern_add_color_stop_rgba(pattern.get(), 1, 0, 0, 0, 0);
+      cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+      cairo_set_source(cr.get(), pattern.get());
+      cairo_paint(cr.get());
+    }
+    Image flashed = ImageAccess::adopt(flashBackdrop(), 1);
+    screenFlash(flashed, wash, c.center, c.r0, c.r1, GradientTable({glow, clear}, {0, 1}, 1));
+    EXPECT_LE(largestDifference(flashed.rgbaBytes(), ImageAccess::adopt(std::move(reference), 1).rgbaBytes()), 2)
+        << "wash " << c.wash << " glow " << c.glow;
+  }
+}
+
+TEST(PixelLayer, FlashLeavesAnImageItCannotReachAlone) {
+  Image empty;
+  screenFlash(empty, {1, 1, 1, 1}, {0, 0}, 0, 10, GradientTable({{1, 1, 1, 1}}, {0}, 1));
+  EXPECT_TRUE(empty.isEmpty());
+  Image frame = ImageAccess::adopt(flashBackdrop(), 1);
+  const std::vector<std::uint8_t> before = frame.rgbaBytes();
+  const GradientTable white({{1, 1, 1, 1}}, {0}, 1);
+  for (double r1 : {0.0, -5.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    screenFlash(frame, {1, 1, 1, 1}, {0, 0}, 0, r1, white);
+  EXPECT_EQ(largestDifference(frame.rgbaBytes(), before), 0);
+}
+
 }  // namespace
 }  // namespace brisel::gfx

@@ -564,5 +564,38 @@ TEST_F(Renderer, DrawingForTheScreenGivesTheSameFrame) {
   }
 }
 
+TEST_F(Renderer, AFlashOnTheScreenLightsTheFrameAsDrawnDirectly) {
+  // On a screen the flash is screened over the frame's own pixels; with no
+  // sky under the scene (nothing opaque to stand for what lies beneath) it
+  // is drawn the usual way. Either way the frame is the one drawn directly.
+  const gfx::Size widget{364, 382};
+  const double s = widget.width / 820;
+  for (WeatherKind kind : {WeatherKind(K::thunderstorm), WeatherKind(K::hail)}) {
+    for (bool isDay : {true, false}) {
+      for (bool sky : {true, false}) {
+        SCOPED_TRACE(kind.rawValue() + (isDay ? " day" : " night") + (sky ? "" : " without a sky"));
+        SceneConfig c = SceneConfig::make(kind, isDay);
+        if (!sky) c.sky.clear();
+        double start = 0;
+        while (!SceneRenderer::flash(c.lightning, start)) start += 1.0 / 64;
+        // The strike's brightest moment and a later, fainter re-strike.
+        for (double t : {start, start + 0.22}) {
+          ASSERT_TRUE(SceneRenderer::flash(c.lightning, t));
+          const SceneRenderer renderer{c, t, {820, widget.height / s}, {0, 0}};
+          auto frame = [&](bool screen) {
+            return gfx::renderImage(widget, 2, [&](gfx::GraphicsContext& ctx, gfx::Size) {
+              ctx.scaleBy(s, s);
+              screen ? renderer.drawForScreen(ctx) : renderer.draw(ctx);
+            });
+          };
+          // The frame's own rounding on a screen (two levels, as above)
+          // is brightened by the flash, which rounds once more.
+          EXPECT_LE(largestDifference(frame(false), frame(true)), 4) << t;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brisel

@@ -1,8 +1,11 @@
 #include "platform/graphics/pixel_layer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/graphics/cairo_support.hpp"
@@ -147,11 +150,12 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
   std::vector<Point> outline;
   for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
     const Point a{ends[i].x - origin_.x, ends[i].y - origin_.y}, b{ends[i + 1].x - origin_.x, ends[i + 1].y - origin_.y};
+    // Most segments lie in other bands: they are passed over before any measuring.
+    const double top = std::min(a.y, b.y) - halfWidth, bottom = std::max(a.y, b.y) + halfWidth;
+    if (!(bottom > 0 && top < height_)) continue;
     double dx = b.x - a.x, dy = b.y - a.y;
     const double length = std::hypot(dx, dy);
     if (!(length > 0) || !std::isfinite(length)) continue;
-    const double top = std::min(a.y, b.y) - halfWidth, bottom = std::max(a.y, b.y) + halfWidth;
-    if (bottom <= 0 || top >= height_) continue;
     dx /= length, dy /= length;
     const double nx = -dy * halfWidth, ny = dx * halfWidth;
     outline.clear();
@@ -192,20 +196,23 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
     const std::uint32_t index = shared_[first].first;
     const double px = index % width_, py = index / width_;
     constexpr int grid = 16;
+    // The samples of the pixel some stroke covers, stroke by stroke.
+    bool covered[grid * grid] = {};
     int inside = 0;
-    for (int sy = 0; sy < grid; ++sy) {
-      for (int sx = 0; sx < grid; ++sx) {
-        const Point p{px + (sx + 0.5) / grid, py + (sy + 0.5) / grid};
-        for (std::size_t k = first; k < last; ++k) {
-          const std::size_t e = 2 * static_cast<std::size_t>(shared_[k].second);
-          const Point a{ends[e].x - origin_.x, ends[e].y - origin_.y};
-          const double dx = ends[e + 1].x - ends[e].x, dy = ends[e + 1].y - ends[e].y;
-          const double along = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-          const double ox = p.x - a.x - along * dx, oy = p.y - a.y - along * dy;
-          if (ox * ox + oy * oy <= halfWidth * halfWidth) {
-            ++inside;
-            break;
-          }
+    for (std::size_t k = first; k < last; ++k) {
+      const std::size_t e = 2 * static_cast<std::size_t>(shared_[k].second);
+      const double ax = ends[e].x - origin_.x, ay = ends[e].y - origin_.y;
+      const double dx = ends[e + 1].x - ends[e].x, dy = ends[e + 1].y - ends[e].y;
+      const double inverse = 1 / (dx * dx + dy * dy);
+      for (int sy = 0; sy < grid; ++sy) {
+        const double oy = py + (sy + 0.5) / grid - ay;
+        for (int sx = 0; sx < grid; ++sx) {
+          bool& sample = covered[sy * grid + sx];
+          if (sample) continue;
+          const double ox = px + (sx + 0.5) / grid - ax;
+          const double along = std::clamp((ox * dx + oy * dy) * inverse, 0.0, 1.0);
+          const double x = ox - along * dx, y = oy - along * dy;
+          if (x * x + y * y <= halfWidth * halfWidth) sample = true, ++inside;
         }
       }
     }
@@ -270,6 +277,72 @@ Image PixelLayer::takeImage(double scale) {
   surface_.reset();
   height_ = 0;
   return image;
+}
+
+void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, const GradientTable& glow) {
+  cairo_surface_t* surface = ImageAccess::surface(image);
+  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 || !(r1 > r0) || !std::isfinite(r1 - r0))
+    return;
+  cairo_surface_flush(surface);
+  std::uint8_t* data = cairo_image_surface_get_data(surface);
+  if (!data) return;
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const double alpha = std::clamp(wash.alpha, 0.0, 1.0);
+  auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+  // s + d − s·d/255 in each channel, rounded, two pixels at a time in
+  // 16-bit lanes (a product of two bytes and the rounding fit a lane). The
+  // lanes follow the pixels' bytes in memory: blue, green, red, alpha.
+  static_assert(std::endian::native == std::endian::little);
+  using Bytes = std::uint8_t __attribute__((vector_size(8)));
+  using Words = std::uint16_t __attribute__((vector_size(16)));
+  auto screen = [](Words d, Words s) {
+    const Words product = s * d + 128;
+    return s + d - ((product + (product >> 8)) >> 8);
+  };
+  const std::uint16_t washBytes[4] = {byte(wash.blue * alpha), byte(wash.green * alpha), byte(wash.red * alpha),
+                                      byte(alpha)};
+  const Words solid{washBytes[0], washBytes[1], washBytes[2], washBytes[3],
+                    washBytes[0], washBytes[1], washBytes[2], washBytes[3]};
+  constexpr int entries = GradientTable::size;
+  std::vector<std::array<std::uint16_t, 4>> light(entries);
+  for (int k = 0; k < entries; ++k) {
+    const std::uint32_t g = glow.at(static_cast<float>(k) / (entries - 1));
+    for (int c = 0; c < 4; ++c) light[k][c] = static_cast<std::uint16_t>((g >> (8 * c)) & 0xFFu);
+  }
+  // Beyond the end circle the glow keeps its last colour.
+  const float start = static_cast<float>(r0), inverseSpan = static_cast<float>(1 / (r1 - r0));
+  const float reach = static_cast<float>(r1) * static_cast<float>(r1);
+  // Each pixel's glow in a row, and one more for a row of odd length.
+  std::vector<const std::array<std::uint16_t, 4>*> row(static_cast<std::size_t>(width) + 1, &light[entries - 1]);
+  for (int y = 0; y < height; ++y) {
+    const float v = static_cast<float>(y + 0.5 - center.y);
+    float u = static_cast<float>(0.5 - center.x);
+    for (int x = 0; x < width; ++x, u += 1) {
+      const float q = u * u + v * v;
+      row[x] = &light[entries - 1];
+      if (q < reach) {
+        const float index = (std::sqrt(q) - start) * inverseSpan * (entries - 1) + 0.5f;
+        row[x] = !(index >= 1) ? &light[0] : index >= entries - 1 ? &light[entries - 1] : &light[static_cast<int>(index)];
+      }
+    }
+    std::uint8_t* pixels = data + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; x += 2) {
+      // The wash, then the glow, as two fills would screen them.
+      const int pair = std::min(2, width - x);
+      std::uint16_t glowLanes[8];
+      std::memcpy(glowLanes, row[x]->data(), 8);
+      std::memcpy(glowLanes + 4, row[x + 1]->data(), 8);
+      Words glowPair;
+      std::memcpy(&glowPair, glowLanes, 16);
+      Bytes pixel{};
+      std::memcpy(&pixel, pixels + 4 * x, 4 * pair);
+      pixel = __builtin_convertvector(screen(screen(__builtin_convertvector(pixel, Words), solid), glowPair), Bytes);
+      std::memcpy(pixels + 4 * x, &pixel, 4 * pair);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
 }
 
 }  // namespace brisel::gfx

@@ -82,4 +82,12 @@ class PixelLayer {
   CoverageAccumulator coverage_;
 };
 
+// Screens, over every pixel of `image` (which nothing else may be drawing
+// into), the solid `wash` and then `glow`, a concentric radial gradient
+// centred on `center` (in the image's pixels) from radius `r0` to `r1` that
+// keeps its end colours beyond both: a flash of light over a finished frame.
+// Screen brightens each channel by the source's share of what it lacks, one
+// pass doing what Cairo's general blend routine takes several times longer for.
+void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, const GradientTable& glow);
+
 }  // namespace brisel::gfx
