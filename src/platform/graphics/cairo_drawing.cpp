@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <numbers>
 
 #include <pango/pangocairo.h>
 
+#include "platform/graphics/fingerprint.hpp"
 #include "platform/graphics/gradient_raster.hpp"
 #include "platform/graphics/kept_pictures.hpp"
 #include "platform/graphics/pango_text.hpp"
@@ -553,22 +553,17 @@ bool CairoBackend::drawPicture(const std::string& key, const Rect& bounds, const
   // They still shape what is drawn inside (Cairo cuts a shape against a
   // clip's outline even where the outline passes clear of it), so the
   // picture is drawn under them too, and they are part of its name.
-  std::uint64_t clips = 14695981039346656037ull;
-  auto mix = [&clips](double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 8; ++i) clips = (clips ^ ((bits >> (8 * i)) & 0xff)) * 1099511628211ull;
-  };
+  Fingerprint clips;
   if (state.clip) {
     for (const auto& clip : *state.clip) {
       if (!coversTarget(clip) && !holds(clip, state, bounds)) return false;
       const AffineTransform& c = clip.transform;
       cairo_matrix_t own{c.a, c.b, c.c, c.d, c.tx, c.ty}, device;
       cairo_matrix_multiply(&device, &own, &base_);
-      for (double v : {device.xx, device.yx, device.xy, device.yy, device.x0 - px, device.y0 - py}) mix(v);
+      for (double v : {device.xx, device.yx, device.xy, device.yy, device.x0 - px, device.y0 - py}) clips.add(v);
       for (const auto& e : clip.path.elements()) {
-        mix(double(e.type));
-        for (double v : {e.a.x, e.a.y, e.b.x, e.b.y, e.c.x, e.c.y}) mix(v);
+        clips.add(double(e.type));
+        for (double v : {e.a.x, e.a.y, e.b.x, e.b.y, e.c.x, e.c.y}) clips.add(v);
       }
     }
   }
@@ -576,7 +571,7 @@ bool CairoBackend::drawPicture(const std::string& key, const Rect& bounds, const
   char parameters[200];
   std::snprintf(parameters, sizeof parameters, "|%a|%a|%a|%a|%a|%a|%a|%d|%016llx", m.xx, m.yy, bounds.width,
                 bounds.height, phaseX, phaseY, state.opacity, int(state.appearance),
-                static_cast<unsigned long long>(clips));
+                static_cast<unsigned long long>(clips.value()));
   const std::string name = key + parameters;
   std::shared_ptr<const kept::Picture> picture = kept::find(name);
   if (!picture) {

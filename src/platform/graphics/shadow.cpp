@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/graphics/cairo_support.hpp"
+#include "platform/graphics/fingerprint.hpp"
 #include "platform/graphics/render.hpp"
 
 namespace brisel::gfx {
@@ -118,17 +119,17 @@ void drawShadow(GraphicsContext& ctx, Rect bounds, const Shadow& shadow,
   const Canvas::Pixels px = coverage.pixels();
   const int w = px.width, h = px.height;
   std::vector<float> alpha(static_cast<std::size_t>(w) * h);
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a over the alpha bytes
+  Fingerprint caster;  // of the alpha bytes
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(px.data + static_cast<std::ptrdiff_t>(y) * px.stride);
     for (int x = 0; x < w; ++x) {
       const std::uint8_t a = row[x] >> 24;
-      hash = (hash ^ a) * 1099511628211ull;
+      caster.add(a);
       alpha[static_cast<std::size_t>(y) * w + x] = a / 255.0f;
     }
   }
   const Rect placed{area.x + shadow.x, area.y + shadow.y, area.width, area.height};
-  const ShadowCache::Key key{w, h, scale, sigma, shadow.color, hash};
+  const ShadowCache::Key key{w, h, scale, sigma, shadow.color, caster.value()};
   if (auto cached = shadowCache().find(key)) {
     ctx.draw(*cached, placed);
     return;
