@@ -8,6 +8,10 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/cairo_support.hpp"
 
 namespace brisel::gfx {
@@ -279,6 +283,60 @@ Image PixelLayer::takeImage(double scale) {
   return image;
 }
 
+namespace {
+// The glow table's index for each pixel of a row: (r − start)·scale + ½
+// clamped to [0, last], r being the distance of pixel x's centre, at u0 + x
+// across and √v2 down, from the glow's centre. A square root per pixel of
+// the whole frame is most of a flash's cost, so four are taken at once.
+void glowIndices(std::uint32_t* out, int width, float u0, float v2, float start, float scale, int last) {
+  const float offset = 0.5f - start * scale, top = static_cast<float>(last);
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128 step = _mm_set_ps(3, 2, 1, 0), four = _mm_set1_ps(4), vv = _mm_set1_ps(v2);
+  const __m128 k = _mm_set1_ps(scale), c = _mm_set1_ps(offset), zero = _mm_setzero_ps(), most = _mm_set1_ps(top);
+  for (__m128 u = _mm_add_ps(_mm_set1_ps(u0), step); x + 4 <= width; x += 4, u = _mm_add_ps(u, four)) {
+    const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), vv));
+    // max(0, NaN) keeps the NaN and min(NaN, top) gives top: an unplaceable
+    // distance counts as beyond the end circle.
+    const __m128 f = _mm_min_ps(_mm_max_ps(zero, _mm_add_ps(_mm_mul_ps(r, k), c)), most);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_cvttps_epi32(f));
+  }
+#endif
+  for (; x < width; ++x) {
+    const float u = u0 + static_cast<float>(x);
+    const float f = std::sqrt(u * u + v2) * scale + offset;
+    out[x] = static_cast<std::uint32_t>(f >= 0 ? std::min(f, top) : f < 0 ? 0 : top);
+  }
+}
+
+// Screens `light` (premultiplied ARGB32, one a pixel) over `width` pixels:
+// s + d − s·d/255 in each byte, rounded.
+void screenRow(std::uint8_t* pixels, const std::uint32_t* light, int width) {
+  static_assert(std::endian::native == std::endian::little);  // a pixel's bytes: blue, green, red, alpha
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+  auto screen = [&](__m128i d, __m128i s) {
+    const __m128i product = _mm_add_epi16(_mm_mullo_epi16(d, s), half);
+    const __m128i share = _mm_srli_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), 8);
+    return _mm_sub_epi16(_mm_add_epi16(d, s), share);
+  };
+  for (; x + 4 <= width; x += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(pixels + 4 * x);
+    const __m128i d = _mm_loadu_si128(at), s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + x));
+    const __m128i low = screen(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+    const __m128i high = screen(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+    _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+  }
+#endif
+  for (int i = 4 * x; i < 4 * width; ++i) {
+    const std::uint32_t d = pixels[i], s = (light[i / 4] >> (8 * (i % 4))) & 0xFFu;
+    const std::uint32_t product = s * d + 128;
+    pixels[i] = static_cast<std::uint8_t>(s + d - ((product + (product >> 8)) >> 8));
+  }
+}
+}  // namespace
+
 void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, const GradientTable& glow) {
   cairo_surface_t* surface = ImageAccess::surface(image);
   if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -290,57 +348,34 @@ void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, co
   const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   const double alpha = std::clamp(wash.alpha, 0.0, 1.0);
-  auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
-  // s + d − s·d/255 in each channel, rounded, two pixels at a time in
-  // 16-bit lanes (a product of two bytes and the rounding fit a lane). The
-  // lanes follow the pixels' bytes in memory: blue, green, red, alpha.
-  static_assert(std::endian::native == std::endian::little);
-  using Bytes = std::uint8_t __attribute__((vector_size(8)));
-  using Words = std::uint16_t __attribute__((vector_size(16)));
-  auto screen = [](Words d, Words s) {
-    const Words product = s * d + 128;
+  auto byte = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+  // s + d − s·d/255 in each channel, rounded. Screening the wash and then
+  // the glow is screening once with the two screened together, so each
+  // entry of the glow's table holds both and every pixel is blended once.
+  auto screen = [](std::uint32_t d, std::uint32_t s) {
+    const std::uint32_t product = s * d + 128;
     return s + d - ((product + (product >> 8)) >> 8);
   };
-  const std::uint16_t washBytes[4] = {byte(wash.blue * alpha), byte(wash.green * alpha), byte(wash.red * alpha),
+  const std::uint32_t washBytes[4] = {byte(wash.blue * alpha), byte(wash.green * alpha), byte(wash.red * alpha),
                                       byte(alpha)};
-  const Words solid{washBytes[0], washBytes[1], washBytes[2], washBytes[3],
-                    washBytes[0], washBytes[1], washBytes[2], washBytes[3]};
   constexpr int entries = GradientTable::size;
-  std::vector<std::array<std::uint16_t, 4>> light(entries);
+  std::array<std::uint32_t, entries> light;
   for (int k = 0; k < entries; ++k) {
     const std::uint32_t g = glow.at(static_cast<float>(k) / (entries - 1));
-    for (int c = 0; c < 4; ++c) light[k][c] = static_cast<std::uint16_t>((g >> (8 * c)) & 0xFFu);
+    std::uint32_t both = 0;
+    for (int c = 0; c < 4; ++c) both |= screen((g >> (8 * c)) & 0xFFu, washBytes[c]) << (8 * c);
+    light[k] = both;
   }
-  // Beyond the end circle the glow keeps its last colour.
-  const float start = static_cast<float>(r0), inverseSpan = static_cast<float>(1 / (r1 - r0));
-  const float reach = static_cast<float>(r1) * static_cast<float>(r1);
-  // Each pixel's glow in a row, and one more for a row of odd length.
-  std::vector<const std::array<std::uint16_t, 4>*> row(static_cast<std::size_t>(width) + 1, &light[entries - 1]);
+  // The table's index at a distance r from the centre is (r − r0)·scale + ½,
+  // clamped: beyond the end circle the glow keeps its last colour.
+  const float start = static_cast<float>(r0);
+  const float scale = static_cast<float>(1 / (r1 - r0)) * (entries - 1);
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
     const float v = static_cast<float>(y + 0.5 - center.y);
-    float u = static_cast<float>(0.5 - center.x);
-    for (int x = 0; x < width; ++x, u += 1) {
-      const float q = u * u + v * v;
-      row[x] = &light[entries - 1];
-      if (q < reach) {
-        const float index = (std::sqrt(q) - start) * inverseSpan * (entries - 1) + 0.5f;
-        row[x] = !(index >= 1) ? &light[0] : index >= entries - 1 ? &light[entries - 1] : &light[static_cast<int>(index)];
-      }
-    }
-    std::uint8_t* pixels = data + static_cast<std::ptrdiff_t>(y) * stride;
-    for (int x = 0; x < width; x += 2) {
-      // The wash, then the glow, as two fills would screen them.
-      const int pair = std::min(2, width - x);
-      std::uint16_t glowLanes[8];
-      std::memcpy(glowLanes, row[x]->data(), 8);
-      std::memcpy(glowLanes + 4, row[x + 1]->data(), 8);
-      Words glowPair;
-      std::memcpy(&glowPair, glowLanes, 16);
-      Bytes pixel{};
-      std::memcpy(&pixel, pixels + 4 * x, 4 * pair);
-      pixel = __builtin_convertvector(screen(screen(__builtin_convertvector(pixel, Words), solid), glowPair), Bytes);
-      std::memcpy(pixels + 4 * x, &pixel, 4 * pair);
-    }
+    glowIndices(row.data(), width, static_cast<float>(0.5 - center.x), v * v, start, scale, entries - 1);
+    for (int x = 0; x < width; ++x) row[x] = light[row[x]];
+    screenRow(data + static_cast<std::ptrdiff_t>(y) * stride, row.data(), width);
   }
   cairo_surface_mark_dirty(surface);
 }
