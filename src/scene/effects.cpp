@@ -130,7 +130,7 @@ void SceneRenderer::drawFog(GraphicsContext& ctx, bool forScreen) const {
   // The banks' blobs are hundreds of pixels across: seven of them and the
   // haze drawn small and enlarged once cost a fraction of seven full passes.
   if (forScreen)
-    PictureCache::drawReduced(ctx, size, pixelDensity / 4, banks);
+    PictureCache::drawReduced(ctx, size, pixelDensity, 4, banks);
   else
     banks(ctx);
 }

@@ -185,14 +185,23 @@ void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, c
   drawKept(ctx, size, pixelDensity, key, paint, true);
 }
 
-void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
+void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, int factor,
                  const std::function<void(gfx::GraphicsContext&)>& paint) {
-  const auto picture = pictureSize(ctx, size, pixelDensity);
+  const auto picture = pictureSize(ctx, size, pixelDensity / factor);
   if (!picture) {
     paint(ctx);
     return;
   }
-  ctx.draw(makePicture(picture->pw, picture->ph, 1, picture->density, paint), picture->frame());
+  const gfx::Image reduced = makePicture(picture->pw, picture->ph, 1, picture->density, paint);
+  // On whole pixels the enlargement is done band by band in a pixel layer
+  // and composited as it stands: Cairo's general path resamples the picture
+  // for every pixel of the screen, blending the same two rows again and again.
+  const auto grid = wholePixelGrid(ctx, size, pixelDensity);
+  if (grid && ctx.opacity() == 1) {
+    drawPixelBands(ctx, *grid, 0, grid->ph, [&](gfx::PixelLayer& layer) { layer.enlarge(reduced, factor); });
+    return;
+  }
+  ctx.draw(reduced, picture->frame());
 }
 
 std::optional<PixelGrid> wholePixelGrid(const gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity) {

@@ -36,10 +36,10 @@ void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, c
                const std::function<void(gfx::GraphicsContext&)>& paint);
 
 // Draws `size` points of what `paint` draws through a picture made now at
-// `pixelDensity` pixels per point of `ctx` and enlarged to the screen: for
-// layers without a detail finer than several of its pixels. Draws directly
-// where `draw` would.
-void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
+// `pixelDensity` / `factor` pixels per point of `ctx` and enlarged `factor`
+// times to the screen: for layers without a detail finer than several of
+// its pixels. Draws directly where `draw` would.
+void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, int factor,
                  const std::function<void(gfx::GraphicsContext&)>& paint);
 
 // The screen pixels that `size` points drawn through `ctx` at `pixelDensity`

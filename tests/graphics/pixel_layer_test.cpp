@@ -214,6 +214,61 @@ TEST(PixelLayer, FlashScreensLikeCairo) {
   }
 }
 
+// A small soft picture to enlarge: a gradient fading to clear, with a
+// half-transparent blob and a hard opaque square near the corners, so edges,
+// alpha and sharp steps are all resampled.
+Image smallPicture(int w, int h) {
+  CairoSurface surface = makeImageSurface(w, h);
+  {
+    CairoContext cr(cairo_create(surface.get()));
+    CairoPattern fade(cairo_pattern_create_linear(0, 0, w, h));
+    cairo_pattern_add_color_stop_rgba(fade.get(), 0, 0.9, 0.8, 0.7, 0.9);
+    cairo_pattern_add_color_stop_rgba(fade.get(), 1, 0.1, 0.3, 0.5, 0);
+    cairo_set_source(cr.get(), fade.get());
+    cairo_paint(cr.get());
+    cairo_arc(cr.get(), 0.7 * w, 0.3 * h, 0.25 * h, 0, 2 * M_PI);
+    cairo_set_source_rgba(cr.get(), 0.2, 0.9, 0.4, 0.5);
+    cairo_fill(cr.get());
+    cairo_rectangle(cr.get(), 1, h - 5, 4, 4);
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_fill(cr.get());
+  }
+  return ImageAccess::adopt(std::move(surface), 1);
+}
+
+TEST(PixelLayer, EnlargesLikeCairosBilinearFilter) {
+  struct Case {
+    int pictureWidth, pictureHeight, factor, bandRows;
+    int tolerance;  // a third is not a whole number of 16.16 steps, and Cairo places its error differently
+  };
+  const Case cases[] = {
+      {23, 20, 4, 32, 1},  // fourfold, a little wider than the layer, in bands that split its rows unevenly
+      {25, 20, 3, 80, 2},  // threefold, narrower than the layer: its last column repeats to the right
+      {90, 80, 1, 17, 1},  // pixel for pixel
+      {2, 1, 4, 40, 1},    // a picture of two pixels
+  };
+  for (const Case& c : cases) {
+    const Image picture = smallPicture(c.pictureWidth, c.pictureHeight);
+    const auto reference = cairoReference([&](cairo_t* cr) {
+      cairo_scale(cr, c.factor, c.factor);
+      cairo_set_source_surface(cr, ImageAccess::surface(picture), 0, 0);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+    });
+    const auto enlarged = layered(c.bandRows, [&](PixelLayer& layer) { layer.enlarge(picture, c.factor); });
+    EXPECT_LE(largestDifference(enlarged, reference), c.tolerance) << c.pictureWidth << "x" << c.pictureHeight << " × " << c.factor;
+  }
+}
+
+TEST(PixelLayer, EnlargingWhatIsNoPictureLeavesTheLayerClear) {
+  const std::vector<std::uint8_t> clear(static_cast<std::size_t>(width) * height * 4, 0);
+  EXPECT_EQ(largestDifference(layered(40, [](PixelLayer& layer) { layer.enlarge(Image(), 4); }), clear), 0);
+  const Image picture = smallPicture(10, 10);
+  EXPECT_EQ(largestDifference(layered(40, [&](PixelLayer& layer) { layer.enlarge(picture, 0); }), clear), 0);
+}
+
 TEST(PixelLayer, FlashLeavesAnImageItCannotReachAlone) {
   Image empty;
   screenFlash(empty, {1, 1, 1, 1}, {0, 0}, 0, 10, GradientTable({{1, 1, 1, 1}}, {0}, 1));

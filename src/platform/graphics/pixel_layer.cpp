@@ -273,6 +273,106 @@ void PixelLayer::addRadialPolygon(const std::vector<Point>& outline, Point cente
   });
 }
 
+namespace {
+// Where Pixman samples a picture for pixel `i` of one enlarged `factor`
+// times: the pixel to the top or left of the sample and the weight, in
+// 128ths, of the next one. Like Pixman, in 16.16 fixed point with the
+// inverse scale rounded to it, half a pixel back from the pixel's centre.
+struct Sample {
+  int first, weight;
+};
+Sample sampleAt(int i, int factor) {
+  const std::int64_t step = (65536 + factor / 2) / factor;
+  const std::int64_t fixed = ((step * ((2 * static_cast<std::int64_t>(i) + 1) << 15) + 0x8000) >> 16) - 0x8000;
+  return {static_cast<int>(fixed >> 16), static_cast<int>((fixed >> 9) & 0x7F)};
+}
+
+// A picture's row blended with the next, one entry per channel:
+// top·(128 − w) + bottom·w, which fits sixteen bits as it does for Pixman.
+void blendRows(const std::uint8_t* top, const std::uint8_t* bottom, int weight, std::uint16_t* out, int bytes) {
+  const auto keep = static_cast<std::uint16_t>(128 - weight), take = static_cast<std::uint16_t>(weight);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(keep));
+  const __m128i t = _mm_set1_epi16(static_cast<short>(take));
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+    const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), k),
+                                      _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), t));
+    const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), k),
+                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), t));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), high);
+  }
+#endif
+  for (; i < bytes; ++i) out[i] = static_cast<std::uint16_t>(top[i] * keep + bottom[i] * take);
+}
+}  // namespace
+
+void PixelLayer::enlarge(const Image& picture, int factor) {
+  cairo_surface_t* surface = ImageAccess::surface(picture);
+  if (!isValid() || factor < 1 || !surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+    return;
+  cairo_surface_flush(surface);
+  const std::uint8_t* data = cairo_image_surface_get_data(surface);
+  const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  if (!data || sw <= 0 || sh <= 0 || !std::isfinite(origin_.x + origin_.y)) return;
+  const int left = static_cast<int>(std::round(origin_.x)), top = static_cast<int>(std::round(origin_.y));
+  // One blended row with a copy of its edge pixel on either side.
+  std::vector<std::uint16_t> row(4 * (static_cast<std::size_t>(sw) + 2));
+  std::vector<Sample> columns(static_cast<std::size_t>(width_));
+  for (int x = 0; x < width_; ++x) {
+    // Beyond either edge both columns are the edge's copy, whatever the weight.
+    const Sample s = sampleAt(left + x, factor);
+    columns[x] = {std::clamp(s.first, -1, sw - 1), s.weight};
+  }
+  // Four pixels at a time where each of them falls between the same two
+  // columns as for a fourfold enlargement seen from its own pixel grid.
+  const bool fourfold = factor == 4 && left == 0;
+  for (int y = 0; y < height_; ++y) {
+    const Sample s = sampleAt(top + y, factor);
+    const int y0 = std::clamp(s.first, 0, sh - 1), y1 = std::clamp(s.first + 1, 0, sh - 1);
+    blendRows(data + static_cast<std::ptrdiff_t>(y0) * stride, data + static_cast<std::ptrdiff_t>(y1) * stride,
+              s.weight, row.data() + 4, 4 * sw);
+    for (int c = 0; c < 4; ++c) row[c] = row[4 + c], row[4 * (sw + 1) + c] = row[4 * sw + c];
+    std::uint32_t* out = pixels_ + static_cast<std::size_t>(y) * stride_;
+    const int count = width_;
+    int x = 0;
+#if defined(__SSE2__)
+    if (fourfold) {
+      // Pixels 4k and 4k + 1 lie between columns k − 1 and k, 5/8 and 7/8 of
+      // the way; 4k + 2 and 4k + 3 between k and k + 1, 1/8 and 3/8 of it.
+      const __m128i w0 = _mm_set1_epi32(80 << 16 | 48), w1 = _mm_set1_epi32(112 << 16 | 16);
+      const __m128i w2 = _mm_set1_epi32(16 << 16 | 112), w3 = _mm_set1_epi32(48 << 16 | 80);
+      const std::uint16_t* entries = row.data();  // entry k + 1 is column k
+      for (int k = 0; x + 4 <= count && k < sw; ++k, x += 4) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + 4 * k));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + 4 * (k + 1)));
+        const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries + 4 * (k + 2)));
+        const __m128i ab = _mm_unpacklo_epi16(a, b), bc = _mm_unpacklo_epi16(b, c);
+        const __m128i p0 = _mm_srli_epi32(_mm_madd_epi16(ab, w0), 14), p1 = _mm_srli_epi32(_mm_madd_epi16(ab, w1), 14);
+        const __m128i p2 = _mm_srli_epi32(_mm_madd_epi16(bc, w2), 14), p3 = _mm_srli_epi32(_mm_madd_epi16(bc, w3), 14);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)));
+      }
+    }
+#endif
+    for (; x < count; ++x) {
+      const Sample column = columns[x];
+      const std::uint16_t* a = row.data() + 4 * (column.first + 1);
+      std::uint32_t pixel = 0;
+      for (int c = 0; c < 4; ++c) {
+        const std::uint32_t value = (a[c] * (128u - column.weight) + a[4 + c] * static_cast<std::uint32_t>(column.weight)) >> 14;
+        pixel |= value << (8 * c);
+      }
+      out[x] = pixel;
+    }
+  }
+}
+
 Image PixelLayer::takeImage(double scale) {
   if (!isValid()) return {};
   cairo_surface_mark_dirty(surface_->surface.get());

@@ -61,6 +61,12 @@ class PixelLayer {
   // colours beyond both radii.
   void addRadialPolygon(const std::vector<Point>& outline, Point center, double r0, double r1,
                         const GradientTable& table);
+  // Replaces the layer's pixels with `picture` enlarged `factor` times,
+  // bilinearly with its edge pixels repeated outwards, its pixel (0, 0) at
+  // the origin of the coordinates the layer's pixels are placed in: the
+  // weights are Pixman's (sevenths of a pixel's eighth bit), so the layer
+  // holds what Cairo would sample from the picture drawn that much larger.
+  void enlarge(const Image& picture, int factor);
   // The pixels as an image with `scale` pixels a point; the layer is left
   // empty until it restarts.
   Image takeImage(double scale);
