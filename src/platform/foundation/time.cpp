@@ -285,6 +285,12 @@ DateFormatter::~DateFormatter() = default;
 namespace {
 std::shared_ptr<const DateFormatter> makeFormatter(const icu::UnicodeString& pattern, const TimeZone& zone,
                                                    const icu::Locale& locale) {
+  // A new formatter starts on a calendar in ICU's default zone, which ICU
+  // would find by reading the host's settings and its own zone tables, only
+  // for the calendar to be replaced below. Every zone here is given
+  // explicitly, so ICU's default is set to GMT once instead.
+  static std::once_flag defaultZone;
+  std::call_once(defaultZone, [] { icu::TimeZone::adoptDefault(icu::TimeZone::getGMT()->clone()); });
   UErrorCode status = U_ZERO_ERROR;
   auto impl = std::make_unique<DateFormatter::Impl>();
   impl->format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
