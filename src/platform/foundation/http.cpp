@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <type_traits>
 
 namespace brisel::platform::http {
 namespace {
@@ -14,7 +16,7 @@ namespace {
 // libcurl is opened when a request needs it rather than linked: mapped and
 // initialised, it and what it pulls in (OpenSSL, GnuTLS, Kerberos, LDAP)
 // keep several megabytes resident, and a widget host fetches its forecasts
-// first and then only draws. The ABI of the headers we build against.
+// first and then only draws. Version 4 is the ABI the curl headers describe.
 constexpr const char* libraryName = "libcurl.so.4";
 
 // The entry points we call. Members are not named after the functions:
