@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/foundation/time.hpp"
 #include "support/support.hpp"
 
@@ -76,12 +78,64 @@ TEST(DateFormatterTest, FixedPatternsParseStrictlyInTheirZone) {
   EXPECT_EQ(day->date("2026-03-04")->timeIntervalSince1970, 1772550000);
 }
 
-TEST(ISO8601, RoundTripsWithMilliseconds) {
-  EXPECT_EQ(iso8601(Date::since1970(1772580600.25)), "2026-03-03T23:30:00.250Z");
-  EXPECT_EQ(parseISO8601("2026-03-03T23:30:00.250Z")->timeIntervalSince1970, 1772580600.25);
-  EXPECT_EQ(parseISO8601("2026-03-04T01:30:00+02:00")->timeIntervalSince1970, 1772580600);
-  EXPECT_EQ(parseISO8601("2026-03-03T23:30")->timeIntervalSince1970, 1772580600);
-  EXPECT_FALSE(parseISO8601("yesterday"));
+TEST(ISO8601, WritesUTCWithMillisecondsRounded) {
+  struct Case {
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {1772580600.25, "2026-03-03T23:30:00.250Z"},
+      {0, "1970-01-01T00:00:00.000Z"},
+      {-0.001, "1969-12-31T23:59:59.999Z"},
+      {1709164799.9996, "2024-02-29T00:00:00.000Z"},  // rounds up across midnight
+      {951782400, "2000-02-29T00:00:00.000Z"},
+      {4102444799, "2099-12-31T23:59:59.000Z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(iso8601(Date::since1970(c.seconds)), c.text) << c.seconds;
+}
+
+TEST(ISO8601, ReadsEveryFormItWritesAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<double> seconds;
+  } cases[] = {
+      {"2026-03-03T23:30:00.250Z", 1772580600.25},
+      {"2026-03-03T23:30:00.123Z", 1772580600123 / 1000.0},
+      {"2026-03-03T23:30:00.5Z", 1772580600.5},
+      {"2026-03-03T23:30:00.2509Z", 1772580600.25},  // beyond milliseconds is cut off
+      {"2026-03-04T01:30:00+02:00", 1772580600},
+      {"2026-03-03T20:00-03:30", 1772580600},
+      {"2026-03-03T23:30:00.250", 1772580600.25},  // no designator: UTC
+      {"2026-03-03T23:30:00", 1772580600},
+      {"2026-03-03T23:30", 1772580600},
+      {"2024-02-29T12:00Z", 1709208000},
+      {"1969-12-31T23:59:59Z", -1},
+      {"yesterday", std::nullopt},
+      {"", std::nullopt},
+      {"2026-03-03", std::nullopt},
+      {"2026-03-03 23:30", std::nullopt},
+      {"2026-3-03T23:30", std::nullopt},
+      {"2026-13-03T23:30", std::nullopt},
+      {"2025-02-29T23:30", std::nullopt},
+      {"2026-04-31T23:30", std::nullopt},
+      {"2026-03-03T24:00", std::nullopt},
+      {"2026-03-03T23:60", std::nullopt},
+      {"2026-03-03T23:30:60", std::nullopt},
+      {"2026-03-03T23:30:00.Z", std::nullopt},
+      {"2026-03-03T23:30:00+0200", std::nullopt},
+      {"2026-03-03T23:30:00+24:00", std::nullopt},
+      {"2026-03-03T23:30:00Zjunk", std::nullopt},
+      {"2026-03-03T23:30:00 ", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = parseISO8601(c.text);
+    ASSERT_EQ(parsed.has_value(), c.seconds.has_value());
+    if (parsed) {
+      EXPECT_EQ(parsed->timeIntervalSince1970, *c.seconds);
+    }
+  }
+  for (double seconds : {1772580600.25, -86400.5, 1709164799.999})
+    EXPECT_EQ(parseISO8601(iso8601(Date::since1970(seconds)))->timeIntervalSince1970, seconds);
 }
 
 }  // namespace

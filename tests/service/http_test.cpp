@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/foundation/http.hpp"
@@ -156,6 +159,53 @@ TEST(HttpSession, ServesManyThreadsAtOnce) {
   for (auto& t : pool) t.join();
   EXPECT_EQ(mismatches, std::vector<int>(threads, 0));
   EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(threads * perThread));
+}
+
+bool curlIsMapped() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("libcurl") != std::string::npos) return true;
+  return false;
+}
+
+TEST(HttpSession, HandsTheLibraryBackWhenIdleAndLoadsItAgain) {
+  LocalServer server;
+  server.on("/x", Reply(200, "body", "text/plain"));
+  EXPECT_EQ(http::get(server.url("/x")).body, "body");
+  EXPECT_TRUE(http::isLoaded());
+  EXPECT_TRUE(curlIsMapped());
+
+  EXPECT_TRUE(http::unloadIfIdle());
+  EXPECT_FALSE(http::isLoaded());
+  EXPECT_FALSE(curlIsMapped());
+  EXPECT_FALSE(http::unloadIfIdle());
+
+  // Loaded and initialised afresh: plain requests work, TLS still verifies.
+  EXPECT_EQ(http::get(server.url("/x")).body, "body");
+  EXPECT_EQ(failureOf("https://127.0.0.1:" + std::to_string(server.port()) + "/x"), Kind::secureConnectionFailed);
+  EXPECT_TRUE(http::unloadIfIdle());
+  EXPECT_EQ(failureOf("http://[::1"), Kind::badURL);
+}
+
+TEST(HttpSession, KeepsTheLibraryWhileARequestIsInFlight) {
+  LocalServer server;
+  std::promise<void> arrived, answer;
+  auto answered = answer.get_future().share();
+  server.on("/held", [&](const testing::RecordedRequest&) {
+    arrived.set_value();
+    answered.wait();
+    return Reply(200, "late", "text/plain");
+  });
+  std::optional<http::Response> response;
+  std::thread client([&] { response = http::get(server.url("/held")); });
+  arrived.get_future().wait();
+  EXPECT_FALSE(http::unloadIfIdle());
+  EXPECT_TRUE(http::isLoaded());
+  answer.set_value();
+  client.join();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->body, "late");
+  EXPECT_TRUE(http::unloadIfIdle());
 }
 
 }  // namespace

@@ -1,20 +1,109 @@
 #include "platform/foundation/http.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <type_traits>
 
 namespace brisel::platform::http {
 namespace {
 
-// curl_global_init is not thread-safe and must run before any handle exists;
-// a function-local static makes the first caller do it exactly once.
-void initialiseOnce() {
-  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-  (void)result;
+// libcurl is opened when a request needs it rather than linked: mapped and
+// initialised, it and what it pulls in (OpenSSL, GnuTLS, Kerberos, LDAP)
+// keep several megabytes resident, and a widget host fetches its forecasts
+// first and then only draws. Version 4 is the ABI the curl headers describe.
+constexpr const char* libraryName = "libcurl.so.4";
+
+// The entry points we call. Members are not named after the functions:
+// curl.h makes curl_easy_setopt a macro that would swallow the call.
+struct Library {
+  void* handle = nullptr;
+  decltype(&::curl_global_init) globalInit = nullptr;
+  decltype(&::curl_global_cleanup) globalCleanup = nullptr;
+  decltype(&::curl_easy_init) easyInit = nullptr;
+  decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+  decltype(&::curl_easy_setopt) setopt = nullptr;
+  decltype(&::curl_easy_perform) perform = nullptr;
+  decltype(&::curl_easy_getinfo) getinfo = nullptr;
+  decltype(&::curl_easy_strerror) strerror = nullptr;
+  decltype(&::curl_url) url = nullptr;
+  decltype(&::curl_url_cleanup) urlCleanup = nullptr;
+  decltype(&::curl_url_set) urlSet = nullptr;
+  decltype(&::curl_url_get) urlGet = nullptr;
+  decltype(&::curl_url_strerror) urlStrerror = nullptr;
+  decltype(&::curl_free) free = nullptr;
+};
+
+// The library is loaded while `handle` is set and changes only while no
+// request holds it, so a holder reads it without the lock.
+std::mutex gMutex;
+Library gLibrary;
+int gHolders = 0;
+
+// Why libcurl cannot be used, or nothing once it is loaded and initialised.
+// curl_global_init is not thread-safe and must run before any handle exists,
+// hence under the lock and before the first holder.
+std::optional<std::string> load() {
+  void* handle = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return std::string("libcurl could not be loaded: ") + dlerror();
+  Library library;
+  library.handle = handle;
+  bool complete = true;
+  auto bind = [&](auto& entry, const char* name) {
+    entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(handle, name));
+    complete = complete && entry;
+  };
+  bind(library.globalInit, "curl_global_init");
+  bind(library.globalCleanup, "curl_global_cleanup");
+  bind(library.easyInit, "curl_easy_init");
+  bind(library.easyCleanup, "curl_easy_cleanup");
+  bind(library.setopt, "curl_easy_setopt");
+  bind(library.perform, "curl_easy_perform");
+  bind(library.getinfo, "curl_easy_getinfo");
+  bind(library.strerror, "curl_easy_strerror");
+  bind(library.url, "curl_url");
+  bind(library.urlCleanup, "curl_url_cleanup");
+  bind(library.urlSet, "curl_url_set");
+  bind(library.urlGet, "curl_url_get");
+  bind(library.urlStrerror, "curl_url_strerror");
+  bind(library.free, "curl_free");
+  if (!complete) {
+    dlclose(handle);
+    return std::string(libraryName) + " lacks functions this program needs";
+  }
+  if (CURLcode code = library.globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+    std::string reason = std::string("libcurl could not be initialised: ") + library.strerror(code);
+    dlclose(handle);
+    return reason;
+  }
+  gLibrary = library;
+  return std::nullopt;
 }
+
+// A request's hold on the library, loading it first if need be.
+class Hold {
+ public:
+  explicit Hold(const std::string& forURL) {
+    std::lock_guard lock(gMutex);
+    if (!gLibrary.handle)
+      if (auto reason = load()) throw TransportError(TransportError::Kind::other, forURL, *reason);
+    ++gHolders;
+  }
+  ~Hold() {
+    std::lock_guard lock(gMutex);
+    --gHolders;
+  }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+  const Library& operator*() const { return gLibrary; }
+  const Library* operator->() const { return &gLibrary; }
+};
 
 const char* summary(TransportError::Kind kind) {
   using Kind = TransportError::Kind;
@@ -96,20 +185,16 @@ size_t receive(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-struct HandleDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-
 // Why `url` cannot be requested at all, or nothing when it can.
-std::optional<std::string> unusable(const std::string& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+std::optional<std::string> unusable(const Library& curl, const std::string& url) {
+  std::unique_ptr<CURLU, decltype(curl.urlCleanup)> parsed(curl.url(), curl.urlCleanup);
   if (!parsed) return "libcurl could not parse it";
-  if (CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); code != CURLUE_OK)
-    return std::string("it is not a URL: ") + curl_url_strerror(code);
+  if (CURLUcode code = curl.urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0); code != CURLUE_OK)
+    return std::string("it is not a URL: ") + curl.urlStrerror(code);
   char* scheme = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return "it has no scheme";
+  if (curl.urlGet(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return "it has no scheme";
   std::string name = scheme;
-  curl_free(scheme);
+  curl.free(scheme);
   if (name != "http" && name != "https") return "only http and https are supported, not " + name;
   return std::nullopt;
 }
@@ -122,9 +207,9 @@ TransportError::TransportError(Kind kind, std::string url, const std::string& de
       url_(std::move(url)) {}
 
 Response get(const std::string& url, std::chrono::milliseconds timeout) {
-  initialiseOnce();
-  if (auto reason = unusable(url)) throw TransportError(TransportError::Kind::badURL, url, *reason);
-  std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
+  Hold curl(url);
+  if (auto reason = unusable(*curl, url)) throw TransportError(TransportError::Kind::badURL, url, *reason);
+  std::unique_ptr<CURL, decltype(curl->easyCleanup)> handle(curl->easyInit(), curl->easyCleanup);
   if (!handle) throw TransportError(TransportError::Kind::other, url, "libcurl could not create a handle");
   CURL* h = handle.get();
 
@@ -133,39 +218,56 @@ Response get(const std::string& url, std::chrono::milliseconds timeout) {
   // curl treats 0 as "no limit"; a non-positive timeout means "expire at once".
   long ms = static_cast<long>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 1));
 
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl->setopt(h, CURLOPT_URL, url.c_str());
+  curl->setopt(h, CURLOPT_HTTPGET, 1L);
+  curl->setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl->setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   // A browser gives up after about twenty hops.
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl->setopt(h, CURLOPT_MAXREDIRS, 20L);
+  curl->setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl->setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   // Accept every content encoding curl can decode, as a browser's session does.
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(h, CURLOPT_USERAGENT, "Brisel");
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, ms);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ms);
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodySize));
+  curl->setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+  curl->setopt(h, CURLOPT_USERAGENT, "Brisel");
+  curl->setopt(h, CURLOPT_TIMEOUT_MS, ms);
+  curl->setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ms);
+  curl->setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodySize));
   // Signals cannot interrupt DNS lookups safely when several threads use
   // curl at once.
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl->setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl->setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  curl->setopt(h, CURLOPT_WRITEFUNCTION, receive);
+  curl->setopt(h, CURLOPT_WRITEDATA, &transfer);
 
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code = curl->perform(h);
   if (code != CURLE_OK) {
     if (transfer.tooLarge)
       throw TransportError(TransportError::Kind::responseTooLarge, url,
                            "the body exceeds " + std::to_string(maxBodySize) + " bytes");
-    std::string detail = errorText[0] ? errorText : curl_easy_strerror(code);
+    std::string detail = errorText[0] ? errorText : curl->strerror(code);
     throw TransportError(kindOf(code), url, detail);
   }
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl->getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   return Response{static_cast<int>(status), std::move(transfer.body)};
+}
+
+bool unloadIfIdle() {
+  std::lock_guard lock(gMutex);
+  if (!gLibrary.handle || gHolders > 0) return false;
+  // Every handle is cleaned up by now, and with CURLOPT_QUICK_EXIT left off
+  // curl_easy_cleanup has waited for a resolver thread that was still
+  // looking up a name: no code of the library runs any more.
+  gLibrary.globalCleanup();
+  dlclose(gLibrary.handle);
+  gLibrary = {};
+  return true;
+}
+
+bool isLoaded() {
+  std::lock_guard lock(gMutex);
+  return gLibrary.handle != nullptr;
 }
 
 }  // namespace brisel::platform::http

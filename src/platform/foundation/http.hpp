@@ -1,6 +1,7 @@
 // The shared URL session: one HTTP(S) GET that hands back the body and the
-// status, on libcurl. Safe to call from any number of threads at once; TLS
-// certificates are verified and redirects are followed.
+// status, on libcurl, which is loaded by the first request. Safe to call from
+// any number of threads at once; TLS certificates are verified and redirects
+// are followed.
 #pragma once
 
 #include <chrono>
@@ -50,5 +51,14 @@ inline constexpr std::size_t maxBodySize = 8u << 20;
 // connecting to the last byte. Any status is a response; only a transfer
 // that fails throws TransportError.
 Response get(const std::string& url, std::chrono::milliseconds timeout = defaultTimeout);
+
+// Hands libcurl and the libraries it brought in back to the system when no
+// request is in flight, and says whether it did; the next request loads it
+// again. For a process that is done fetching for a while, such as a widget
+// host that now only draws.
+bool unloadIfIdle();
+
+// Whether libcurl is loaded now.
+bool isLoaded();
 
 }  // namespace brisel::platform::http

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/foundation/zone_rules.hpp"
 #include "platform/foundation/zoneinfo.hpp"
 
 namespace brisel::platform {
@@ -285,6 +286,12 @@ DateFormatter::~DateFormatter() = default;
 namespace {
 std::shared_ptr<const DateFormatter> makeFormatter(const icu::UnicodeString& pattern, const TimeZone& zone,
                                                    const icu::Locale& locale) {
+  // A new formatter starts on a calendar in ICU's default zone, which ICU
+  // would find by reading the host's settings and its own zone tables, only
+  // for the calendar to be replaced below. Every zone here is given
+  // explicitly, so ICU's default is set to GMT once instead.
+  static std::once_flag defaultZone;
+  std::call_once(defaultZone, [] { icu::TimeZone::adoptDefault(icu::TimeZone::getGMT()->clone()); });
   UErrorCode status = U_ZERO_ERROR;
   auto impl = std::make_unique<DateFormatter::Impl>();
   impl->format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
@@ -336,23 +343,104 @@ std::optional<Date> DateFormatter::date(const std::string& text) const {
 
 const std::string& DateFormatter::pattern() const { return impl_->pattern; }
 
-std::string iso8601(Date d) {
-  double ms = std::round(d.timeIntervalSince1970 * 1000.0);
-  static const auto formatter =
-      DateFormatter::fixedPattern("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", TimeZone::gmt(), Locale::posix());
-  return formatter->string(Date::since1970(ms / 1000.0));
+namespace {
+
+constexpr std::int64_t msPerDay = 86'400'000;
+
+struct CivilDate {
+  std::int64_t year;
+  int month, day;
+};
+
+// The proleptic Gregorian date `days` after 1970-01-01 (the inverse of
+// tz::daysFromCivil).
+CivilDate civilFromDays(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(days - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month, day};
 }
 
-std::optional<Date> parseISO8601(const std::string& text) {
-  static const char* const patterns[] = {
-      "yyyy-MM-dd'T'HH:mm:ss.SSSXXX", "yyyy-MM-dd'T'HH:mm:ssXXX", "yyyy-MM-dd'T'HH:mmXXX",
-      "yyyy-MM-dd'T'HH:mm:ss.SSS",    "yyyy-MM-dd'T'HH:mm:ss",    "yyyy-MM-dd'T'HH:mm",
-  };
-  for (const char* pattern : patterns) {
-    auto formatter = DateFormatter::fixedPattern(pattern, TimeZone::gmt(), Locale::posix());
-    if (auto d = formatter->date(text)) return d;
+// `count` decimal digits at `at`, or nothing.
+std::optional<int> digitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return std::nullopt;
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
   }
-  return std::nullopt;
+  return value;
+}
+
+bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysIn(int year, int month) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+// Both are fixed numeric forms in UTC, so they are written and read here
+// rather than by ICU formatters, which would load a locale and, for the zone
+// designator, ICU's tables of zone names.
+std::string iso8601(Date d) {
+  const auto ms = static_cast<std::int64_t>(std::round(d.timeIntervalSince1970 * 1000.0));
+  const std::int64_t days = ms / msPerDay - (ms % msPerDay < 0);
+  const std::int64_t inDay = ms - days * msPerDay;
+  const CivilDate date = civilFromDays(days);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d.%03dZ", static_cast<long long>(date.year),
+                date.month, date.day, static_cast<int>(inDay / 3'600'000), static_cast<int>(inDay / 60'000 % 60),
+                static_cast<int>(inDay / 1000 % 60), static_cast<int>(inDay % 1000));
+  return text;
+}
+
+std::optional<Date> parseISO8601(const std::string& input) {
+  // yyyy-MM-ddTHH:mm, then optionally :ss with an optional fraction, then
+  // optionally "Z" or an offset ±HH:MM.
+  const std::string_view text = input;
+  auto year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+  auto hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2);
+  if (!year || !month || !day || !hour || !minute || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+      text[13] != ':')
+    return std::nullopt;
+  if (*month < 1 || *month > 12 || *day < 1 || *day > daysIn(*year, *month) || *hour > 23 || *minute > 59)
+    return std::nullopt;
+  std::size_t at = 16;
+  int second = 0, ms = 0;
+  if (at < text.size() && text[at] == ':') {
+    auto s = digitsAt(text, at + 1, 2);
+    if (!s || *s > 59) return std::nullopt;
+    second = *s;
+    at += 3;
+    if (at < text.size() && text[at] == '.') {
+      // Milliseconds: further digits are cut off, fewer are scaled up.
+      std::size_t digits = 0;
+      for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits)
+        if (digits < 3) ms = ms * 10 + (text[at] - '0');
+      if (digits == 0) return std::nullopt;
+      for (std::size_t i = digits; i < 3; ++i) ms *= 10;
+    }
+  }
+  int offset = 0;
+  if (at < text.size() && text[at] == 'Z') {
+    ++at;
+  } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    auto h = digitsAt(text, at + 1, 2), m = digitsAt(text, at + 4, 2);
+    if (!h || !m || text[at + 3] != ':' || *h > 23 || *m > 59) return std::nullopt;
+    offset = (text[at] == '-' ? -1 : 1) * (*h * 3600 + *m * 60);
+    at += 6;
+  }
+  if (at != text.size()) return std::nullopt;
+  const std::int64_t seconds =
+      tz::daysFromCivil(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + second - offset;
+  return Date::since1970(static_cast<double>(seconds * 1000 + ms) / 1000.0);
 }
 
 }  // namespace brisel::platform

@@ -4,6 +4,7 @@
 
 #include <future>
 
+#include "platform/foundation/http.hpp"
 
 namespace brisel::wk {
 namespace {
@@ -17,7 +18,11 @@ std::optional<Value> await(Request request) {
   // ending without an answer resolves the future too.
   request(std::function<void(Value)>(Completion<Value>([promise](Value v) { promise->set_value(std::move(v)); },
                                                        [promise] { promise->set_value(std::nullopt); })));
-  return future.get();
+  auto answer = future.get();
+  // The provider has gathered its fetches; what follows is drawing, which
+  // needs none of the network libraries.
+  platform::http::unloadIfIdle();
+  return answer;
 }
 }  // namespace
 
