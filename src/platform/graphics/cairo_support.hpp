@@ -71,7 +71,9 @@ struct ImageAccess {
   static Image copy(cairo_surface_t* surface, double scale);
 };
 
-// Throws std::runtime_error when the file cannot be written.
-void writeSurfacePNG(cairo_surface_t* surface, const std::string& path);
+// Throws std::runtime_error when the file cannot be written. With `spend`
+// the encoder works in the surface's own pixel memory, which holds no
+// picture afterwards: for a surface written as it is dropped.
+void writeSurfacePNG(cairo_surface_t* surface, const std::string& path, bool spend = false);
 
 }  // namespace brisel::gfx

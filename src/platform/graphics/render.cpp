@@ -138,11 +138,17 @@ Canvas::Pixels Canvas::pixels() const {
 
 void Canvas::writePNG(const std::string& path) const { writeSurfacePNG(target_->surface.get(), path); }
 
+void Canvas::intoPNG(const std::string& path) && {
+  // Whatever happens, the pixels are gone.
+  const std::unique_ptr<Target> target = std::move(target_);
+  writeSurfacePNG(target->surface.get(), path, true);
+}
+
 void renderPNG(Size size, double scale, const DrawingFunction& draw, const std::string& path) {
   Canvas canvas(size, scale);
   GraphicsContext ctx = canvas.context();
   draw(ctx, size);
-  canvas.writePNG(path);
+  std::move(canvas).intoPNG(path);
 }
 
 Image renderImage(Size size, double scale, const DrawingFunction& draw) {
