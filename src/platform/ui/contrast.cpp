@@ -104,7 +104,9 @@ class Behind {
     canvas_.changePixels([&](unsigned char* data, int width, int height, int stride) {
       for (int y = 0; y < height; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
-        for (int x = 0; x < width; ++x) out[x] = average(background, x * factor, y * factor, factor);
+        int x = 0;
+        if (factor == 2 && 2 * y + 1 < background.height) x = halve(background, y, std::min(width, background.width / 2), out);
+        for (; x < width; ++x) out[x] = average(background, x * factor, y * factor, factor);
       }
     });
     RenderedWidget bare = widget;
@@ -144,6 +146,23 @@ class Behind {
   }
 
  private:
+  // Output row `y` from rows 2y and 2y + 1 of `from`, its first `count`
+  // pixels, as average() makes them: the channels summed two at a time in
+  // the spare bits of a 64-bit word. Returns `count`.
+  static int halve(const gfx::Canvas::Pixels& from, int y, int count, std::uint32_t* out) {
+    const auto* a = reinterpret_cast<const std::uint32_t*>(from.data + std::ptrdiff_t(2 * y) * from.stride);
+    const auto* b = reinterpret_cast<const std::uint32_t*>(from.data + std::ptrdiff_t(2 * y + 1) * from.stride);
+    constexpr std::uint64_t lanes = 0x00ff00ff00ff00ffull;  // blue and red, green and alpha apart
+    auto spread = [](std::uint32_t p) { return ((std::uint64_t(p) << 24) | p) & lanes; };
+    for (int x = 0; x < count; ++x) {
+      const std::uint64_t sum = spread(a[2 * x]) + spread(a[2 * x + 1]) + spread(b[2 * x]) + spread(b[2 * x + 1]) +
+                                0x0002000200020002ull;
+      const std::uint64_t mean = (sum >> 2) & lanes;
+      out[x] = std::uint32_t(mean | (mean >> 24));
+    }
+    return count;
+  }
+
   // The premultiplied channels of the block of `factor` × `factor` pixels
   // from (x0, y0), each the rounded mean; pixels past the edges count as clear.
   static std::uint32_t average(const gfx::Canvas::Pixels& from, int x0, int y0, int factor) {
