@@ -82,7 +82,8 @@ void filterOpaqueRow(const std::uint32_t* in, int width, std::uint8_t* out) {
   std::uint32_t last = 0;
   for (int x = 0; x < width; ++x, out += 3) {
     const std::uint32_t p = in[x];
-    out[0] = static_cast<std::uint8_t>((p >> 16) - (last >> 16)), out[1] = static_cast<std::uint8_t>((p >> 8) - (last >> 8));
+    out[0] = static_cast<std::uint8_t>((p >> 16) - (last >> 16));
+    out[1] = static_cast<std::uint8_t>((p >> 8) - (last >> 8));
     out[2] = static_cast<std::uint8_t>(p - last);
     last = p;
   }
@@ -107,7 +108,8 @@ struct CompressorFree {
 
 // One compressor a thread, kept: making one maps and faults in its tables.
 libdeflate_compressor* compressor() {
-  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> kept(libdeflate_alloc_compressor(compressionLevel));
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> kept(
+      libdeflate_alloc_compressor(compressionLevel));
   if (!kept) throw std::bad_alloc();
   return kept.get();
 }
@@ -195,8 +197,9 @@ bool encode(std::FILE* file, const Rows& rows, bool opaque, bool inPlace) {
   header[17] = opaque ? 2 : 6;  // RGB or RGBA
   header[18] = header[19] = header[20] = 0;  // deflate, adaptive filters, not interlaced
   std::uint8_t end[12];
-  return std::fwrite(signature, 1, sizeof signature, file) == sizeof signature && writeChunk(file, "IHDR", header, 13) &&
-         writeChunk(file, "IDAT", idat.get(), idatBytes) && writeChunk(file, "IEND", end, 0);
+  return std::fwrite(signature, 1, sizeof signature, file) == sizeof signature &&
+         writeChunk(file, "IHDR", header, 13) && writeChunk(file, "IDAT", idat.get(), idatBytes) &&
+         writeChunk(file, "IEND", end, 0);
 }
 
 struct FileCloser {

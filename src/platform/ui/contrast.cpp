@@ -105,7 +105,8 @@ class Behind {
       for (int y = 0; y < height; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
         int x = 0;
-        if (factor == 2 && 2 * y + 1 < background.height) x = halve(background, y, std::min(width, background.width / 2), out);
+        if (factor == 2 && 2 * y + 1 < background.height)
+          x = halve(background, y, std::min(width, background.width / 2), out);
         for (; x < width; ++x) out[x] = average(background, x * factor, y * factor, factor);
       }
     });
