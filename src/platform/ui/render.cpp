@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <functional>
 #include <stdexcept>
 
 #include "platform/graphics/render.hpp"
@@ -44,10 +43,7 @@ double cornerRadius(WidgetFamily family) {
   }
 }
 
-namespace {
-
-// The widget laid out, without its shades.
-RenderedWidget laidOut(const View& view, const Environment& environment) {
+RenderedWidget renderWidget(const View& view, const Environment& environment) {
   RenderedWidget out;
   out.environment = environment;
   out.size = familySize(environment.family);
@@ -64,42 +60,6 @@ RenderedWidget laidOut(const View& view, const Environment& environment) {
     // The background fills the widget, margins and all, content centred.
     out.background = layout(*ctx.containerBackground, {0, 0, out.size.width, out.size.height}, environment);
   }
-  return out;
-}
-
-// Draws the widget through `target`, calling `afterBackground` once the
-// background (and its plate) is drawn and before the shades are: the
-// shades it sets on `widget` are the ones drawn.
-void drawWidget(const RenderedWidget& widget, gfx::GraphicsContext& target,
-                const std::function<void()>& afterBackground) {
-  gfx::GraphicsContext ctx = target;
-  const gfx::Rect whole{0, 0, widget.size.width, widget.size.height};
-  const double corner = cornerRadius(widget.environment.family);
-  ctx.clip(gfx::Path::roundedRect(whole, {corner, corner}));
-  if (widget.background) {
-    // The canvas is clear below the background, so it needs no layer of
-    // its own for the plate's blend modes to act on it alone.
-    gfx::GraphicsContext layer = ctx;
-    ui::draw(*widget.background, layer);
-    if (widget.environment.mode != RenderingMode::fullColor) {
-      // The accented and vibrant modes show the background as a plate:
-      // without colour, and dimmed so white content stays legible.
-      gfx::GraphicsContext plate = ctx;
-      plate.setBlendMode(gfx::BlendMode::saturation);
-      plate.fill(gfx::Path::rect(whole), gfx::RGBA{0.5, 0.5, 0.5, 1});
-      plate.setBlendMode(gfx::BlendMode::sourceAtop);
-      plate.fill(gfx::Path::rect(whole), gfx::RGBA{0, 0, 0, 0.45});
-    }
-  }
-  if (afterBackground) afterBackground();
-  drawShades(ctx, widget.shades);
-  ui::draw(widget.root, ctx);
-}
-
-}  // namespace
-
-RenderedWidget renderWidget(const View& view, const Environment& environment) {
-  RenderedWidget out = laidOut(view, environment);
   out.shades = contrast::shadesFor(out);
   return out;
 }
@@ -123,7 +83,29 @@ gfx::Image RenderedWidget::image(double scale) const {
   return gfx::renderImage(size, scale, [this](gfx::GraphicsContext& ctx, gfx::Size) { draw(ctx); });
 }
 
-void RenderedWidget::draw(gfx::GraphicsContext& target) const { drawWidget(*this, target, {}); }
+void RenderedWidget::draw(gfx::GraphicsContext& target) const {
+  gfx::GraphicsContext ctx = target;
+  const gfx::Rect whole{0, 0, size.width, size.height};
+  const double corner = cornerRadius(environment.family);
+  ctx.clip(gfx::Path::roundedRect(whole, {corner, corner}));
+  if (background) {
+    // The canvas is clear below the background, so it needs no layer of
+    // its own for the plate's blend modes to act on it alone.
+    gfx::GraphicsContext layer = ctx;
+    ui::draw(*background, layer);
+    if (environment.mode != RenderingMode::fullColor) {
+      // The accented and vibrant modes show the background as a plate:
+      // without colour, and dimmed so white content stays legible.
+      gfx::GraphicsContext plate = ctx;
+      plate.setBlendMode(gfx::BlendMode::saturation);
+      plate.fill(gfx::Path::rect(whole), gfx::RGBA{0.5, 0.5, 0.5, 1});
+      plate.setBlendMode(gfx::BlendMode::sourceAtop);
+      plate.fill(gfx::Path::rect(whole), gfx::RGBA{0, 0, 0, 0.45});
+    }
+  }
+  drawShades(ctx, shades);
+  ui::draw(root, ctx);
+}
 
 std::filesystem::path treePath(const std::filesystem::path& png) {
   auto p = png;
@@ -135,12 +117,6 @@ namespace {
 
 void createParent(const std::filesystem::path& path) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-}
-
-void writeTree(const RenderedWidget& widget, const std::filesystem::path& png) {
-  std::ofstream out(treePath(png), std::ios::binary | std::ios::trunc);
-  out << widget.tree().dump(2) << "\n";
-  if (!out) throw std::runtime_error("cannot write " + treePath(png).string());
 }
 
 }  // namespace
@@ -158,22 +134,9 @@ void writeWidget(const RenderedWidget& widget, const std::filesystem::path& png)
     widget.draw(ctx);
     std::move(canvas).intoPNG(png.string());
   }
-  writeTree(widget, png);
-}
-
-RenderedWidget writeWidget(const View& view, const Environment& environment, const std::filesystem::path& png) {
-  RenderedWidget widget = laidOut(view, environment);
-  createParent(png);
-  {
-    // As above; the sky is drawn once, at the PNG's scale, and the shades
-    // are measured on it before they and the content go over it.
-    gfx::Canvas canvas(widget.size, widgetScale);
-    gfx::GraphicsContext ctx = canvas.context();
-    drawWidget(widget, ctx, [&] { widget.shades = contrast::shadesFor(widget, canvas.pixels(), widgetScale); });
-    std::move(canvas).intoPNG(png.string());
-  }
-  writeTree(widget, png);
-  return widget;
+  std::ofstream out(treePath(png), std::ios::binary | std::ios::trunc);
+  out << widget.tree().dump(2) << "\n";
+  if (!out) throw std::runtime_error("cannot write " + treePath(png).string());
 }
 
 void writeContactSheet(const std::string& title, const std::vector<SheetRow>& rows,
