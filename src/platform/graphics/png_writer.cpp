@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <cstring>
 #include <stdexcept>
@@ -106,12 +107,13 @@ struct CompressorFree {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// One compressor a thread, kept: making one maps and faults in its tables.
-libdeflate_compressor* compressor() {
-  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> kept(
-      libdeflate_alloc_compressor(compressionLevel));
-  if (!kept) throw std::bad_alloc();
-  return kept.get();
+// A compressor for one file. Made afresh each time rather than kept: its
+// tables would stay resident between files, at the moment of the process's
+// peak too, for the few page faults a new one costs.
+std::unique_ptr<libdeflate_compressor, CompressorFree> compressor() {
+  std::unique_ptr<libdeflate_compressor, CompressorFree> made(libdeflate_alloc_compressor(compressionLevel));
+  if (!made) throw std::bad_alloc();
+  return made;
 }
 
 void put32(std::uint8_t* at, std::uint32_t value) {
@@ -136,7 +138,8 @@ bool writeChunk(std::FILE* file, const char* type, std::uint8_t* at, std::size_t
 // apart for that and go into the stream uncompressed, as stored blocks
 // ahead of the compressed rest. The pixels are spent then, but a canvas
 // written as it is dropped needs no second picture's worth of memory.
-bool encode(std::FILE* file, const Rows& rows, bool opaque, bool inPlace) {
+bool encode(std::FILE* file, const Rows& rows, bool opaque, bool inPlace,
+            const std::function<unsigned char*(std::size_t)>& room) {
   const std::size_t width = static_cast<std::size_t>(rows.width), height = static_cast<std::size_t>(rows.height);
   const std::size_t rowBytes = 1 + (opaque ? 3 : 4) * width, stride = static_cast<std::size_t>(rows.stride);
   const std::size_t headRows =
@@ -167,11 +170,18 @@ bool encode(std::FILE* file, const Rows& rows, bool opaque, bool inPlace) {
   // apart, the compressed rest, the Adler-32 of them all) between eight
   // bytes of room for the chunk's length and type and four for its CRC.
   constexpr std::size_t storedMost = 65535;
-  libdeflate_compressor* deflater = compressor();
+  const auto made = compressor();
+  libdeflate_compressor* deflater = made.get();
   const std::size_t bound = libdeflate_deflate_compress_bound(deflater, restBytes);
   const std::size_t storedBlocks = (head.size() + storedMost - 1) / storedMost;
-  Buffer idat = allocate(8 + 2 + head.size() + 5 * storedBlocks + bound + 4 + 4);
-  std::uint8_t* at = idat.get() + 8;
+  const std::size_t idatRoom = 8 + 2 + head.size() + 5 * storedBlocks + bound + 4 + 4;
+  Buffer ownRoom;
+  std::uint8_t* idat = room ? room(idatRoom) : nullptr;
+  if (!idat) {
+    ownRoom = allocate(idatRoom);
+    idat = ownRoom.get();
+  }
+  std::uint8_t* at = idat + 8;
   *at++ = 0x78, *at++ = 0x01;  // deflate with a 32 KiB window, fastest
   for (std::size_t from = 0; from < head.size(); from += storedMost) {
     const std::size_t n = std::min(storedMost, head.size() - from);
@@ -186,7 +196,7 @@ bool encode(std::FILE* file, const Rows& rows, bool opaque, bool inPlace) {
   at += packed;
   put32(at, libdeflate_adler32(libdeflate_adler32(1, head.data(), head.size()), rest, restBytes));
   at += 4;
-  const std::size_t idatBytes = static_cast<std::size_t>(at - idat.get()) - 8;
+  const std::size_t idatBytes = static_cast<std::size_t>(at - idat) - 8;
   if (idatBytes > 0x7fffffffu) return false;
 
   static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -198,7 +208,7 @@ bool encode(std::FILE* file, const Rows& rows, bool opaque, bool inPlace) {
   header[18] = header[19] = header[20] = 0;  // deflate, adaptive filters, not interlaced
   std::uint8_t end[12];
   return std::fwrite(signature, 1, sizeof signature, file) == sizeof signature &&
-         writeChunk(file, "IHDR", header, 13) && writeChunk(file, "IDAT", idat.get(), idatBytes) &&
+         writeChunk(file, "IHDR", header, 13) && writeChunk(file, "IDAT", idat, idatBytes) &&
          writeChunk(file, "IEND", end, 0);
 }
 
@@ -208,7 +218,8 @@ struct FileCloser {
 
 }  // namespace
 
-void writeSurfacePNG(cairo_surface_t* surface, const std::string& path, bool spend) {
+void writeSurfacePNG(cairo_surface_t* surface, const std::string& path, bool spend,
+                     const std::function<unsigned char*(std::size_t)>& room) {
   cairo_surface_flush(surface);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
       cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
@@ -220,7 +231,7 @@ void writeSurfacePNG(cairo_surface_t* surface, const std::string& path, bool spe
   bool written = false;
   try {
     // Like Cairo, a picture without any transparency is written as plain RGB.
-    written = encode(file.get(), rows, isOpaque(rows), spend);
+    written = encode(file.get(), rows, isOpaque(rows), spend, room);
   } catch (...) {
     file.reset();
     std::remove(path.c_str());
