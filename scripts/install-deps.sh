@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev
   libicu-dev nlohmann-json3-dev libcurl4-openssl-dev ca-certificates
-  libcairo2-dev libpng-dev libpango1.0-dev libpugixml-dev libcli11-dev
+  libcairo2-dev libdeflate-dev libpango1.0-dev libpugixml-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   gettext fontconfig fonts-noto-core fonts-noto-extra fonts-jetbrains-mono
   tzdata

@@ -587,6 +587,53 @@ TEST(Render, PNGFilesHoldStraightAlphaAndDropItWhenEverythingIsOpaque) {
   expectNear(pixelAt(readBack(opaque), 2, 1), {51, 102, 153, 255});
 }
 
+// A canvas written as it is dropped is encoded in its own memory, with rows
+// held apart and stored uncompressed where a filtered row outgrows the
+// pixels' (more of them on a tall narrow canvas, in more than one stored
+// block on a very wide one). The files must decode to the same pixels as
+// those of a canvas that stays whole.
+TEST(Render, SpentCanvasesWriteTheSamePixelsAsKeptOnes) {
+  brisel::testing::TempDir dir;
+  auto readBack = [](const std::string& path) {
+    return ImageAccess::adopt(CairoSurface(cairo_image_surface_create_from_png(path.c_str())), 1);
+  };
+  struct Case {
+    int width, height;
+    bool opaque;
+  };
+  for (const Case c : {Case{4, 1, false}, Case{1, 40, false}, Case{20000, 3, false}, Case{37, 23, false},
+                       Case{37, 23, true}, Case{1, 1, true}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.opaque ? " opaque" : ""));
+    // Premultiplied noise with clear, faint and full pixels among them.
+    std::vector<std::uint8_t> bytes(std::size_t(c.width) * c.height * 4);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+      seed = seed * 1103515245u + 12345u;
+      const int a = c.opaque ? 255 : std::array{0, 1, 90, 255, 255}[(seed >> 8) % 5];
+      for (int k = 0; k < 3; ++k) bytes[i + k] = std::uint8_t(a ? (seed >> (10 + 7 * k)) % (a + 1) : 0);
+      bytes[i + 3] = std::uint8_t(a);
+    }
+    const Image noise = Image::fromRGBABytes(c.width, c.height, bytes);
+    auto canvasOfNoise = [&] {
+      auto canvas = std::make_unique<Canvas>(Size{double(c.width), double(c.height)}, 1);
+      GraphicsContext ctx = canvas->context();
+      ctx.draw(noise, {0, 0, double(c.width), double(c.height)});
+      return canvas;
+    };
+    const std::string kept = (dir.path() / "kept.png").string(), spent = (dir.path() / "spent.png").string();
+    auto canvas = canvasOfNoise();
+    canvas->writePNG(kept);
+    EXPECT_EQ(brisel::testing::difference(canvas->image(), noise).largest, 0) << "writePNG must leave the pixels";
+    std::move(*canvasOfNoise()).intoPNG(spent);
+    const Image fromKept = readBack(kept), fromSpent = readBack(spent);
+    ASSERT_EQ(fromSpent.pixelWidth(), c.width);
+    ASSERT_EQ(fromSpent.pixelHeight(), c.height);
+    EXPECT_EQ(brisel::testing::difference(fromSpent, fromKept).largest, 0);
+    // Straight alpha in the file rounds a faint pixel's channels.
+    EXPECT_LE(brisel::testing::difference(fromSpent, noise).largest, c.opaque ? 0 : 1);
+  }
+}
+
 TEST(Render, RejectsImpossibleCanvasesAndUnwritableFiles) {
   const DrawingFunction nothing = [](GraphicsContext&, Size) {};
   for (Size bad : {Size{0, 10}, Size{-1, 10}, Size{std::nan(""), 10}, Size{1e6, 10}})

@@ -5,6 +5,8 @@
 
 #include <cairo.h>
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,7 +73,12 @@ struct ImageAccess {
   static Image copy(cairo_surface_t* surface, double scale);
 };
 
-// Throws std::runtime_error when the file cannot be written.
-void writeSurfacePNG(cairo_surface_t* surface, const std::string& path);
+// Throws std::runtime_error when the file cannot be written. With `spend`
+// the encoder works in the surface's own pixel memory, which holds no
+// picture afterwards: for a surface written as it is dropped. `room`, when
+// given, offers memory of at least the bytes asked for (or null) for the
+// compressed file, valid until the call returns.
+void writeSurfacePNG(cairo_surface_t* surface, const std::string& path, bool spend = false,
+                     const std::function<unsigned char*(std::size_t)>& room = {});
 
 }  // namespace brisel::gfx

@@ -138,11 +138,30 @@ Canvas::Pixels Canvas::pixels() const {
 
 void Canvas::writePNG(const std::string& path) const { writeSurfacePNG(target_->surface.get(), path); }
 
+void Canvas::intoPNG(const std::string& path) && {
+  // Whatever happens, the pixels are gone.
+  const std::unique_ptr<Target> target = std::move(target_);
+  // The compressed file goes into the thread's scratch memory (unless this
+  // canvas is in it), which the pictures drawn before left resident: no
+  // fresh pages, and no more memory than a scratch canvas already took.
+  struct Lease {
+    bool held = false;
+    ~Lease() {
+      if (held) gfx::scratch.inUse = false;
+    }
+  } lease;
+  writeSurfacePNG(target->surface.get(), path, true, [&lease](std::size_t bytes) {
+    unsigned char* room = scratch.take(bytes);
+    lease.held = room != nullptr;
+    return room;
+  });
+}
+
 void renderPNG(Size size, double scale, const DrawingFunction& draw, const std::string& path) {
   Canvas canvas(size, scale);
   GraphicsContext ctx = canvas.context();
   draw(ctx, size);
-  canvas.writePNG(path);
+  std::move(canvas).intoPNG(path);
 }
 
 Image renderImage(Size size, double scale, const DrawingFunction& draw) {

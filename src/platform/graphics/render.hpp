@@ -53,6 +53,9 @@ class Canvas {
   Pixels pixels() const;
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
+  // The same for a canvas that is done with: the file is encoded in the
+  // canvas's own memory, so the canvas is spent and must not be used again.
+  void intoPNG(const std::string& path) &&;
   // The pixels as an image, without copying them unless they are scratch
   // memory; the canvas is spent and must not be drawn on again.
   Image intoImage() &&;

@@ -132,7 +132,7 @@ void writeWidget(const RenderedWidget& widget, const std::filesystem::path& png)
     gfx::Canvas canvas(widget.size, widgetScale);
     gfx::GraphicsContext ctx = canvas.context();
     widget.draw(ctx);
-    canvas.writePNG(png.string());
+    std::move(canvas).intoPNG(png.string());
   }
   std::ofstream out(treePath(png), std::ios::binary | std::ios::trunc);
   out << widget.tree().dump(2) << "\n";
@@ -177,7 +177,7 @@ void writeContactSheet(const std::string& title, const std::vector<SheetRow>& ro
     y += h + captionHeight + gapY;
   }
   createParent(png);
-  sheet.writePNG(png.string());
+  std::move(sheet).intoPNG(png.string());
 }
 
 }  // namespace brisel::ui
