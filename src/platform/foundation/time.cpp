@@ -347,25 +347,6 @@ namespace {
 
 constexpr std::int64_t msPerDay = 86'400'000;
 
-struct CivilDate {
-  std::int64_t year;
-  int month, day;
-};
-
-// The proleptic Gregorian date `days` after 1970-01-01 (the inverse of
-// tz::daysFromCivil).
-CivilDate civilFromDays(std::int64_t days) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(days - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month, day};
-}
-
 // `count` decimal digits at `at`, or nothing.
 std::optional<int> digitsAt(std::string_view text, std::size_t at, std::size_t count) {
   if (at + count > text.size()) return std::nullopt;
@@ -377,13 +358,6 @@ std::optional<int> digitsAt(std::string_view text, std::size_t at, std::size_t c
   return value;
 }
 
-bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int daysIn(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
-}
-
 }  // namespace
 
 // Both are fixed numeric forms in UTC, so they are written and read here
@@ -393,7 +367,7 @@ std::string iso8601(Date d) {
   const auto ms = static_cast<std::int64_t>(std::round(d.timeIntervalSince1970 * 1000.0));
   const std::int64_t days = ms / msPerDay - (ms % msPerDay < 0);
   const std::int64_t inDay = ms - days * msPerDay;
-  const CivilDate date = civilFromDays(days);
+  const tz::CivilDate date = tz::civilFromDays(days);
   char text[64];
   std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d.%03dZ", static_cast<long long>(date.year),
                 date.month, date.day, static_cast<int>(inDay / 3'600'000), static_cast<int>(inDay / 60'000 % 60),
@@ -410,7 +384,7 @@ std::optional<Date> parseISO8601(const std::string& input) {
   if (!year || !month || !day || !hour || !minute || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
       text[13] != ':')
     return std::nullopt;
-  if (*month < 1 || *month > 12 || *day < 1 || *day > daysIn(*year, *month) || *hour > 23 || *minute > 59)
+  if (*month < 1 || *month > 12 || *day < 1 || *day > tz::daysInMonth(*year, *month) || *hour > 23 || *minute > 59)
     return std::nullopt;
   std::size_t at = 16;
   int second = 0, ms = 0;

@@ -14,26 +14,34 @@ std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-int yearOf(std::int64_t seconds) {
-  std::int64_t days = seconds / 86400 - (seconds % 86400 < 0);
-  // The inverse of daysFromCivil, reduced to the year.
+CivilDate civilFromDays(std::int64_t days) {
   days += 719468;
   const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
   const auto doe = static_cast<unsigned>(days - era * 146097);
   const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
   const unsigned mp = (5 * doy + 2) / 153;
-  return static_cast<int>(yoe + era * 400 + (mp >= 10));
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month, day};
+}
+
+int yearOf(std::int64_t seconds) {
+  return static_cast<int>(civilFromDays(seconds / 86400 - (seconds % 86400 < 0)).year);
 }
 
 namespace {
 
 bool isLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+}  // namespace
+
 int daysInMonth(std::int64_t y, int m) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
+
+namespace {
 
 // Reads a TZ string from left to right; every step fails without moving on
 // text it does not accept.

@@ -69,6 +69,14 @@ std::optional<ZoneRules> parseTzif(std::string_view bytes);
 
 // Days from 1970-01-01 to a proleptic Gregorian date.
 std::int64_t daysFromCivil(std::int64_t year, int month, int day);
+// The proleptic Gregorian date `days` after 1970-01-01 (the inverse).
+struct CivilDate {
+  std::int64_t year;
+  int month, day;
+};
+CivilDate civilFromDays(std::int64_t days);
+// Days in `month` (1-12) of `year`.
+int daysInMonth(std::int64_t year, int month);
 // The Gregorian year in UTC of a moment (seconds since 1970).
 int yearOf(std::int64_t seconds);
 
