@@ -115,7 +115,7 @@ void BM_PlainFill(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFill)->Unit(benchmark::kMicrosecond);
 
-// A PNG of a finished frame, at Cairo's own compression settings.
+// A PNG of a finished frame, written as the renderer writes its pictures.
 void BM_PlainPNG(benchmark::State& state) {
   Canvas canvas(large, 2);
   GraphicsContext ctx = canvas.context();
