@@ -87,7 +87,8 @@ void RenderedWidget::draw(gfx::GraphicsContext& target) const {
   gfx::GraphicsContext ctx = target;
   const gfx::Rect whole{0, 0, size.width, size.height};
   const double corner = cornerRadius(environment.family);
-  ctx.clip(gfx::Path::roundedRect(whole, {corner, corner}));
+  const gfx::Path shape = gfx::Path::roundedRect(whole, {corner, corner});
+  ctx.clip(gfx::Path::rect(whole));
   if (background) {
     // The canvas is clear below the background, so it needs no layer of
     // its own for the plate's blend modes to act on it alone.
@@ -102,7 +103,15 @@ void RenderedWidget::draw(gfx::GraphicsContext& target) const {
       plate.setBlendMode(gfx::BlendMode::sourceAtop);
       plate.fill(gfx::Path::rect(whole), gfx::RGBA{0, 0, 0, 0.45});
     }
+    // The corners are cut from the finished background once. Drawn through
+    // the rounded clip, each of its layers would be cut on its own and the
+    // edge pixels would depend on how many layers there were: a sky painted
+    // directly and the same sky composited from a kept picture would differ.
+    gfx::GraphicsContext cut = ctx;
+    cut.setBlendMode(gfx::BlendMode::destinationIn);
+    cut.fill(shape, gfx::RGBA{0, 0, 0, 1});
   }
+  ctx.clip(shape);
   drawShades(ctx, shades);
   ui::draw(root, ctx);
 }

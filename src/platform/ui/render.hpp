@@ -48,7 +48,9 @@ struct RenderedWidget {
   // The picture at `scale` pixels per point: background, plated in the
   // accented and vibrant modes, content over it, clipped to the widget shape.
   gfx::Image image(double scale = widgetScale) const;
-  // The same picture drawn through `ctx`, in points from the widget's corner.
+  // The same picture drawn through `ctx`, in points from the widget's
+  // corner, onto a clear target: within the widget's rectangle, whatever
+  // lies outside its shape is cleared.
   void draw(gfx::GraphicsContext& ctx) const;
 };
 
