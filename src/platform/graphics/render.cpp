@@ -136,6 +136,14 @@ Canvas::Pixels Canvas::pixels() const {
           cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
 }
 
+void Canvas::changePixels(const std::function<void(unsigned char*, int, int, int)>& change) {
+  cairo_surface_t* surface = target_->surface.get();
+  cairo_surface_flush(surface);
+  change(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+         cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+  cairo_surface_mark_dirty(surface);
+}
+
 void Canvas::writePNG(const std::string& path) const { writeSurfacePNG(target_->surface.get(), path); }
 
 void Canvas::intoPNG(const std::string& path) && {

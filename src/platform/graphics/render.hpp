@@ -51,6 +51,9 @@ class Canvas {
     int stride;
   };
   Pixels pixels() const;
+  // Lets `change` alter the pixels in place, laid out as pixels() gives
+  // them; drawing afterwards sees what it left.
+  void changePixels(const std::function<void(unsigned char* data, int width, int height, int stride)>& change);
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
   // The same for a canvas that is done with: the file is encoded in the

@@ -63,6 +63,10 @@ RenderedWidget renderWidget(const View& view, const Environment& environment);
 // in place of ".png"; creates the folder. Throws std::runtime_error when a
 // file cannot be written.
 void writeWidget(const RenderedWidget& widget, const std::filesystem::path& png);
+// renderWidget and writeWidget in one: the shades are measured on the
+// background as drawn for the PNG instead of on a picture of their own.
+// The shades may differ from renderWidget's in a rare last step of opacity.
+RenderedWidget writeWidget(const View& view, const Environment& environment, const std::filesystem::path& png);
 std::filesystem::path treePath(const std::filesystem::path& png);
 
 // One labelled sheet of pictures: a title, then rows of captioned cells.
