@@ -839,16 +839,22 @@ TEST(Render, AScratchCanvasDrawsLikeACanvasOfItsOwn) {
   }
 }
 
-TEST(Render, AScratchCanvasAtATimeAndNoneOutlivedByItsContexts) {
+TEST(Render, TwoScratchCanvasesAtATimeAndNoneOutlivedByItsContexts) {
   auto outer = std::make_unique<Canvas>(Size{4, 4}, 1, Canvas::Memory::scratch);
   GraphicsContext stale = outer->context();
   {
-    // A second one while the first is alive gets memory of its own.
+    // A second one while the first is alive takes the other block, a third
+    // memory of its own; each draws on its own pixels.
     Canvas inner({4, 4}, 1, Canvas::Memory::scratch);
+    Canvas third({4, 4}, 1, Canvas::Memory::scratch);
     GraphicsContext ctx = inner.context();
     ctx.fill(Path::rect({0, 0, 4, 4}), RGBA{0, 0, 1, 1});
+    third.context().fill(Path::rect({2, 2, 2, 2}), RGBA{0, 1, 0, 1});
     outer->context().fill(Path::rect({0, 0, 2, 2}), RGBA{1, 1, 1, 1});
     EXPECT_EQ(pixelAt(inner.image(), 0, 0)[2], 255);
+    EXPECT_EQ(pixelAt(inner.image(), 3, 3)[1], 0);
+    EXPECT_EQ(pixelAt(third.image(), 0, 0)[3], 0);
+    EXPECT_EQ(pixelAt(third.image(), 3, 3)[1], 255);
     EXPECT_EQ(pixelAt(outer->image(), 0, 0)[0], 255);
     EXPECT_EQ(pixelAt(outer->image(), 3, 3)[3], 0);
   }

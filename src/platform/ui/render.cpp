@@ -157,12 +157,10 @@ void writeTree(const RenderedWidget& widget, const std::filesystem::path& png) {
 void writeWidget(const RenderedWidget& widget, const std::filesystem::path& png) {
   createParent(png);
   {
-    // Straight from the canvas to the file, without an image in between.
-    // The canvas has memory of its own, not the thread's scratch memory: a
-    // fresh canvas is not resident until drawn on, and the sky's pictures
-    // are made before the first drawing reaches it, so at the moment the
-    // process needs the most memory it takes none.
-    gfx::Canvas canvas(widget.size, widgetScale);
+    // Straight from the canvas to the file, without an image in between,
+    // in the thread's scratch memory: a canvas of its own would fault in
+    // every page afresh for every entry.
+    gfx::Canvas canvas(widget.size, widgetScale, gfx::Canvas::Memory::scratch);
     gfx::GraphicsContext ctx = canvas.context();
     widget.draw(ctx);
     std::move(canvas).intoPNG(png.string());
@@ -176,7 +174,7 @@ RenderedWidget writeWidget(const View& view, const Environment& environment, con
   {
     // As above; the sky is drawn once, at the PNG's scale, and the shades
     // are measured on it before they and the content go over it.
-    gfx::Canvas canvas(widget.size, widgetScale);
+    gfx::Canvas canvas(widget.size, widgetScale, gfx::Canvas::Memory::scratch);
     gfx::GraphicsContext ctx = canvas.context();
     drawWidget(widget, ctx, [&] { widget.shades = contrast::shadesFor(widget, canvas.pixels(), widgetScale); });
     std::move(canvas).intoPNG(png.string());
