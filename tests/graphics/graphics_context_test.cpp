@@ -133,6 +133,23 @@ TEST(CairoDrawing, BlendModesThatEraseTintOrKeepToWhatIsThere) {
   }
 }
 
+// Destination-in keeps what is there only inside its shape and clears the
+// rest of the clip, however well the clip holds the shape itself: left out
+// as if it bounded the fill, the clear would reach the whole canvas.
+TEST(CairoDrawing, DestinationInClearsTheRestOfItsClipOnly) {
+  const Image image = render({16, 8}, [](GraphicsContext& ctx, Size) {
+    ctx.fill(Path::rect({0, 0, 16, 8}), RGBA{1, 0, 0, 1});
+    GraphicsContext cut = ctx;
+    cut.clip(Path::rect({0, 0, 8, 8}));
+    cut.setBlendMode(BlendMode::destinationIn);
+    cut.fill(Path::ellipse({2, 2, 4, 4}), RGBA{0, 0, 0, 1});
+  });
+  expectNear(pixelAt(image, 3, 3), {255, 0, 0, 255});  // inside the shape
+  expectNear(pixelAt(image, 0, 0), {0, 0, 0, 0});      // in the clip, outside the shape
+  expectNear(pixelAt(image, 7, 4), {0, 0, 0, 0});
+  expectNear(pixelAt(image, 10, 4), {255, 0, 0, 255});  // beyond the clip
+}
+
 TEST(CairoDrawing, CanvasGradientsPadBeyondTheirEnds) {
   const Image image = render({10, 1}, [](GraphicsContext& ctx, Size) {
     ctx.fill(Path::rect({0, 0, 10, 1}),
