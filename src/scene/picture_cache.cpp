@@ -113,13 +113,11 @@ bool onWholePixels(const gfx::GraphicsContext& ctx, double pixelDensity) {
 // The picture kept apart, and its key.
 Entry apart;
 
-// Whether this thread is painting a picture that will be kept. What that
-// picture holds is drawn directly: it is painted once, so pictures of its
-// inner layers would never be asked for again, only take room.
-thread_local bool makingKept = false;
-// Whether this thread is painting what a kept picture stands for at all,
-// into the picture or directly the first time. The picture kept apart is
-// for layers drawn frame after frame; a still frame is drawn once or twice.
+// Whether this thread is painting what a kept picture stands for, into the
+// picture or directly the first time it is asked for. Its inner layers are
+// drawn directly: should it come back, it comes back whole from its own
+// picture, so pictures of its layers would only take room (a widget's veil
+// kept beside every frame it lies on doubled the memory of a render).
 thread_local bool paintingKept = false;
 
 struct Flag {
@@ -144,7 +142,7 @@ void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, co
   auto picture = pictureSize(ctx, size, pixelDensity);
   // Sharp lines would be blurred by a picture drawn between pixels.
   if (isApart && picture && !onWholePixels(ctx, pixelDensity)) picture.reset();
-  if (!picture || makingKept || (isApart && paintingKept)) {
+  if (!picture || paintingKept) {
     paint(ctx);
     return;
   }
@@ -164,7 +162,6 @@ void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, co
     // see on screen (sprites pick their level by it). The picture is drawn
     // at full strength; the context's opacity applies when it is composited.
     const double scale = ctx.transform().a;
-    const Flag making(makingKept);
     image = makePicture(pw, ph, pixelDensity, scale, paint);
     if (isApart)
       keepApart(fullKey, image);

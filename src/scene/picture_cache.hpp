@@ -22,8 +22,9 @@ inline constexpr std::size_t capacityBytes = 8u << 20;
 // through `ctx` at `pixelDensity` screen pixels per point of `ctx`, from a
 // picture kept under `key`; `key` must name everything `paint` depends on
 // besides the size and the resolution. The first time a key is asked for,
-// and whenever the transform rotates or stretches (where a picture would be
-// resampled), `paint` draws directly through `ctx` instead.
+// inside what another kept picture stands for, and whenever the transform
+// rotates or stretches (where a picture would be resampled), `paint` draws
+// directly through `ctx` instead.
 void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
           const std::function<void(gfx::GraphicsContext&)>& paint);
 

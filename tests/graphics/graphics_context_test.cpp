@@ -133,6 +133,23 @@ TEST(CairoDrawing, BlendModesThatEraseTintOrKeepToWhatIsThere) {
   }
 }
 
+// Destination-in keeps what is there only inside its shape and clears the
+// rest of the clip, however well the clip holds the shape itself: left out
+// as if it bounded the fill, the clear would reach the whole canvas.
+TEST(CairoDrawing, DestinationInClearsTheRestOfItsClipOnly) {
+  const Image image = render({16, 8}, [](GraphicsContext& ctx, Size) {
+    ctx.fill(Path::rect({0, 0, 16, 8}), RGBA{1, 0, 0, 1});
+    GraphicsContext cut = ctx;
+    cut.clip(Path::rect({0, 0, 8, 8}));
+    cut.setBlendMode(BlendMode::destinationIn);
+    cut.fill(Path::ellipse({2, 2, 4, 4}), RGBA{0, 0, 0, 1});
+  });
+  expectNear(pixelAt(image, 3, 3), {255, 0, 0, 255});  // inside the shape
+  expectNear(pixelAt(image, 0, 0), {0, 0, 0, 0});      // in the clip, outside the shape
+  expectNear(pixelAt(image, 7, 4), {0, 0, 0, 0});
+  expectNear(pixelAt(image, 10, 4), {255, 0, 0, 255});  // beyond the clip
+}
+
 TEST(CairoDrawing, CanvasGradientsPadBeyondTheirEnds) {
   const Image image = render({10, 1}, [](GraphicsContext& ctx, Size) {
     ctx.fill(Path::rect({0, 0, 10, 1}),
@@ -839,16 +856,22 @@ TEST(Render, AScratchCanvasDrawsLikeACanvasOfItsOwn) {
   }
 }
 
-TEST(Render, AScratchCanvasAtATimeAndNoneOutlivedByItsContexts) {
+TEST(Render, TwoScratchCanvasesAtATimeAndNoneOutlivedByItsContexts) {
   auto outer = std::make_unique<Canvas>(Size{4, 4}, 1, Canvas::Memory::scratch);
   GraphicsContext stale = outer->context();
   {
-    // A second one while the first is alive gets memory of its own.
+    // A second one while the first is alive takes the other block, a third
+    // memory of its own; each draws on its own pixels.
     Canvas inner({4, 4}, 1, Canvas::Memory::scratch);
+    Canvas third({4, 4}, 1, Canvas::Memory::scratch);
     GraphicsContext ctx = inner.context();
     ctx.fill(Path::rect({0, 0, 4, 4}), RGBA{0, 0, 1, 1});
+    third.context().fill(Path::rect({2, 2, 2, 2}), RGBA{0, 1, 0, 1});
     outer->context().fill(Path::rect({0, 0, 2, 2}), RGBA{1, 1, 1, 1});
     EXPECT_EQ(pixelAt(inner.image(), 0, 0)[2], 255);
+    EXPECT_EQ(pixelAt(inner.image(), 3, 3)[1], 0);
+    EXPECT_EQ(pixelAt(third.image(), 0, 0)[3], 0);
+    EXPECT_EQ(pixelAt(third.image(), 3, 3)[1], 255);
     EXPECT_EQ(pixelAt(outer->image(), 0, 0)[0], 255);
     EXPECT_EQ(pixelAt(outer->image(), 3, 3)[3], 0);
   }

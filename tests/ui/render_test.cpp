@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
+#include "platform/graphics/cairo_support.hpp"
 #include "platform/ui/render.hpp"
 #include "support/pixels.hpp"
 #include "support/support.hpp"
@@ -114,6 +116,45 @@ TEST(RenderWidget, WritesThePictureAndTheTreeBesideIt) {
   EXPECT_EQ(pixel(image, 85, 30).a, 255);
   EXPECT_EQ(pixel(image, 0.2, 0.2).a, 0);  // outside the rounded corner
   EXPECT_THROW(writeWidget(w, "/proc/brisel-cannot-write/x.png"), std::exception);
+}
+
+// Written straight from a view, the shades are measured on the background
+// drawn for the file, with the content's shapes over it: on flat colours
+// that gives the shades and the picture renderWidget gives, plate and all.
+TEST(RenderWidget, WritingAViewShadesItAsRenderingItDoes) {
+  testing::TempDir dir;
+  gfx::Font small;
+  small.family = "Noto Sans";
+  small.size = 11;
+  // A pale line that needs a shade, and one on a dark chip that needs none.
+  const View chip = Text::verbatim("On a chip").font(small).color(gfx::Color::white()).view().padding(6).background(
+      Rectangle({.fill = gfx::Color::rgb(0.05, 0.05, 0.1)}));
+  const View view =
+      VStack(HorizontalAlignment::leading, 8,
+             {Text::verbatim("Light drizzle").font(small).color(gfx::Color::white(0.7)), chip, Spacer()})
+          .containerBackground(Rectangle({.fill = gfx::Color::rgb(0.8, 0.85, 0.9)}));
+  for (const RenderingMode mode : {RenderingMode::fullColor, RenderingMode::accented}) {
+    SCOPED_TRACE(rawValue(mode));
+    const Environment environment{WidgetFamily::systemSmall, mode, gfx::Appearance::light};
+    const auto png = dir.path() / (rawValue(mode) + ".png");
+    const RenderedWidget written = writeWidget(view, environment, png);
+    const RenderedWidget rendered = renderWidget(view, environment);
+    ASSERT_EQ(written.shades.size(), rendered.shades.size());
+    for (std::size_t i = 0; i < rendered.shades.size(); ++i) {
+      EXPECT_EQ(written.shades[i].forNode, rendered.shades[i].forNode);
+      EXPECT_EQ(written.shades[i].opacity, rendered.shades[i].opacity);
+    }
+    EXPECT_TRUE(std::any_of(rendered.shades.begin(), rendered.shades.end(),
+                            [](const auto& s) { return s.forNode == "Light drizzle"; }));
+    for (const auto& s : rendered.shades) EXPECT_NE(s.forNode, "On a chip");
+    EXPECT_EQ(testing::readText(treePath(png)), rendered.tree().dump(2) + "\n");
+    const auto again = dir.path() / (rawValue(mode) + "-again.png");
+    writeWidget(rendered, again);
+    auto read = [](const std::filesystem::path& path) {
+      return gfx::ImageAccess::adopt(gfx::CairoSurface(cairo_image_surface_create_from_png(path.c_str())), 2);
+    };
+    EXPECT_EQ(testing::difference(read(png), read(again)).largest, 0);
+  }
 }
 
 }  // namespace

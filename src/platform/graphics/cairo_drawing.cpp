@@ -27,6 +27,7 @@ cairo_operator_t cairoOperator(BlendMode mode) {
     case BlendMode::screen: return CAIRO_OPERATOR_SCREEN;
     case BlendMode::plusLighter: return CAIRO_OPERATOR_ADD;
     case BlendMode::destinationOut: return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::destinationIn: return CAIRO_OPERATOR_DEST_IN;
     case BlendMode::sourceAtop: return CAIRO_OPERATOR_ATOP;
     case BlendMode::saturation: return CAIRO_OPERATOR_HSL_SATURATION;
     case BlendMode::multiply: return CAIRO_OPERATOR_MULTIPLY;
@@ -216,7 +217,9 @@ void CairoBackend::apply(const DrawState& state, const std::optional<Rect>& reac
     for (const auto& clip : *state.clip) {
       // A clip round the whole widget touches only what comes near its
       // corners; left in, Cairo would build its coverage for every operation.
-      if (coversTarget(clip) || (reach && holds(clip, state, *reach))) continue;
+      // An operation that clears beyond its shape reaches the whole clip.
+      const bool bounded = state.blendMode != BlendMode::destinationIn;
+      if (coversTarget(clip) || (reach && bounded && holds(clip, state, *reach))) continue;
       setMatrix(clip.transform);
       appendPath(cr(), clip.path);
       cairo_clip(cr());

@@ -18,10 +18,14 @@
 namespace brisel::gfx {
 
 // How drawn colour meets what is already there: `destinationOut` erases
-// where it draws, `sourceAtop` draws only over what is there, `saturation`
-// keeps the hue and luminosity below and takes the saturation drawn,
-// `multiply` and `darken` multiply the colours or keep the darker one.
-enum class BlendMode { normal, screen, plusLighter, destinationOut, sourceAtop, saturation, multiply, darken };
+// where it draws, `destinationIn` keeps what is there only where it draws
+// and clears the rest of the clip, `sourceAtop` draws only over what is
+// there, `saturation` keeps the hue and luminosity below and takes the
+// saturation drawn, `multiply` and `darken` multiply the colours or keep
+// the darker one.
+enum class BlendMode {
+  normal, screen, plusLighter, destinationOut, destinationIn, sourceAtop, saturation, multiply, darken
+};
 enum class LineCap { butt, round, square };
 enum class LineJoin { miter, round, bevel };
 

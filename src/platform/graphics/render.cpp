@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/graphics/cairo_drawing.hpp"
 #include "platform/graphics/cairo_support.hpp"
@@ -52,14 +53,23 @@ struct Scratch {
   }
 };
 
-thread_local Scratch scratch;
+// Two blocks: a picture being drawn, and what is measured or encoded while
+// it is (the contrast measure, the compressed file).
+thread_local Scratch scratch[2];
+
+// Memory for `needed` bytes from the first free block, and that block.
+std::pair<unsigned char*, Scratch*> takeScratch(std::size_t needed) {
+  for (Scratch& block : scratch)
+    if (!block.inUse) return {block.take(needed), &block};
+  return {nullptr, nullptr};
+}
 
 }  // namespace
 
 struct Canvas::Target {
   CairoSurface surface;
   CairoContext cr;
-  bool scratch = false;
+  Scratch* scratch = nullptr;  // the block its pixels are in, if any
 
   ~Target() {
     // A context copied out of the canvas may outlive it; a finished surface
@@ -68,7 +78,7 @@ struct Canvas::Target {
     if (scratch && surface) cairo_surface_finish(surface.get());
     cr.reset();
     surface.reset();
-    if (scratch) gfx::scratch.inUse = false;
+    if (scratch) scratch->inUse = false;
   }
 };
 
@@ -87,8 +97,10 @@ Canvas::Canvas(Size size, double scale, Memory memory) : size_(size), scale_(sca
   target_ = std::make_unique<Target>();
   if (memory == Memory::scratch) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-    if (unsigned char* data = stride > 0 ? scratch.take(std::size_t(stride) * std::size_t(h)) : nullptr) {
-      target_->scratch = true;
+    const auto [data, block] = stride > 0 ? takeScratch(std::size_t(stride) * std::size_t(h))
+                                          : std::pair<unsigned char*, Scratch*>{nullptr, nullptr};
+    if (data) {
+      target_->scratch = block;
       target_->surface.reset(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride));
     }
   }
@@ -136,23 +148,31 @@ Canvas::Pixels Canvas::pixels() const {
           cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
 }
 
+void Canvas::changePixels(const std::function<void(unsigned char*, int, int, int)>& change) {
+  cairo_surface_t* surface = target_->surface.get();
+  cairo_surface_flush(surface);
+  change(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+         cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+  cairo_surface_mark_dirty(surface);
+}
+
 void Canvas::writePNG(const std::string& path) const { writeSurfacePNG(target_->surface.get(), path); }
 
 void Canvas::intoPNG(const std::string& path) && {
   // Whatever happens, the pixels are gone.
   const std::unique_ptr<Target> target = std::move(target_);
-  // The compressed file goes into the thread's scratch memory (unless this
-  // canvas is in it), which the pictures drawn before left resident: no
-  // fresh pages, and no more memory than a scratch canvas already took.
+  // The compressed file goes into the thread's scratch memory, which the
+  // pictures drawn before left resident: no fresh pages, and no more memory
+  // than a scratch canvas already took.
   struct Lease {
-    bool held = false;
+    Scratch* held = nullptr;
     ~Lease() {
-      if (held) gfx::scratch.inUse = false;
+      if (held) held->inUse = false;
     }
   } lease;
   writeSurfacePNG(target->surface.get(), path, true, [&lease](std::size_t bytes) {
-    unsigned char* room = scratch.take(bytes);
-    lease.held = room != nullptr;
+    const auto [room, block] = takeScratch(bytes);
+    if (room) lease.held = block;
     return room;
   });
 }

@@ -26,8 +26,9 @@ class Canvas {
   // canvas, for pictures drawn, written out and dropped one after another
   // (fresh memory costs a page fault for every 4 KiB of it); it stays with
   // the thread, mapped at the size of the largest such canvas and resident
-  // as far as the last one reached. One scratch canvas at a time per
-  // thread: a second one gets memory of its own.
+  // as far as the last one reached. Two scratch canvases at a time per
+  // thread (a picture and one measured beside it): a third gets memory of
+  // its own.
   enum class Memory { own, scratch };
   Canvas(Size size, double scale, Memory memory = Memory::own);
   ~Canvas();
@@ -51,6 +52,9 @@ class Canvas {
     int stride;
   };
   Pixels pixels() const;
+  // Lets `change` alter the pixels in place, laid out as pixels() gives
+  // them; drawing afterwards sees what it left.
+  void changePixels(const std::function<void(unsigned char* data, int width, int height, int stride)>& change);
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
   // The same for a canvas that is done with: the file is encoded in the

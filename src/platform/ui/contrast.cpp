@@ -96,6 +96,29 @@ class Behind {
     pixels_ = canvas_.pixels();
   }
 
+  // The same over `background` drawn `factor` pixels a point, each block of
+  // factor × factor pixels averaged into one; the content shapes are drawn
+  // over it here.
+  Behind(const RenderedWidget& widget, const gfx::Canvas::Pixels& background, int factor)
+      : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch) {
+    canvas_.changePixels([&](unsigned char* data, int width, int height, int stride) {
+      for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+        int x = 0;
+        if (factor == 2 && 2 * y + 1 < background.height)
+          x = halve(background, y, std::min(width, background.width / 2), out);
+        for (; x < width; ++x) out[x] = average(background, x * factor, y * factor, factor);
+      }
+    });
+    RenderedWidget bare = widget;
+    bare.root = withoutMarks(widget.root);
+    bare.shades.clear();
+    bare.background.reset();
+    gfx::GraphicsContext ctx = canvas_.context();
+    bare.draw(ctx);
+    pixels_ = canvas_.pixels();
+  }
+
   // The opaque pixels whose centres lie in `frame`.
   Samples under(const gfx::Rect& frame) const {
     const int width = pixels_.width, height = pixels_.height;
@@ -124,6 +147,38 @@ class Behind {
   }
 
  private:
+  // Output row `y` from rows 2y and 2y + 1 of `from`, its first `count`
+  // pixels, as average() makes them: the channels summed two at a time in
+  // the spare bits of a 64-bit word. Returns `count`.
+  static int halve(const gfx::Canvas::Pixels& from, int y, int count, std::uint32_t* out) {
+    const auto* a = reinterpret_cast<const std::uint32_t*>(from.data + std::ptrdiff_t(2 * y) * from.stride);
+    const auto* b = reinterpret_cast<const std::uint32_t*>(from.data + std::ptrdiff_t(2 * y + 1) * from.stride);
+    constexpr std::uint64_t lanes = 0x00ff00ff00ff00ffull;  // blue and red, green and alpha apart
+    auto spread = [](std::uint32_t p) { return ((std::uint64_t(p) << 24) | p) & lanes; };
+    for (int x = 0; x < count; ++x) {
+      const std::uint64_t sum = spread(a[2 * x]) + spread(a[2 * x + 1]) + spread(b[2 * x]) + spread(b[2 * x + 1]) +
+                                0x0002000200020002ull;
+      const std::uint64_t mean = (sum >> 2) & lanes;
+      out[x] = std::uint32_t(mean | (mean >> 24));
+    }
+    return count;
+  }
+
+  // The premultiplied channels of the block of `factor` × `factor` pixels
+  // from (x0, y0), each the rounded mean; pixels past the edges count as clear.
+  static std::uint32_t average(const gfx::Canvas::Pixels& from, int x0, int y0, int factor) {
+    std::uint32_t sum[4] = {0, 0, 0, 0};
+    for (int y = y0; y < std::min(y0 + factor, from.height); ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(from.data + std::ptrdiff_t(y) * from.stride);
+      for (int x = x0; x < std::min(x0 + factor, from.width); ++x)
+        for (int c = 0; c < 4; ++c) sum[c] += (row[x] >> (8 * c)) & 0xff;
+    }
+    const std::uint32_t n = std::uint32_t(factor * factor);
+    std::uint32_t word = 0;
+    for (int c = 0; c < 4; ++c) word |= ((sum[c] + n / 2) / n) << (8 * c);
+    return word;
+  }
+
   gfx::Canvas canvas_;
   gfx::Canvas::Pixels pixels_{};
 };
@@ -276,11 +331,9 @@ std::vector<Measurement> measure(const RenderedWidget& widget) {
   return out;
 }
 
-std::vector<ContrastShade> shadesFor(const RenderedWidget& widget) {
-  std::vector<Mark> marks;
-  collect(widget.root, 1, false, marks);
-  if (marks.empty()) return {};
-  const Behind sky(widget, false);
+namespace {
+
+std::vector<ContrastShade> shadesOver(const std::vector<Mark>& marks, const Behind& sky) {
   std::vector<ContrastShade> out;
   for (const auto& mark : marks) {
     const double shade = shadeFor(mark, sky.under(mark.frame));
@@ -293,6 +346,29 @@ std::vector<ContrastShade> shadesFor(const RenderedWidget& widget) {
     out.push_back({mark.what, rect, std::clamp(f.height * 2.0, 10.0, 24.0), shade});
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<ContrastShade> shadesFor(const RenderedWidget& widget) {
+  std::vector<Mark> marks;
+  collect(widget.root, 1, false, marks);
+  if (marks.empty()) return {};
+  return shadesOver(marks, Behind(widget, false));
+}
+
+std::vector<ContrastShade> shadesFor(const RenderedWidget& widget, const gfx::Canvas::Pixels& background,
+                                     double scale) {
+  std::vector<Mark> marks;
+  collect(widget.root, 1, false, marks);
+  if (marks.empty()) return {};
+  const int factor = int(std::lround(scale));
+  // Only whole blocks of pixels average into the picture measured at one
+  // pixel a point; at any other scale the background is drawn again.
+  if (factor < 1 || std::abs(scale - factor) > 1e-9 || background.width != int(std::ceil(widget.size.width * scale)) ||
+      background.height != int(std::ceil(widget.size.height * scale)))
+    return shadesFor(widget);
+  return shadesOver(marks, Behind(widget, background, factor));
 }
 
 }  // namespace contrast

@@ -11,6 +11,7 @@
 #include "platform/graphics/color.hpp"
 #include "platform/graphics/geometry.hpp"
 #include "platform/graphics/graphics_context.hpp"
+#include "platform/graphics/render.hpp"
 
 namespace brisel::ui {
 
@@ -58,6 +59,12 @@ std::vector<Measurement> measure(const RenderedWidget& widget);
 
 // The shades the widget needs: one for each text or symbol under its target.
 std::vector<ContrastShade> shadesFor(const RenderedWidget& widget);
+// The same, measured on `background`: the widget's background as drawn at
+// `scale` pixels a point (plated in the accented and vibrant modes, clipped
+// to the widget's shape), without the shades and content yet. It is brought
+// to a pixel a point by averaging, where the sky need not be drawn again.
+std::vector<ContrastShade> shadesFor(const RenderedWidget& widget, const gfx::Canvas::Pixels& background,
+                                     double scale);
 
 }  // namespace contrast
 }  // namespace brisel::ui

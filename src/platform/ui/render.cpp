@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/graphics/render.hpp"
@@ -43,7 +44,10 @@ double cornerRadius(WidgetFamily family) {
   }
 }
 
-RenderedWidget renderWidget(const View& view, const Environment& environment) {
+namespace {
+
+// The widget laid out, without its shades.
+RenderedWidget laidOut(const View& view, const Environment& environment) {
   RenderedWidget out;
   out.environment = environment;
   out.size = familySize(environment.family);
@@ -60,6 +64,51 @@ RenderedWidget renderWidget(const View& view, const Environment& environment) {
     // The background fills the widget, margins and all, content centred.
     out.background = layout(*ctx.containerBackground, {0, 0, out.size.width, out.size.height}, environment);
   }
+  return out;
+}
+
+// Draws the widget through `target`, calling `afterBackground` once the
+// background (and its plate) is drawn and before the shades are: the
+// shades it sets on `widget` are the ones drawn.
+void drawWidget(const RenderedWidget& widget, gfx::GraphicsContext& target,
+                const std::function<void()>& afterBackground) {
+  gfx::GraphicsContext ctx = target;
+  const gfx::Rect whole{0, 0, widget.size.width, widget.size.height};
+  const double corner = cornerRadius(widget.environment.family);
+  const gfx::Path shape = gfx::Path::roundedRect(whole, {corner, corner});
+  ctx.clip(gfx::Path::rect(whole));
+  if (widget.background) {
+    // The canvas is clear below the background, so it needs no layer of
+    // its own for the plate's blend modes to act on it alone.
+    gfx::GraphicsContext layer = ctx;
+    ui::draw(*widget.background, layer);
+    if (widget.environment.mode != RenderingMode::fullColor) {
+      // The accented and vibrant modes show the background as a plate:
+      // without colour, and dimmed so white content stays legible.
+      gfx::GraphicsContext plate = ctx;
+      plate.setBlendMode(gfx::BlendMode::saturation);
+      plate.fill(gfx::Path::rect(whole), gfx::RGBA{0.5, 0.5, 0.5, 1});
+      plate.setBlendMode(gfx::BlendMode::sourceAtop);
+      plate.fill(gfx::Path::rect(whole), gfx::RGBA{0, 0, 0, 0.45});
+    }
+    // The corners are cut from the finished background once. Drawn through
+    // the rounded clip, each of its layers would be cut on its own and the
+    // edge pixels would depend on how many layers there were: a sky painted
+    // directly and the same sky composited from a kept picture would differ.
+    gfx::GraphicsContext cut = ctx;
+    cut.setBlendMode(gfx::BlendMode::destinationIn);
+    cut.fill(shape, gfx::RGBA{0, 0, 0, 1});
+  }
+  if (afterBackground) afterBackground();
+  ctx.clip(shape);
+  drawShades(ctx, widget.shades);
+  ui::draw(widget.root, ctx);
+}
+
+}  // namespace
+
+RenderedWidget renderWidget(const View& view, const Environment& environment) {
+  RenderedWidget out = laidOut(view, environment);
   out.shades = contrast::shadesFor(out);
   return out;
 }
@@ -83,29 +132,7 @@ gfx::Image RenderedWidget::image(double scale) const {
   return gfx::renderImage(size, scale, [this](gfx::GraphicsContext& ctx, gfx::Size) { draw(ctx); });
 }
 
-void RenderedWidget::draw(gfx::GraphicsContext& target) const {
-  gfx::GraphicsContext ctx = target;
-  const gfx::Rect whole{0, 0, size.width, size.height};
-  const double corner = cornerRadius(environment.family);
-  ctx.clip(gfx::Path::roundedRect(whole, {corner, corner}));
-  if (background) {
-    // The canvas is clear below the background, so it needs no layer of
-    // its own for the plate's blend modes to act on it alone.
-    gfx::GraphicsContext layer = ctx;
-    ui::draw(*background, layer);
-    if (environment.mode != RenderingMode::fullColor) {
-      // The accented and vibrant modes show the background as a plate:
-      // without colour, and dimmed so white content stays legible.
-      gfx::GraphicsContext plate = ctx;
-      plate.setBlendMode(gfx::BlendMode::saturation);
-      plate.fill(gfx::Path::rect(whole), gfx::RGBA{0.5, 0.5, 0.5, 1});
-      plate.setBlendMode(gfx::BlendMode::sourceAtop);
-      plate.fill(gfx::Path::rect(whole), gfx::RGBA{0, 0, 0, 0.45});
-    }
-  }
-  drawShades(ctx, shades);
-  ui::draw(root, ctx);
-}
+void RenderedWidget::draw(gfx::GraphicsContext& target) const { drawWidget(*this, target, {}); }
 
 std::filesystem::path treePath(const std::filesystem::path& png) {
   auto p = png;
@@ -119,24 +146,41 @@ void createParent(const std::filesystem::path& path) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
 }
 
+void writeTree(const RenderedWidget& widget, const std::filesystem::path& png) {
+  std::ofstream out(treePath(png), std::ios::binary | std::ios::trunc);
+  out << widget.tree().dump(2) << "\n";
+  if (!out) throw std::runtime_error("cannot write " + treePath(png).string());
+}
+
 }  // namespace
 
 void writeWidget(const RenderedWidget& widget, const std::filesystem::path& png) {
   createParent(png);
   {
-    // Straight from the canvas to the file, without an image in between.
-    // The canvas has memory of its own, not the thread's scratch memory: a
-    // fresh canvas is not resident until drawn on, and the sky's pictures
-    // are made before the first drawing reaches it, so at the moment the
-    // process needs the most memory it takes none.
-    gfx::Canvas canvas(widget.size, widgetScale);
+    // Straight from the canvas to the file, without an image in between,
+    // in the thread's scratch memory: a canvas of its own would fault in
+    // every page afresh for every entry.
+    gfx::Canvas canvas(widget.size, widgetScale, gfx::Canvas::Memory::scratch);
     gfx::GraphicsContext ctx = canvas.context();
     widget.draw(ctx);
     std::move(canvas).intoPNG(png.string());
   }
-  std::ofstream out(treePath(png), std::ios::binary | std::ios::trunc);
-  out << widget.tree().dump(2) << "\n";
-  if (!out) throw std::runtime_error("cannot write " + treePath(png).string());
+  writeTree(widget, png);
+}
+
+RenderedWidget writeWidget(const View& view, const Environment& environment, const std::filesystem::path& png) {
+  RenderedWidget widget = laidOut(view, environment);
+  createParent(png);
+  {
+    // As above; the sky is drawn once, at the PNG's scale, and the shades
+    // are measured on it before they and the content go over it.
+    gfx::Canvas canvas(widget.size, widgetScale, gfx::Canvas::Memory::scratch);
+    gfx::GraphicsContext ctx = canvas.context();
+    drawWidget(widget, ctx, [&] { widget.shades = contrast::shadesFor(widget, canvas.pixels(), widgetScale); });
+    std::move(canvas).intoPNG(png.string());
+  }
+  writeTree(widget, png);
+  return widget;
 }
 
 void writeContactSheet(const std::string& title, const std::vector<SheetRow>& rows,

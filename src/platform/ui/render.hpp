@@ -48,7 +48,9 @@ struct RenderedWidget {
   // The picture at `scale` pixels per point: background, plated in the
   // accented and vibrant modes, content over it, clipped to the widget shape.
   gfx::Image image(double scale = widgetScale) const;
-  // The same picture drawn through `ctx`, in points from the widget's corner.
+  // The same picture drawn through `ctx`, in points from the widget's
+  // corner, onto a clear target: within the widget's rectangle, whatever
+  // lies outside its shape is cleared.
   void draw(gfx::GraphicsContext& ctx) const;
 };
 
@@ -61,6 +63,10 @@ RenderedWidget renderWidget(const View& view, const Environment& environment);
 // in place of ".png"; creates the folder. Throws std::runtime_error when a
 // file cannot be written.
 void writeWidget(const RenderedWidget& widget, const std::filesystem::path& png);
+// renderWidget and writeWidget in one: the shades are measured on the
+// background as drawn for the PNG instead of on a picture of their own.
+// The shades may differ from renderWidget's in a rare last step of opacity.
+RenderedWidget writeWidget(const View& view, const Environment& environment, const std::filesystem::path& png);
 std::filesystem::path treePath(const std::filesystem::path& png);
 
 // One labelled sheet of pictures: a title, then rows of captioned cells.

@@ -39,7 +39,7 @@ int render(const HostOptions& options) {
       for (std::size_t i = 0; i < timeline->entries.size(); ++i) {
         const HostEntry& entry = timeline->entries[i];
         auto png = dir / ("entry-" + std::to_string(i) + ".png");
-        ui::writeWidget(ui::renderWidget(entry.view(), options.environment(family)), png);
+        ui::writeWidget(entry.view(), options.environment(family), png);
         nlohmann::ordered_json record = {{"index", i}, {"date", platform::iso8601(entry.date)}};
         for (const auto& [key, value] : entry.record.items()) record[key] = value;
         record["png"] = png.filename().string();

@@ -21,7 +21,7 @@ void renderCurrent(const HostEntry& entry, const HostOptions& options, WidgetFam
                    const std::filesystem::path& dir) {
   platform::files::createDirectories(dir);
   auto tmp = dir / ".current.next.png";
-  ui::writeWidget(ui::renderWidget(entry.view(), options.environment(family)), tmp);
+  ui::writeWidget(entry.view(), options.environment(family), tmp);
   std::filesystem::rename(ui::treePath(tmp), dir / "current.tree.json");
   std::filesystem::rename(tmp, dir / "current.png");
 }
