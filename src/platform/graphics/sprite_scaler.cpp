@@ -99,44 +99,47 @@ std::uint32_t overScalar(const std::uint16_t* pair, int w, std::uint32_t mask, s
   return out;
 }
 
-// Composites the layer pixels [xs, xe) of one row, `row` holding the
-// layer's columns from `left` on, sampling `entries`, whose entry 0 is
-// source column `firstColumn` and entry `lastEntry` the last: a sample
-// before or beyond them takes the edge pair, as the sprite's edge columns
-// repeat outwards.
-void compositeRow(std::uint32_t* row, std::int64_t left, std::int64_t xs, std::int64_t xe,
-                  const std::uint16_t* entries, std::int64_t firstColumn, std::int64_t lastEntry,
-                  const SampleAxis& ax, std::uint32_t mask) {
-  std::int64_t v = ax.at(xs);
-  std::int64_t x = xs - left;
-  xe -= left;
-  std::uint32_t* out = row;
-  auto entry = [&](std::int64_t at) {
-    return entries + 4 * std::clamp((at >> 16) - firstColumn, std::int64_t{0}, lastEntry - 1);
-  };
+// Where each layer column samples a sprite: the blended-row entry of the
+// left source column (entry k is column k − 1, the columns beyond the
+// edges folded onto the edge pair) and the pair's weights as two 16-bit
+// halves, (128 − w) low and w high, ready for one multiply-add.
+struct Column {
+  std::int32_t entry, weights;
+};
+
+// Composites the `count` pixels of `out`, the first sampling `columns[0]`,
+// from the blended row `entries`.
+void compositeRow(std::uint32_t* out, const Column* columns, std::int64_t count, const std::uint16_t* entries,
+                  std::uint32_t mask) {
+  std::int64_t x = 0;
+  auto pair = [&](std::int64_t at) { return entries + 4 * columns[at].entry; };
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), m = _mm_set1_epi16(static_cast<short>(mask));
   const __m128i half = _mm_set1_epi16(0x80), k101 = _mm_set1_epi16(0x101), ff = _mm_set1_epi16(0xFF);
   auto mul = [&](__m128i a, __m128i b) { return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(a, b), half), k101); };
-  // One pixel's channels as four 32-bit lanes: each pair of neighbouring
-  // entries interleaved and weighed in one multiply-add.
+  // One pixel's channels as four 32-bit lanes: its two entries interleaved
+  // and weighed in one multiply-add.
   auto sample = [&](std::int64_t at) {
-    const __m128i ab = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry(at)));
-    const int w = static_cast<int>((at >> 9) & 0x7F);
-    const __m128i weights = _mm_set1_epi32(w << 16 | (128 - w));
-    return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ab, _mm_srli_si128(ab, 8)), weights), 14);
+    const __m128i ab = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair(at)));
+    return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ab, _mm_srli_si128(ab, 8)),
+                                         _mm_set1_epi32(columns[at].weights)),
+                          14);
   };
-  for (; x + 2 <= xe; x += 2, v += 2 * ax.unit) {
-    __m128i s = _mm_packs_epi32(sample(v), sample(v + ax.unit));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(s, zero)) == 0xFFFF) continue;
+  auto over = [&](__m128i s, __m128i d) {
     s = mul(s, m);
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + x)), zero);
-    d = mul(d, _mm_xor_si128(alpha, ff));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(_mm_adds_epu8(s, d), zero));
+    return _mm_adds_epu8(s, mul(d, _mm_xor_si128(alpha, ff)));
+  };
+  for (; x + 4 <= count; x += 4) {
+    const __m128i low = _mm_packs_epi32(sample(x), sample(x + 1));
+    const __m128i high = _mm_packs_epi32(sample(x + 2), sample(x + 3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(low, high), zero)) == 0xFFFF) continue;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packus_epi16(over(low, _mm_unpacklo_epi8(d, zero)), over(high, _mm_unpackhi_epi8(d, zero))));
   }
 #endif
-  for (; x < xe; ++x, v += ax.unit) out[x] = overScalar(entry(v), static_cast<int>((v >> 9) & 0x7F), mask, out[x]);
+  for (; x < count; ++x) out[x] = overScalar(pair(x), columns[x].weights >> 16, mask, out[x]);
 }
 
 // The layer pixels a sprite is drawn on: the whole pixels nearest its
@@ -191,7 +194,18 @@ void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width
   const std::int64_t xa = std::max<std::int64_t>(left, reach.x0), xb = std::min<std::int64_t>(left + width, reach.x1);
   const std::int64_t ya = std::max<std::int64_t>(top, reach.y0), yb = std::min<std::int64_t>(top + rows, reach.y1);
   if (xa >= xb) return;
+  thread_local std::vector<Column> columns;
+  columns.resize(static_cast<std::size_t>(xb - xa));
+  for (std::int64_t x = xa; x < xb; ++x) {
+    const std::int64_t v = ax.at(x);
+    const auto w = static_cast<std::int32_t>((v >> 9) & 0x7F);
+    columns[static_cast<std::size_t>(x - xa)] = {static_cast<std::int32_t>(std::clamp<std::int64_t>(v >> 16, -1, sw - 1) + 1),
+                                                 w << 16 | (128 - w)};
+  }
+  // One blended row: entry k for column k − 1, from column −1 to column sw.
   thread_local std::vector<std::uint16_t> entries;
+  if (entries.size() < 4 * (static_cast<std::size_t>(sw) + 2)) entries.resize(4 * (static_cast<std::size_t>(sw) + 2));
+  std::uint16_t* e = entries.data();
   const RowSpans& spans = *sprite.rows;
   for (std::int64_t y = ya; y < yb; ++y) {
     const std::int64_t v = ay.at(y);
@@ -208,18 +222,15 @@ void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width
     const std::int64_t xs = first == 0 ? xa : std::max(xa, ax.firstReaching((first - 1) * one));
     const std::int64_t xe = last == sw ? xb : std::min(xb, ax.firstReaching(last * one));
     if (xs >= xe) continue;
-    // Entries for columns first − 1 to last: clear, or the edge column again.
-    const int count = last - first + 2;
-    if (entries.size() < 4 * static_cast<std::size_t>(count)) entries.resize(4 * static_cast<std::size_t>(count));
-    std::uint16_t* e = entries.data();
     blendRows(source.data + static_cast<std::ptrdiff_t>(r0) * source.stride + 4 * first,
-              source.data + static_cast<std::ptrdiff_t>(r1) * source.stride + 4 * first, r0 == r1 ? 0 : weight, e + 4,
-              4 * (last - first));
+              source.data + static_cast<std::ptrdiff_t>(r1) * source.stride + 4 * first, r0 == r1 ? 0 : weight,
+              e + 4 * (first + 1), 4 * (last - first));
+    // Columns first − 1 and last: clear, or the edge column again.
     for (int c = 0; c < 4; ++c) {
-      e[c] = first == 0 ? e[4 + c] : 0;
-      e[4 * (count - 1) + c] = last == sw ? e[4 * (count - 2) + c] : 0;
+      e[4 * first + c] = first == 0 ? e[4 + c] : 0;
+      e[4 * (last + 1) + c] = last == sw ? e[4 * last + c] : 0;
     }
-    compositeRow(pixels + (y - top) * stride, left, xs, xe, e, first - 1, count - 1, ax, mask);
+    compositeRow(pixels + (y - top) * stride + (xs - left), columns.data() + (xs - xa), xe - xs, e, mask);
   }
 }
 
