@@ -13,6 +13,7 @@ namespace brisel::gfx {
 namespace {
 
 constexpr int width = 150, height = 140;
+constexpr Rect frame{0, 0, width, height};
 
 // A small sprite with sharp detail everywhere Pixman's weights show:
 // translucent noise, rows clear at either end, a clear band across the
@@ -113,8 +114,8 @@ TEST(SpriteScaler, OneSpriteMatchesCairo) {
     const PlacedSprite s = placed(image, c.rect, c.opacity);
     ASSERT_TRUE(blendsLikeCairo(s));
     std::vector<std::uint32_t> pixels = words(background());
-    blendSprite(pixels.data(), width, 0, 0, width, height, s);
-    EXPECT_LE(largestDifference(bytesOf(pixels), cairoReference({s})), 1);
+    blendSprite(pixels.data(), width, 0, 0, width, height, s, frame);
+    EXPECT_LE(largestDifference(bytesOf(pixels), cairoReference({s})), 0);
   }
 }
 
@@ -123,12 +124,12 @@ TEST(SpriteScaler, BlendsInBandsOfAWindow) {
   // piece, leaves the pixels it would whole.
   const PlacedSprite s = placed(sprite(), {5.4, 8.6, 120.3, 90.7}, 0.8);
   std::vector<std::uint32_t> whole = words(background());
-  blendSprite(whole.data(), width, 0, 0, width, height, s);
+  blendSprite(whole.data(), width, 0, 0, width, height, s, frame);
   std::vector<std::uint32_t> pieces = words(background());
   for (int top = 0; top < height; top += 17)
     for (int left = 0; left < width; left += 40)
       blendSprite(pieces.data() + top * width + left, width, left, top, std::min(40, width - left),
-                  std::min(17, height - top), s);
+                  std::min(17, height - top), s, frame);
   EXPECT_EQ(pieces, whole);
 }
 

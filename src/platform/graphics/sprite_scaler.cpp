@@ -20,8 +20,9 @@ std::int64_t ceilDiv(std::int64_t a, std::int64_t b) {
 
 // Where Pixman samples a sprite along one axis: the source position of layer
 // pixel i in 16.16 fixed point, half a pixel back from the centre it maps
-// to, stepping by the inverse scale rounded to that precision. Anchored at
-// the whole pixel the sprite starts in, so every band steps alike.
+// to, stepping by the inverse scale rounded to that precision. Cairo fixes
+// the rounded transform to the exact one at `center`, the middle of what it
+// composites, so the steps' rounding grows away from there alike.
 struct SampleAxis {
   std::int64_t base, start, unit;
 
@@ -32,11 +33,12 @@ struct SampleAxis {
 
 constexpr std::int64_t one = 65536;
 
-SampleAxis axisOf(double origin, double extent, int pixels) {
+SampleAxis axisOf(double origin, double extent, int pixels, double center) {
   const double scale = pixels / extent;
-  const double base = std::floor(origin);
-  return {static_cast<std::int64_t>(base), std::llround(((base + 0.5 - origin) * scale - 0.5) * one),
-          std::llround(scale * one)};
+  const std::int64_t unit = std::llround(scale * one);
+  const std::int64_t fixedCenter = std::llround(center * one);
+  const std::int64_t translation = std::llround((center - origin) * scale * one) - ((unit * fixedCenter + 0x8000) >> 16);
+  return {0, (unit + 1) / 2 + translation - one / 2, unit};
 }
 
 // Cairo hands an opacity to Pixman as a solid mask of 16-bit alpha, of
@@ -182,15 +184,17 @@ bool blendsLikeCairo(const PlacedSprite& sprite) {
 }
 
 void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width, int rows,
-                 const PlacedSprite& sprite) {
+                 const PlacedSprite& sprite, const Rect& bounds) {
   if (!pixels || width <= 0 || rows <= 0 || !blendsLikeCairo(sprite)) return;
   const Source source = sourceOf(sprite.image);
   const std::uint32_t mask = static_cast<std::uint32_t>(maskOf(sprite.opacity));
   if (!source.data || mask == 0) return;
   const int sw = source.width, sh = source.height;
-  const SampleAxis ax = axisOf(sprite.rect.x, sprite.rect.width, sw);
-  const SampleAxis ay = axisOf(sprite.rect.y, sprite.rect.height, sh);
   const Footprint reach = footprintOf(sprite.rect);
+  const double cx0 = std::max<double>(reach.x0, bounds.minX()), cx1 = std::min<double>(reach.x1, bounds.maxX());
+  const double cy0 = std::max<double>(reach.y0, bounds.minY()), cy1 = std::min<double>(reach.y1, bounds.maxY());
+  const SampleAxis ax = axisOf(sprite.rect.x, sprite.rect.width, sw, cx0 + (cx1 - cx0) / 2);
+  const SampleAxis ay = axisOf(sprite.rect.y, sprite.rect.height, sh, cy0 + (cy1 - cy0) / 2);
   const std::int64_t xa = std::max<std::int64_t>(left, reach.x0), xb = std::min<std::int64_t>(left + width, reach.x1);
   const std::int64_t ya = std::max<std::int64_t>(top, reach.y0), yb = std::min<std::int64_t>(top + rows, reach.y1);
   if (xa >= xb) return;
@@ -273,6 +277,7 @@ void drawSpriteLayer(GraphicsContext& ctx, double density, int width, int top, i
   auto meets = [&](std::size_t i, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
     return reach[i].y0 < y1 && reach[i].y1 > y0 && reach[i].x0 < x1 && reach[i].x1 > x0;
   };
+  const Rect whole{0, static_cast<double>(top), static_cast<double>(width), static_cast<double>(bottom - top)};
   GraphicsContext flat = ctx;
   flat.setOpacity(1);
   // The sprites over pixels [x0, x1) × [y0, y1) as one picture.
@@ -285,7 +290,7 @@ void drawSpriteLayer(GraphicsContext& ctx, double density, int width, int top, i
     auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
     const int stride = cairo_image_surface_get_stride(surface.get()) / 4;
     for (std::size_t i = 0; i < drawn.size(); ++i)
-      if (meets(i, x0, y0, x1, y1)) blendSprite(pixels, stride, left, row, span, rows, *drawn[i]);
+      if (meets(i, x0, y0, x1, y1)) blendSprite(pixels, stride, left, row, span, rows, *drawn[i], whole);
     cairo_surface_mark_dirty(surface.get());
     flat.draw(ImageAccess::adopt(std::move(surface), density), user(x0, y0, x1, y1));
   };

@@ -38,9 +38,11 @@ bool blendsLikeCairo(const PlacedSprite& sprite);
 
 // Composites `sprite` over the pixels (premultiplied ARGB32, `stride`
 // pixels a row) of the layer's columns [left, left + width) and rows
-// [top, top + rows), bilinearly with clear pixels beyond its edges.
+// [top, top + rows), bilinearly with its edge pixels repeated outwards,
+// within the whole pixels nearest its rectangle. `bounds` is the whole
+// layer, which Cairo would clip the sprite to.
 void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width, int rows,
-                 const PlacedSprite& sprite);
+                 const PlacedSprite& sprite, const Rect& bounds);
 
 // Draws through `ctx`, at full opacity, the rows [top, bottom) and columns
 // [0, width) of a transparent layer with `sprites` composited over it in
