@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/graphics/render.hpp"
@@ -135,16 +136,36 @@ TEST(SpriteScaler, BlendsInBandsOfAWindow) {
 
 TEST(SpriteScaler, LayerOfOverlappingSpritesMatchesCairo) {
   // Composited together into a layer drawn once, a few sprites over each
-  // other land within rounding of drawing them one by one.
+  // other land within rounding of drawing them one by one, through a clip
+  // too: where a rounded clip's edge crosses the layer, each sprite is cut
+  // by it on its own, as Cairo cuts them.
   const Image image = sprite();
   const std::vector<PlacedSprite> sprites{placed(image, {-3.5, 4.2, 90.3, 60.1}, 0.55),
                                           placed(image, {30.7, 20.9, 110.2, 95.4}, 0.82),
                                           placed(image, {10.1, 70.3, 150.6, 80.8}, 0.94)};
-  Canvas canvas({width, height}, 1);
-  GraphicsContext ctx = canvas.context();
-  ctx.draw(Image::fromRGBABytes(width, height, background()), {0, 0, width, height});
-  drawSpriteLayer(ctx, 1, width, 0, height, sprites);
-  EXPECT_LE(largestDifference(canvas.image().rgbaBytes(), cairoReference(sprites)), 2);
+  const std::optional<Path> clips[] = {std::nullopt, Path::rect({0, 0, width, height}),
+                                       Path::roundedRect({1.5, 2, width - 3, height - 4}, {30, 30}),
+                                       Path::ellipse({10, 10, 120, 110})};
+  for (const auto& clip : clips) {
+    SCOPED_TRACE(clip ? clip->elements().size() : 0);
+    auto draw = [&](bool together) {
+      Canvas canvas({width, height}, 1);
+      GraphicsContext ctx = canvas.context();
+      ctx.draw(Image::fromRGBABytes(width, height, background()), {0, 0, width, height});
+      if (clip) ctx.clip(*clip);
+      if (together) {
+        drawSpriteLayer(ctx, 1, width, 0, height, sprites);
+      } else {
+        for (const PlacedSprite& s : sprites) {
+          GraphicsContext each = ctx;
+          each.setOpacity(s.opacity);
+          each.draw(s.image, s.rect);
+        }
+      }
+      return canvas.image().rgbaBytes();
+    };
+    EXPECT_LE(largestDifference(draw(true), draw(false)), 2);
+  }
 }
 
 TEST(SpriteScaler, RefusesWhatItCannotDrawAsCairoDoes) {
