@@ -105,8 +105,9 @@ std::uint32_t overScalar(const std::uint16_t* pair, int w, std::uint32_t mask, s
 // left source column (entry k is column k − 1, the columns beyond the
 // edges folded onto the edge pair) and the pair's weights as two 16-bit
 // halves, (128 − w) low and w high, ready for one multiply-add.
-struct Column {
-  std::int32_t entry, weights;
+struct alignas(16) Column {
+  std::int32_t weights[4];  // the same four times, for a multiply-add to take whole
+  std::int32_t entry;
 };
 
 // Composites the `count` pixels of `out`, the first sampling `columns[0]`,
@@ -124,7 +125,7 @@ void compositeRow(std::uint32_t* out, const Column* columns, std::int64_t count,
   auto sample = [&](std::int64_t at) {
     const __m128i ab = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair(at)));
     return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ab, _mm_srli_si128(ab, 8)),
-                                         _mm_set1_epi32(columns[at].weights)),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(columns[at].weights))),
                           14);
   };
   auto over = [&](__m128i s, __m128i d) {
@@ -141,7 +142,7 @@ void compositeRow(std::uint32_t* out, const Column* columns, std::int64_t count,
                      _mm_packus_epi16(over(low, _mm_unpacklo_epi8(d, zero)), over(high, _mm_unpackhi_epi8(d, zero))));
   }
 #endif
-  for (; x < count; ++x) out[x] = overScalar(pair(x), columns[x].weights >> 16, mask, out[x]);
+  for (; x < count; ++x) out[x] = overScalar(pair(x), columns[x].weights[0] >> 16, mask, out[x]);
 }
 
 // The layer pixels a sprite is drawn on: the whole pixels nearest its
@@ -203,8 +204,9 @@ void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width
   for (std::int64_t x = xa; x < xb; ++x) {
     const std::int64_t v = ax.at(x);
     const auto w = static_cast<std::int32_t>((v >> 9) & 0x7F);
-    columns[static_cast<std::size_t>(x - xa)] = {static_cast<std::int32_t>(std::clamp<std::int64_t>(v >> 16, -1, sw - 1) + 1),
-                                                 w << 16 | (128 - w)};
+    const std::int32_t pair = w << 16 | (128 - w);
+    columns[static_cast<std::size_t>(x - xa)] = {
+        {pair, pair, pair, pair}, static_cast<std::int32_t>(std::clamp<std::int64_t>(v >> 16, -1, sw - 1) + 1)};
   }
   // One blended row: entry k for column k − 1, from column −1 to column sw.
   thread_local std::vector<std::uint16_t> entries;
