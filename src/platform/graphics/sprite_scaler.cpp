@@ -24,11 +24,11 @@ std::int64_t ceilDiv(std::int64_t a, std::int64_t b) {
 // the rounded transform to the exact one at `center`, the middle of what it
 // composites, so the steps' rounding grows away from there alike.
 struct SampleAxis {
-  std::int64_t base, start, unit;
+  std::int64_t start, unit;
 
-  std::int64_t at(std::int64_t i) const { return start + (i - base) * unit; }
+  std::int64_t at(std::int64_t i) const { return start + i * unit; }
   // The first layer pixel sampled at `target` or beyond.
-  std::int64_t firstReaching(std::int64_t target) const { return base + ceilDiv(target - start, unit); }
+  std::int64_t firstReaching(std::int64_t target) const { return ceilDiv(target - start, unit); }
 };
 
 constexpr std::int64_t one = 65536;
@@ -38,7 +38,8 @@ SampleAxis axisOf(double origin, double extent, int pixels, double center) {
   const std::int64_t unit = std::llround(scale * one);
   const std::int64_t fixedCenter = std::llround(center * one);
   const std::int64_t translation = std::llround((center - origin) * scale * one) - ((unit * fixedCenter + 0x8000) >> 16);
-  return {0, (unit + 1) / 2 + translation - one / 2, unit};
+  // Pixman maps pixel i's centre to round(unit · (i + ½)) + translation.
+  return {(unit + 1) / 2 + translation - one / 2, unit};
 }
 
 // Cairo hands an opacity to Pixman as a solid mask of 16-bit alpha, of
