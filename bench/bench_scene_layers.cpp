@@ -92,6 +92,20 @@ void layerFrame(benchmark::State& state, SceneConfig config) {
   for (auto _ : state) draw();
 }
 
+// A layer under the widget's rounded corners (22 points), as a live
+// preview draws its sky: what the corners add to the layer alone.
+void layerFrameRounded(benchmark::State& state, SceneConfig config) {
+  Canvas canvas(large, 2);
+  auto draw = [&] {
+    canvas.clear();
+    GraphicsContext ctx = canvas.context();
+    ctx.clip(brisel::gfx::Path::roundedRect({0, 0, large.width, large.height}, {22, 22}));
+    WidgetSky::drawScene(ctx, large, config, WidgetSky::frameTime, false);
+  };
+  draw();
+  for (auto _ : state) draw();
+}
+
 // The veil alone: the scene of a configuration with nothing in it.
 void BM_Veil(benchmark::State& state) {
   Canvas canvas(large, 2);
@@ -138,6 +152,13 @@ const bool registered = [] {
             ->Unit(benchmark::kMicrosecond);
       }
     }
+  }
+  for (auto kind : {WeatherKind::heavyRain, WeatherKind::partlyCloudy}) {
+    const SceneConfig full = SceneConfig::make(kind, true);
+    const std::string name = std::string("BM_LayerRounded/") + WeatherKind(kind).rawValue() + "/day/clouds";
+    benchmark::RegisterBenchmark(name.c_str(), layerFrameRounded,
+                                 only(full, [](SceneConfig& c, const SceneConfig& f) { c.cloudCover = f.cloudCover; }))
+        ->Unit(benchmark::kMicrosecond);
   }
   return true;
 }();

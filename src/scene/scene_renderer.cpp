@@ -9,6 +9,7 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/numbers.hpp"
 #include "platform/graphics/gradient_raster.hpp"
+#include "platform/graphics/sprite_scaler.hpp"
 #include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
 #include "scene/sprite_bank.hpp"
@@ -82,11 +83,14 @@ void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen, bool withFlash) 
       drawMoon(ctx);
   }
   if (c.deck > 0 && !deckWithSky) drawDeck(ctx);
-  drawClouds(ctx, 0);
-  drawClouds(ctx, 1);
-  // Between the middle and the front clouds, so the bolt seems to come out of them.
-  if (strike && strike->bolt) drawBolt(ctx, *strike);
-  drawClouds(ctx, 2);
+  if (strike && strike->bolt) {
+    // Between the middle and the front clouds, so the bolt seems to come out of them.
+    drawClouds(ctx, forScreen, 0, 1);
+    drawBolt(ctx, *strike);
+    drawClouds(ctx, forScreen, 2, 2);
+  } else {
+    drawClouds(ctx, forScreen, 0, 2);
+  }
   if (c.motes > 0) drawMotes(ctx);
   if (c.fog > 0) drawFog(ctx, forScreen);
   if (c.rain > 0) drawRain(ctx, forScreen);
@@ -342,7 +346,7 @@ bool SceneRenderer::clipToSpans(GraphicsContext& ctx, Rect rect, const gfx::Imag
   return true;
 }
 
-void SceneRenderer::drawClouds(GraphicsContext& ctx, int layer) const {
+void SceneRenderer::drawClouds(GraphicsContext& ctx, bool forScreen, int firstLayer, int lastLayer) const {
   const double K = c.cloudCover;
   if (!(K > 0)) return;
   struct Layer {
@@ -353,29 +357,61 @@ void SceneRenderer::drawClouds(GraphicsContext& ctx, int layer) const {
       {7 * K, 20, 10, 0.85, 1.15, -0.04, 0.4, 0.82},
       {K * K * 6, 34, 18, 1.3, 1.85, -0.12, 0.3, 0.94},
   };
-  const Layer& L = layers[layer];
-  const std::int64_t n = platform::roundHalfAwayFromZero(L.count);
-  if (n <= 0) return;
+  struct Cloud {
+    int variant, level;
+    Rect rect;
+    double opacity;
+  };
+  std::vector<Cloud> clouds;
   const double w = size.width, h = size.height;
   const double g = std::min(std::max(w / 1200, 0.85), 1.6);
-  for (std::int64_t i = 0; i < n; ++i) {
-    const std::int64_t id = 97 * layer + i;
-    const double s = g * (L.scaleLo + (L.scaleHi - L.scaleLo) * rnd(id, 11));
-    const double cw = SpriteBank::cloudSize.width * s, ch = SpriteBank::cloudSize.height * s;
-    const double drift = t * c.cloudSpeed * (1 + 3 * c.wind) * L.speed * (0.7 + 0.6 * rnd(id, 12));
-    // Evenly spread with jitter, drifting right and wrapping round.
-    const double f = frac((static_cast<double>(i) + 0.7 * rnd(id, 13)) / static_cast<double>(n) + drift / (w + cw));
-    const double x = (w + cw) * f - cw - L.parallax * px.width;
-    const double y = h * (L.topLo + (L.topHi - L.topLo) * rnd(id, 14)) + 5 * std::sin(0.07 * t + static_cast<double>(id)) -
-                     0.6 * L.parallax * px.height;
-    GraphicsContext cloud = ctx;
-    cloud.setOpacity(L.opacity * (0.75 + 0.25 * rnd(id, 15)));
-    const Rect rect{x, y, cw, ch};
-    const int level = SpriteBank::cloudLevel(screenScale(cloud, rect, cloudPixels));
-    SpriteBank& bank = SpriteBank::shared();
-    const gfx::Image sprite = bank.cloud(static_cast<int>(id), c.cloudTone, level);
-    if (!clipToSpans(cloud, rect, sprite, bank.cloudSpans(static_cast<int>(id), c.cloudTone, level))) continue;
-    cloud.draw(sprite, rect);
+  for (int layer = std::max(firstLayer, 0); layer <= std::min(lastLayer, 2); ++layer) {
+    const Layer& L = layers[layer];
+    const std::int64_t n = platform::roundHalfAwayFromZero(L.count);
+    for (std::int64_t i = 0; i < n; ++i) {
+      const std::int64_t id = 97 * layer + i;
+      const double s = g * (L.scaleLo + (L.scaleHi - L.scaleLo) * rnd(id, 11));
+      const double cw = SpriteBank::cloudSize.width * s, ch = SpriteBank::cloudSize.height * s;
+      const double drift = t * c.cloudSpeed * (1 + 3 * c.wind) * L.speed * (0.7 + 0.6 * rnd(id, 12));
+      // Evenly spread with jitter, drifting right and wrapping round.
+      const double f = frac((static_cast<double>(i) + 0.7 * rnd(id, 13)) / static_cast<double>(n) + drift / (w + cw));
+      const double x = (w + cw) * f - cw - L.parallax * px.width;
+      const double y = h * (L.topLo + (L.topHi - L.topLo) * rnd(id, 14)) +
+                       5 * std::sin(0.07 * t + static_cast<double>(id)) - 0.6 * L.parallax * px.height;
+      const Rect rect{x, y, cw, ch};
+      clouds.push_back({static_cast<int>(id), SpriteBank::cloudLevel(screenScale(ctx, rect, cloudPixels)), rect,
+                        L.opacity * (0.75 + 0.25 * rnd(id, 15))});
+    }
+  }
+  if (clouds.empty()) return;
+  SpriteBank& bank = SpriteBank::shared();
+  // On a screen the clouds are composited straight into a layer of pixels,
+  // clear rows and columns passed over, and the layer drawn once: Cairo
+  // resamples each cloud over its whole rectangle and blends it into the
+  // frame on its own.
+  if (forScreen && ctx.opacity() == 1 && ctx.blendMode() == gfx::BlendMode::normal) {
+    if (const auto grid = PictureCache::wholePixelGrid(ctx, size, pixelDensity)) {
+      const double k = grid->density;
+      std::vector<gfx::PlacedSprite> sprites;
+      for (const Cloud& cloud : clouds) {
+        const Rect& r = cloud.rect;
+        sprites.push_back({bank.cloud(cloud.variant, c.cloudTone, cloud.level),
+                           bank.cloudRows(cloud.variant, c.cloudTone, cloud.level),
+                           {r.x * k, r.y * k, r.width * k, r.height * k},
+                           cloud.opacity});
+      }
+      if (std::all_of(sprites.begin(), sprites.end(), gfx::blendsLikeCairo)) {
+        gfx::drawSpriteLayer(ctx, k, grid->pw, 0, grid->ph, sprites);
+        return;
+      }
+    }
+  }
+  for (const Cloud& cloud : clouds) {
+    GraphicsContext layer = ctx;
+    layer.setOpacity(cloud.opacity);
+    const gfx::Image sprite = bank.cloud(cloud.variant, c.cloudTone, cloud.level);
+    if (!clipToSpans(layer, cloud.rect, sprite, bank.cloudSpans(cloud.variant, c.cloudTone, cloud.level))) continue;
+    layer.draw(sprite, cloud.rect);
   }
 }
 

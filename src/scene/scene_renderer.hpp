@@ -64,7 +64,8 @@ struct SceneRenderer {
   void drawRays(gfx::GraphicsContext& ctx, bool forScreen, gfx::Point center, double q) const;
   void drawMoon(gfx::GraphicsContext& ctx) const;
   void drawDeck(gfx::GraphicsContext& ctx) const;
-  void drawClouds(gfx::GraphicsContext& ctx, int layer) const;
+  // The cloud layers [firstLayer, lastLayer], back to front.
+  void drawClouds(gfx::GraphicsContext& ctx, bool forScreen, int firstLayer, int lastLayer) const;
   static bool clipToSpans(gfx::GraphicsContext& ctx, gfx::Rect rect, const gfx::Image& sprite,
                           const SpriteBank::Spans& spans);
   void drawRain(gfx::GraphicsContext& ctx, bool forScreen) const;

@@ -82,6 +82,19 @@ SpriteBank::Spans SpriteBank::cloudSpans(int variant, CloudTone tone, int level)
   return spans;
 }
 
+std::shared_ptr<const gfx::RowSpans> SpriteBank::cloudRows(int variant, CloudTone tone, int level) {
+  const int v = cloudVariant(variant), k = std::clamp(level, 0, levels - 1);
+  const int key = (tone.rawValue() * 100 + v) * levels + k;
+  {
+    std::lock_guard guard(lock_);
+    auto found = cloudRows_.find(key);
+    if (found != cloudRows_.end()) return found->second;
+  }
+  auto rows = std::make_shared<const gfx::RowSpans>(gfx::occupiedColumns(cloud(v, tone, k)));
+  std::lock_guard guard(lock_);
+  return cloudRows_.emplace(key, std::move(rows)).first->second;
+}
+
 SpriteBank::Spans SpriteBank::spansOf(const gfx::Image& sprite) {
   // Two pixels to spare each way: a pixel drawn just outside a span still
   // blends its neighbours when the sprite is scaled.

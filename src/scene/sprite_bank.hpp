@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 #include "platform/graphics/geometry.hpp"
 #include "platform/graphics/image.hpp"
+#include "platform/graphics/sprite_scaler.hpp"
 #include "scene/scene_config.hpp"
 
 namespace brisel {
@@ -65,6 +67,9 @@ class SpriteBank {
   using Spans = std::array<Span, spanBands>;
   Spans cloudSpans(int variant, CloudTone tone, int level);
   static Spans spansOf(const gfx::Image& sprite);
+  // The occupied columns of each row of a cloud sprite, for compositing it
+  // straight into pixels.
+  std::shared_ptr<const gfx::RowSpans> cloudRows(int variant, CloudTone tone, int level);
 
   // A white glow, opaque at the centre and gone at the rim (32 by 32 points).
   gfx::Image softDot();
@@ -83,6 +88,7 @@ class SpriteBank {
   // Keyed by (sprite key) × levels + level.
   std::map<int, gfx::Image> cloudCache_;
   std::map<int, Spans> cloudSpans_;  // keyed like the clouds
+  std::map<int, std::shared_ptr<const gfx::RowSpans>> cloudRows_;  // keyed like the clouds
   std::map<int, gfx::Image> fogCache_;
   std::optional<gfx::Image> softDot_;
 };

@@ -556,8 +556,9 @@ TEST_F(Renderer, DrawingForTheScreenGivesTheSameFrame) {
       };
       const gfx::Image direct = frame(false);
       // Seven translucent fog banks composited together first round
-      // differently in eight bits than one by one over the sky.
-      const int tolerance = renderer.c.fog > 0 ? 6 : 2;
+      // differently in eight bits than one by one over the sky; so do the
+      // clouds of a pass, by a level where several overlap.
+      const int tolerance = renderer.c.fog > 0 ? 6 : renderer.c.cloudCover > 0 ? 3 : 2;
       // Painted directly, then with pictures made, then from kept pictures.
       for (int time = 0; time < 3; ++time) EXPECT_LE(largestDifference(direct, frame(true)), tolerance) << time;
     }
