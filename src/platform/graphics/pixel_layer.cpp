@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -21,6 +22,53 @@ namespace {
 constexpr double largestSide = 16384;
 // Coverage below this would round to nothing in eight bits.
 constexpr float faintest = 1.0f / 1024;
+
+// A pixel several strokes share is measured again on a grid of this many
+// samples a side.
+constexpr int samplesAcross = 16;
+
+// The samples, one bit each from the left, of the row at height `y` across
+// the pixel whose left side is at `px` that lie within `halfWidth` of the
+// segment from `a` along `d`. Where a row meets a stroke with round caps is
+// one run: the union of where it meets the band along the segment, between
+// the perpendiculars at its ends, and where it meets either cap's circle.
+std::uint32_t capsuleSamples(Point a, Point d, double halfWidth, double px, double y) {
+  const double oy = y - a.y, length = std::hypot(d.x, d.y);
+  constexpr double far = std::numeric_limits<double>::infinity();
+  double lo = far, hi = -far;
+  auto take = [&](double from, double to) {
+    if (from <= to) lo = std::min(lo, from), hi = std::max(hi, to);
+  };
+  for (const Point cap : {Point{a.x, oy}, Point{a.x + d.x, oy - d.y}}) {  // cap.y: the row's height above its centre
+    const double reach = halfWidth * halfWidth - cap.y * cap.y;
+    if (reach >= 0) take(cap.x - std::sqrt(reach), cap.x + std::sqrt(reach));
+  }
+  if (length > 0) {
+    // Across the segment: |(x − a.x)·d.y − oy·d.x| ≤ halfWidth·length.
+    double bandLo = -far, bandHi = far;
+    if (d.y != 0) {
+      const double u = a.x + (oy * d.x - halfWidth * length) / d.y, v = a.x + (oy * d.x + halfWidth * length) / d.y;
+      bandLo = std::min(u, v), bandHi = std::max(u, v);
+    } else if (std::abs(oy) > halfWidth) {
+      bandHi = -far;
+    }
+    // Along it: 0 ≤ (x − a.x)·d.x + oy·d.y ≤ length².
+    double slabLo = -far, slabHi = far;
+    if (d.x != 0) {
+      const double u = a.x - oy * d.y / d.x, v = a.x + (length * length - oy * d.y) / d.x;
+      slabLo = std::min(u, v), slabHi = std::max(u, v);
+    } else if (oy * d.y < 0 || oy * d.y > length * length) {
+      slabHi = -far;
+    }
+    take(std::max(bandLo, slabLo), std::min(bandHi, slabHi));
+  }
+  if (!(lo <= hi)) return 0;
+  // Sample s lies at px + (s + ½)/n.
+  const double first = std::ceil((lo - px) * samplesAcross - 0.5), last = std::floor((hi - px) * samplesAcross - 0.5);
+  const int from = static_cast<int>(std::max(first, 0.0)), to = static_cast<int>(std::min(last, samplesAcross - 1.0));
+  if (from > to) return 0;
+  return ((2u << to) - 1) & ~((1u << from) - 1);
+}
 }  // namespace
 
 bool CoverageAccumulator::begin(double x0, double y0, double x1, double y1, int rows) {
@@ -199,28 +247,18 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
     while (last < shared_.size() && shared_[last].first == shared_[first].first) ++last;
     const std::uint32_t index = shared_[first].first;
     const double px = index % width_, py = index / width_;
-    constexpr int grid = 16;
-    // The samples of the pixel some stroke covers, stroke by stroke.
-    bool covered[grid * grid] = {};
-    int inside = 0;
+    // The samples of the pixel some stroke covers, a row of them to a word.
+    std::uint32_t covered[samplesAcross] = {};
     for (std::size_t k = first; k < last; ++k) {
       const std::size_t e = 2 * static_cast<std::size_t>(shared_[k].second);
-      const double ax = ends[e].x - origin_.x, ay = ends[e].y - origin_.y;
-      const double dx = ends[e + 1].x - ends[e].x, dy = ends[e + 1].y - ends[e].y;
-      const double inverse = 1 / (dx * dx + dy * dy);
-      for (int sy = 0; sy < grid; ++sy) {
-        const double oy = py + (sy + 0.5) / grid - ay;
-        for (int sx = 0; sx < grid; ++sx) {
-          bool& sample = covered[sy * grid + sx];
-          if (sample) continue;
-          const double ox = px + (sx + 0.5) / grid - ax;
-          const double along = std::clamp((ox * dx + oy * dy) * inverse, 0.0, 1.0);
-          const double x = ox - along * dx, y = oy - along * dy;
-          if (x * x + y * y <= halfWidth * halfWidth) sample = true, ++inside;
-        }
-      }
+      const Point a{ends[e].x - origin_.x, ends[e].y - origin_.y};
+      const Point d{ends[e + 1].x - ends[e].x, ends[e + 1].y - ends[e].y};
+      for (int sy = 0; sy < samplesAcross; ++sy)
+        covered[sy] |= capsuleSamples(a, d, halfWidth, px, py + (sy + 0.5) / samplesAcross);
     }
-    union_[index] = static_cast<float>(inside) / (grid * grid);
+    int inside = 0;
+    for (const std::uint32_t row : covered) inside += std::popcount(row);
+    union_[index] = static_cast<float>(inside) / (samplesAcross * samplesAcross);
     first = last;
   }
   shared_.clear();
