@@ -27,47 +27,53 @@ constexpr float faintest = 1.0f / 1024;
 // samples a side.
 constexpr int samplesAcross = 16;
 
-// The samples, one bit each from the left, of the row at height `y` across
-// the pixel whose left side is at `px` that lie within `halfWidth` of the
-// segment from `a` along `d`. Where a row meets a stroke with round caps is
-// one run: the union of where it meets the band along the segment, between
-// the perpendiculars at its ends, and where it meets either cap's circle.
-std::uint32_t capsuleSamples(Point a, Point d, double halfWidth, double px, double y) {
-  const double oy = y - a.y, length = std::hypot(d.x, d.y);
+// Marks, in `rows` (a word a row of samples, one bit each from the left),
+// the samples of the pixel whose top left corner is at (`px`, `py`) that
+// lie within `halfWidth` of the segment from `a` along `d`. Where a row
+// meets a stroke with round caps is one run: the union of where it meets
+// the band along the segment, between the perpendiculars at its ends, and
+// where it meets either cap's circle.
+void markCapsuleSamples(Point a, Point d, double halfWidth, double px, double py, std::uint32_t* rows) {
+  const double length = std::hypot(d.x, d.y), reach = halfWidth * length, squared = length * length;
+  const double top = std::min(a.y, a.y + d.y) - halfWidth, bottom = std::max(a.y, a.y + d.y) + halfWidth;
   constexpr double far = std::numeric_limits<double>::infinity();
-  double lo = far, hi = -far;
-  auto take = [&](double from, double to) {
-    if (from <= to) lo = std::min(lo, from), hi = std::max(hi, to);
-  };
-  for (const Point cap : {Point{a.x, oy}, Point{a.x + d.x, oy - d.y}}) {  // cap.y: the row's height above its centre
-    const double reach = halfWidth * halfWidth - cap.y * cap.y;
-    if (reach >= 0) take(cap.x - std::sqrt(reach), cap.x + std::sqrt(reach));
-  }
-  if (length > 0) {
-    // Across the segment: |(x − a.x)·d.y − oy·d.x| ≤ halfWidth·length.
-    double bandLo = -far, bandHi = far;
-    if (d.y != 0) {
-      const double u = a.x + (oy * d.x - halfWidth * length) / d.y, v = a.x + (oy * d.x + halfWidth * length) / d.y;
-      bandLo = std::min(u, v), bandHi = std::max(u, v);
-    } else if (std::abs(oy) > halfWidth) {
-      bandHi = -far;
+  for (int sy = 0; sy < samplesAcross; ++sy) {
+    const double y = py + (sy + 0.5) / samplesAcross;
+    if (!(y >= top && y <= bottom)) continue;
+    const double oy = y - a.y;
+    double lo = far, hi = -far;
+    auto take = [&](double from, double to) {
+      if (from <= to) lo = std::min(lo, from), hi = std::max(hi, to);
+    };
+    for (const Point cap : {Point{a.x, oy}, Point{a.x + d.x, oy - d.y}}) {  // cap.y: the row's height above its centre
+      const double inside = halfWidth * halfWidth - cap.y * cap.y;
+      if (inside >= 0) take(cap.x - std::sqrt(inside), cap.x + std::sqrt(inside));
     }
-    // Along it: 0 ≤ (x − a.x)·d.x + oy·d.y ≤ length².
-    double slabLo = -far, slabHi = far;
-    if (d.x != 0) {
-      const double u = a.x - oy * d.y / d.x, v = a.x + (length * length - oy * d.y) / d.x;
-      slabLo = std::min(u, v), slabHi = std::max(u, v);
-    } else if (oy * d.y < 0 || oy * d.y > length * length) {
-      slabHi = -far;
+    if (length > 0) {
+      // Across the segment: |(x − a.x)·d.y − oy·d.x| ≤ halfWidth·length.
+      double bandLo = -far, bandHi = far;
+      if (d.y != 0) {
+        const double u = a.x + (oy * d.x - reach) / d.y, v = a.x + (oy * d.x + reach) / d.y;
+        bandLo = std::min(u, v), bandHi = std::max(u, v);
+      } else if (std::abs(oy) > halfWidth) {
+        bandHi = -far;
+      }
+      // Along it: 0 ≤ (x − a.x)·d.x + oy·d.y ≤ length².
+      double slabLo = -far, slabHi = far;
+      if (d.x != 0) {
+        const double u = a.x - oy * d.y / d.x, v = a.x + (squared - oy * d.y) / d.x;
+        slabLo = std::min(u, v), slabHi = std::max(u, v);
+      } else if (oy * d.y < 0 || oy * d.y > squared) {
+        slabHi = -far;
+      }
+      take(std::max(bandLo, slabLo), std::min(bandHi, slabHi));
     }
-    take(std::max(bandLo, slabLo), std::min(bandHi, slabHi));
+    if (!(lo <= hi)) continue;
+    // Sample s lies at px + (s + ½)/n.
+    const double first = std::ceil((lo - px) * samplesAcross - 0.5), last = std::floor((hi - px) * samplesAcross - 0.5);
+    const int from = static_cast<int>(std::max(first, 0.0)), to = static_cast<int>(std::min(last, samplesAcross - 1.0));
+    if (from <= to) rows[sy] |= ((2u << to) - 1) & ~((1u << from) - 1);
   }
-  if (!(lo <= hi)) return 0;
-  // Sample s lies at px + (s + ½)/n.
-  const double first = std::ceil((lo - px) * samplesAcross - 0.5), last = std::floor((hi - px) * samplesAcross - 0.5);
-  const int from = static_cast<int>(std::max(first, 0.0)), to = static_cast<int>(std::min(last, samplesAcross - 1.0));
-  if (from > to) return 0;
-  return ((2u << to) - 1) & ~((1u << from) - 1);
 }
 }  // namespace
 
@@ -185,7 +191,7 @@ PixelLayer::~PixelLayer() = default;
 void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth, RGBA color) {
   if (!isValid() || !(halfWidth > 0) || !(color.alpha > 0)) return;
   // Kept clear between uses, and kept across restarts.
-  const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
+  const std::size_t pixels = static_cast<std::size_t>(stride_) * height_;
   if (union_.size() < pixels) {
     union_.resize(pixels, 0.0f);
     owner_.resize(pixels, 0);
@@ -225,7 +231,7 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
     const auto segment = static_cast<std::int32_t>(i / 2);
     coverage_.sweep([&](int x, int y, float share) {
       if (x < 0 || x >= width_) return;
-      const std::uint32_t index = static_cast<std::uint32_t>(y) * width_ + x;
+      const std::uint32_t index = static_cast<std::uint32_t>(y) * stride_ + x;
       std::int32_t& owner = owner_[index];
       if (owner == 0) {
         touched_.push_back(index);
@@ -246,15 +252,14 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
     std::size_t last = first;
     while (last < shared_.size() && shared_[last].first == shared_[first].first) ++last;
     const std::uint32_t index = shared_[first].first;
-    const double px = index % width_, py = index / width_;
+    const double px = index % stride_, py = index / stride_;
     // The samples of the pixel some stroke covers, a row of them to a word.
     std::uint32_t covered[samplesAcross] = {};
     for (std::size_t k = first; k < last; ++k) {
       const std::size_t e = 2 * static_cast<std::size_t>(shared_[k].second);
       const Point a{ends[e].x - origin_.x, ends[e].y - origin_.y};
       const Point d{ends[e + 1].x - ends[e].x, ends[e + 1].y - ends[e].y};
-      for (int sy = 0; sy < samplesAcross; ++sy)
-        covered[sy] |= capsuleSamples(a, d, halfWidth, px, py + (sy + 0.5) / samplesAcross);
+      markCapsuleSamples(a, d, halfWidth, px, py, covered);
     }
     int inside = 0;
     for (const std::uint32_t row : covered) inside += std::popcount(row);
@@ -270,7 +275,7 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
     const float a = alpha * std::min(union_[index], 1.0f);
     union_[index] = 0;
     owner_[index] = 0;
-    std::uint32_t& pixel = pixels_[static_cast<std::size_t>(index / width_) * stride_ + index % width_];
+    std::uint32_t& pixel = pixels_[index];
     const float keep = 1 - a;
     auto channel = [&](int shift, float source) {
       const float value = source * 255 + static_cast<float>((pixel >> shift) & 0xFFu) * keep;
