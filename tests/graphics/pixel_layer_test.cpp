@@ -200,6 +200,7 @@ TEST(PixelLayer, FlashScreensLikeCairo) {
       {0.05, 0.1, {-20, 100}, 0, 45},   // a faint one centred off the frame
       {1, 1, {45, 40}, 10, 30},         // white over everything: inside the hole, then beyond the end circle
       {0.3, 0, {45, 40}, 0, 1e-3},      // a glow too small to see
+      {0.22, 0.6, {103.3, -15.7}, 0, 41.5},  // past a corner: most rows and the left of the rest beyond its end
   };
   for (const Case& c : cases) {
     const RGBA wash{0.79, 0.83, 1, c.wash}, glow{0.87, 0.89, 1, c.glow}, clear{0, 0, 0, 0};

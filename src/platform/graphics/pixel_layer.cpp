@@ -427,17 +427,22 @@ Image PixelLayer::takeImage(double scale) {
 }
 
 namespace {
-// The glow table's index for each pixel of a row: (r − start)·scale + ½
-// clamped to [0, last], r being the distance of pixel x's centre, at u0 + x
-// across and √v2 down, from the glow's centre. A square root per pixel of
-// the whole frame is most of a flash's cost, so four are taken at once.
-void glowIndices(std::uint32_t* out, int width, float u0, float v2, float start, float scale, int last) {
+// The glow table's index for pixels [from, to) of a row, `from` a multiple
+// of four and `to` one or the row's end: (r − start)·scale + ½ clamped to
+// [0, last], r being the distance of pixel x's centre, at u0 + x across and
+// √v2 down, from the glow's centre. A square root per pixel of the whole
+// frame is most of a flash's cost, so four are taken at once.
+void glowIndices(std::uint32_t* out, int width, int from, int to, float u0, float v2, float start, float scale,
+                 int last) {
   const float offset = 0.5f - start * scale, top = static_cast<float>(last);
   int x = 0;
 #if defined(__SSE2__)
   const __m128 step = _mm_set_ps(3, 2, 1, 0), four = _mm_set1_ps(4), vv = _mm_set1_ps(v2);
   const __m128 k = _mm_set1_ps(scale), c = _mm_set1_ps(offset), zero = _mm_setzero_ps(), most = _mm_set1_ps(top);
+  // Every group's distances come from the same running sum, wherever the
+  // measured pixels start, so a pixel's index does not depend on them.
   for (__m128 u = _mm_add_ps(_mm_set1_ps(u0), step); x + 4 <= width; x += 4, u = _mm_add_ps(u, four)) {
+    if (x < from || x >= to) continue;
     const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), vv));
     // max(0, NaN) keeps the NaN and min(NaN, top) gives top: an unplaceable
     // distance counts as beyond the end circle.
@@ -445,7 +450,7 @@ void glowIndices(std::uint32_t* out, int width, float u0, float v2, float start,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_cvttps_epi32(f));
   }
 #endif
-  for (; x < width; ++x) {
+  for (x = std::max(x, from); x < to; ++x) {
     const float u = u0 + static_cast<float>(x);
     const float f = std::sqrt(u * u + v2) * scale + offset;
     out[x] = static_cast<std::uint32_t>(f >= 0 ? std::min(f, top) : f < 0 ? 0 : top);
@@ -513,11 +518,25 @@ void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, co
   // clamped: beyond the end circle the glow keeps its last colour.
   const float start = static_cast<float>(r0);
   const float scale = static_cast<float>(1 / (r1 - r0)) * (entries - 1);
+  // A pixel a whole pixel beyond the end circle is beyond it however its
+  // distance rounds: only the wash reaches it, and its distance is not
+  // measured (on most rows the circle spans part of the frame at most).
+  const double beyond = r1 + 1;
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
-    const float v = static_cast<float>(y + 0.5 - center.y);
-    glowIndices(row.data(), width, static_cast<float>(0.5 - center.x), v * v, start, scale, entries - 1);
-    for (int x = 0; x < width; ++x) row[x] = light[row[x]];
+    const double down = y + 0.5 - center.y, across = beyond * beyond - down * down;
+    int from = 0, to = 0;
+    if (across >= 0 && std::isfinite(center.x)) {
+      const double reach = std::sqrt(across);
+      from = static_cast<int>(std::clamp(std::floor(center.x - 0.5 - reach), 0.0, static_cast<double>(width))) & ~3;
+      to = std::min(width, (static_cast<int>(std::clamp(std::ceil(center.x - 0.5 + reach) + 1, 0.0,
+                                                        static_cast<double>(width))) + 3) & ~3);
+    }
+    const float v = static_cast<float>(down);
+    glowIndices(row.data(), width, from, to, static_cast<float>(0.5 - center.x), v * v, start, scale, entries - 1);
+    std::fill(row.begin(), row.begin() + from, light[entries - 1]);
+    for (int x = from; x < to; ++x) row[x] = light[row[x]];
+    std::fill(row.begin() + std::max(from, to), row.end(), light[entries - 1]);
     screenRow(data + static_cast<std::ptrdiff_t>(y) * stride, row.data(), width);
   }
   cairo_surface_mark_dirty(surface);
