@@ -4,12 +4,15 @@
 // PNG encode of the same canvas for comparison.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <unistd.h>
 
+#include "platform/graphics/pixel_layer.hpp"
 #include "platform/graphics/render.hpp"
+#include "scene/random.hpp"
 #include "scene/widget_sky.hpp"
 
 namespace {
@@ -139,6 +142,31 @@ void BM_PlainPNG(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_PlainPNG)->Unit(benchmark::kMillisecond);
+
+// The rain's streaks alone, rasterised into pixel layers band by band as a
+// heavy rain frame draws them on this canvas: the three depths' strokes,
+// slanted alike, composited nowhere.
+void BM_RainStreakBands(benchmark::State& state) {
+  constexpr int width = 728, height = 764, bandRows = 96;
+  constexpr double k = 728.0 / 820, halfWidths[3] = {0.35 * k, 0.5 * k, 0.7 * k};
+  std::vector<brisel::gfx::Point> streaks[3];
+  for (std::int64_t i = 0; i < 530; ++i) {
+    const double a = brisel::rnd(i, 21), length = (0.55 + 0.7 * a) * (26 + 20 * brisel::rnd(i, 22));
+    const double x = 900 * brisel::rnd(i, 24) - 60, y = 880 * brisel::rnd(i, 23) - 40;
+    auto& ends = streaks[std::min(static_cast<int>(3 * a), 2)];
+    ends.push_back({k * x, k * y});
+    ends.push_back({k * (x + 0.37 * length), k * (y + length)});
+  }
+  brisel::gfx::PixelLayer layer(width, 0);
+  for (auto _ : state) {
+    for (int row = 0; row < height; row += bandRows) {
+      layer.restart(std::min(bandRows, height - row), {0, static_cast<double>(row)});
+      for (int b = 0; b < 3; ++b) layer.strokeSegments(streaks[b], halfWidths[b], {0.78, 0.83, 0.9, 0.3});
+      benchmark::DoNotOptimize(layer.takeImage(2));
+    }
+  }
+}
+BENCHMARK(BM_RainStreakBands)->Unit(benchmark::kMicrosecond);
 
 const bool registered = [] {
   for (auto kind : WeatherKind::allCases()) {

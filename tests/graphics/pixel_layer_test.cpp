@@ -93,13 +93,22 @@ TEST(PixelLayer, StrokesCoverWhatCairosStrokerCovers) {
 }
 
 TEST(PixelLayer, StrokesOfOneColourAreOneShapeAndColoursStack) {
-  // The same stroke twice is one coat; a second colour goes over the first.
-  const std::vector<Point> once{{10, 10}, {10, 60}};
-  const std::vector<Point> twice{{10, 10}, {10, 60}, {10, 10}, {10, 60}};
+  // The same stroke twice is one coat, whichever way it runs: every pixel
+  // it covers is shared and measured again, on a grid of samples that puts
+  // an edge up to a thirty-second of a pixel from where its area would.
   const RGBA red{1, 0, 0, 0.5}, blue{0, 0, 1, 0.5};
-  const auto single = layered(height, [&](PixelLayer& layer) { layer.strokeSegments(once, 2, red); });
-  const auto doubled = layered(height, [&](PixelLayer& layer) { layer.strokeSegments(twice, 2, red); });
-  EXPECT_LE(largestDifference(single, doubled), 1);
+  const std::vector<Point> segments[] = {
+      {{10, 10}, {10, 60}}, {{5.3, 40.6}, {70.2, 40.6}}, {{12.4, 8.1}, {31.7, 57.9}}, {{60.2, 20.7}, {20.9, 33.3}}};
+  for (const std::vector<Point>& segment : segments) {
+    const std::vector<Point> twice{segment[0], segment[1], segment[1], segment[0]};
+    for (const double halfWidth : {0.4, 2.0}) {
+      const auto single = layered(height, [&](PixelLayer& layer) { layer.strokeSegments(segment, halfWidth, red); });
+      const auto doubled = layered(height, [&](PixelLayer& layer) { layer.strokeSegments(twice, halfWidth, red); });
+      EXPECT_LE(largestDifference(single, doubled), 4) << segment[0].x << "," << segment[0].y << " half width " << halfWidth;
+    }
+  }
+  // A second colour goes over the first.
+  const std::vector<Point> once{{10, 10}, {10, 60}};
   const auto stacked = layered(height, [&](PixelLayer& layer) {
     layer.strokeSegments(once, 2, red);
     layer.strokeSegments(once, 2, blue);
@@ -191,6 +200,7 @@ TEST(PixelLayer, FlashScreensLikeCairo) {
       {0.05, 0.1, {-20, 100}, 0, 45},   // a faint one centred off the frame
       {1, 1, {45, 40}, 10, 30},         // white over everything: inside the hole, then beyond the end circle
       {0.3, 0, {45, 40}, 0, 1e-3},      // a glow too small to see
+      {0.22, 0.6, {103.3, -15.7}, 0, 41.5},  // past a corner: most rows and the left of the rest beyond its end
   };
   for (const Case& c : cases) {
     const RGBA wash{0.79, 0.83, 1, c.wash}, glow{0.87, 0.89, 1, c.glow}, clear{0, 0, 0, 0};

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -21,6 +22,59 @@ namespace {
 constexpr double largestSide = 16384;
 // Coverage below this would round to nothing in eight bits.
 constexpr float faintest = 1.0f / 1024;
+
+// A pixel several strokes share is measured again on a grid of this many
+// samples a side.
+constexpr int samplesAcross = 16;
+
+// Marks, in `rows` (a word a row of samples, one bit each from the left),
+// the samples of the pixel whose top left corner is at (`px`, `py`) that
+// lie within `halfWidth` of the segment from `a` along `d`. Where a row
+// meets a stroke with round caps is one run: the union of where it meets
+// the band along the segment, between the perpendiculars at its ends, and
+// where it meets either cap's circle.
+void markCapsuleSamples(Point a, Point d, double halfWidth, double px, double py, std::uint32_t* rows) {
+  const double length = std::hypot(d.x, d.y), reach = halfWidth * length, squared = length * length;
+  const double top = std::min(a.y, a.y + d.y) - halfWidth, bottom = std::max(a.y, a.y + d.y) + halfWidth;
+  constexpr double far = std::numeric_limits<double>::infinity();
+  for (int sy = 0; sy < samplesAcross; ++sy) {
+    const double y = py + (sy + 0.5) / samplesAcross;
+    if (!(y >= top && y <= bottom)) continue;
+    const double oy = y - a.y;
+    double lo = far, hi = -far;
+    auto take = [&](double from, double to) {
+      if (from <= to) lo = std::min(lo, from), hi = std::max(hi, to);
+    };
+    for (const Point cap : {Point{a.x, oy}, Point{a.x + d.x, oy - d.y}}) {  // cap.y: the row's height above its centre
+      const double inside = halfWidth * halfWidth - cap.y * cap.y;
+      if (inside >= 0) take(cap.x - std::sqrt(inside), cap.x + std::sqrt(inside));
+    }
+    if (length > 0) {
+      // Across the segment: |(x − a.x)·d.y − oy·d.x| ≤ halfWidth·length.
+      double bandLo = -far, bandHi = far;
+      if (d.y != 0) {
+        const double u = a.x + (oy * d.x - reach) / d.y, v = a.x + (oy * d.x + reach) / d.y;
+        bandLo = std::min(u, v), bandHi = std::max(u, v);
+      } else if (std::abs(oy) > halfWidth) {
+        bandHi = -far;
+      }
+      // Along it: 0 ≤ (x − a.x)·d.x + oy·d.y ≤ length².
+      double slabLo = -far, slabHi = far;
+      if (d.x != 0) {
+        const double u = a.x - oy * d.y / d.x, v = a.x + (squared - oy * d.y) / d.x;
+        slabLo = std::min(u, v), slabHi = std::max(u, v);
+      } else if (oy * d.y < 0 || oy * d.y > squared) {
+        slabHi = -far;
+      }
+      take(std::max(bandLo, slabLo), std::min(bandHi, slabHi));
+    }
+    if (!(lo <= hi)) continue;
+    // Sample s lies at px + (s + ½)/n.
+    const double first = std::ceil((lo - px) * samplesAcross - 0.5), last = std::floor((hi - px) * samplesAcross - 0.5);
+    const int from = static_cast<int>(std::max(first, 0.0)), to = static_cast<int>(std::min(last, samplesAcross - 1.0));
+    if (from <= to) rows[sy] |= ((2u << to) - 1) & ~((1u << from) - 1);
+  }
+}
 }  // namespace
 
 bool CoverageAccumulator::begin(double x0, double y0, double x1, double y1, int rows) {
@@ -137,7 +191,7 @@ PixelLayer::~PixelLayer() = default;
 void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth, RGBA color) {
   if (!isValid() || !(halfWidth > 0) || !(color.alpha > 0)) return;
   // Kept clear between uses, and kept across restarts.
-  const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
+  const std::size_t pixels = static_cast<std::size_t>(stride_) * height_;
   if (union_.size() < pixels) {
     union_.resize(pixels, 0.0f);
     owner_.resize(pixels, 0);
@@ -177,7 +231,7 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
     const auto segment = static_cast<std::int32_t>(i / 2);
     coverage_.sweep([&](int x, int y, float share) {
       if (x < 0 || x >= width_) return;
-      const std::uint32_t index = static_cast<std::uint32_t>(y) * width_ + x;
+      const std::uint32_t index = static_cast<std::uint32_t>(y) * stride_ + x;
       std::int32_t& owner = owner_[index];
       if (owner == 0) {
         touched_.push_back(index);
@@ -198,29 +252,18 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
     std::size_t last = first;
     while (last < shared_.size() && shared_[last].first == shared_[first].first) ++last;
     const std::uint32_t index = shared_[first].first;
-    const double px = index % width_, py = index / width_;
-    constexpr int grid = 16;
-    // The samples of the pixel some stroke covers, stroke by stroke.
-    bool covered[grid * grid] = {};
-    int inside = 0;
+    const double px = index % stride_, py = index / stride_;
+    // The samples of the pixel some stroke covers, a row of them to a word.
+    std::uint32_t covered[samplesAcross] = {};
     for (std::size_t k = first; k < last; ++k) {
       const std::size_t e = 2 * static_cast<std::size_t>(shared_[k].second);
-      const double ax = ends[e].x - origin_.x, ay = ends[e].y - origin_.y;
-      const double dx = ends[e + 1].x - ends[e].x, dy = ends[e + 1].y - ends[e].y;
-      const double inverse = 1 / (dx * dx + dy * dy);
-      for (int sy = 0; sy < grid; ++sy) {
-        const double oy = py + (sy + 0.5) / grid - ay;
-        for (int sx = 0; sx < grid; ++sx) {
-          bool& sample = covered[sy * grid + sx];
-          if (sample) continue;
-          const double ox = px + (sx + 0.5) / grid - ax;
-          const double along = std::clamp((ox * dx + oy * dy) * inverse, 0.0, 1.0);
-          const double x = ox - along * dx, y = oy - along * dy;
-          if (x * x + y * y <= halfWidth * halfWidth) sample = true, ++inside;
-        }
-      }
+      const Point a{ends[e].x - origin_.x, ends[e].y - origin_.y};
+      const Point d{ends[e + 1].x - ends[e].x, ends[e + 1].y - ends[e].y};
+      markCapsuleSamples(a, d, halfWidth, px, py, covered);
     }
-    union_[index] = static_cast<float>(inside) / (grid * grid);
+    int inside = 0;
+    for (const std::uint32_t row : covered) inside += std::popcount(row);
+    union_[index] = static_cast<float>(inside) / (samplesAcross * samplesAcross);
     first = last;
   }
   shared_.clear();
@@ -232,7 +275,7 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
     const float a = alpha * std::min(union_[index], 1.0f);
     union_[index] = 0;
     owner_[index] = 0;
-    std::uint32_t& pixel = pixels_[static_cast<std::size_t>(index / width_) * stride_ + index % width_];
+    std::uint32_t& pixel = pixels_[index];
     const float keep = 1 - a;
     auto channel = [&](int shift, float source) {
       const float value = source * 255 + static_cast<float>((pixel >> shift) & 0xFFu) * keep;
@@ -384,17 +427,22 @@ Image PixelLayer::takeImage(double scale) {
 }
 
 namespace {
-// The glow table's index for each pixel of a row: (r − start)·scale + ½
-// clamped to [0, last], r being the distance of pixel x's centre, at u0 + x
-// across and √v2 down, from the glow's centre. A square root per pixel of
-// the whole frame is most of a flash's cost, so four are taken at once.
-void glowIndices(std::uint32_t* out, int width, float u0, float v2, float start, float scale, int last) {
+// The glow table's index for pixels [from, to) of a row, `from` a multiple
+// of four and `to` one or the row's end: (r − start)·scale + ½ clamped to
+// [0, last], r being the distance of pixel x's centre, at u0 + x across and
+// √v2 down, from the glow's centre. A square root per pixel of the whole
+// frame is most of a flash's cost, so four are taken at once.
+void glowIndices(std::uint32_t* out, int width, int from, int to, float u0, float v2, float start, float scale,
+                 int last) {
   const float offset = 0.5f - start * scale, top = static_cast<float>(last);
   int x = 0;
 #if defined(__SSE2__)
   const __m128 step = _mm_set_ps(3, 2, 1, 0), four = _mm_set1_ps(4), vv = _mm_set1_ps(v2);
   const __m128 k = _mm_set1_ps(scale), c = _mm_set1_ps(offset), zero = _mm_setzero_ps(), most = _mm_set1_ps(top);
+  // Every group's distances come from the same running sum, wherever the
+  // measured pixels start, so a pixel's index does not depend on them.
   for (__m128 u = _mm_add_ps(_mm_set1_ps(u0), step); x + 4 <= width; x += 4, u = _mm_add_ps(u, four)) {
+    if (x < from || x >= to) continue;
     const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(u, u), vv));
     // max(0, NaN) keeps the NaN and min(NaN, top) gives top: an unplaceable
     // distance counts as beyond the end circle.
@@ -402,7 +450,7 @@ void glowIndices(std::uint32_t* out, int width, float u0, float v2, float start,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_cvttps_epi32(f));
   }
 #endif
-  for (; x < width; ++x) {
+  for (x = std::max(x, from); x < to; ++x) {
     const float u = u0 + static_cast<float>(x);
     const float f = std::sqrt(u * u + v2) * scale + offset;
     out[x] = static_cast<std::uint32_t>(f >= 0 ? std::min(f, top) : f < 0 ? 0 : top);
@@ -470,11 +518,25 @@ void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, co
   // clamped: beyond the end circle the glow keeps its last colour.
   const float start = static_cast<float>(r0);
   const float scale = static_cast<float>(1 / (r1 - r0)) * (entries - 1);
+  // A pixel a whole pixel beyond the end circle is beyond it however its
+  // distance rounds: only the wash reaches it, and its distance is not
+  // measured (on most rows the circle spans part of the frame at most).
+  const double beyond = r1 + 1;
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
-    const float v = static_cast<float>(y + 0.5 - center.y);
-    glowIndices(row.data(), width, static_cast<float>(0.5 - center.x), v * v, start, scale, entries - 1);
-    for (int x = 0; x < width; ++x) row[x] = light[row[x]];
+    const double down = y + 0.5 - center.y, across = beyond * beyond - down * down;
+    int from = 0, to = 0;
+    if (across >= 0 && std::isfinite(center.x)) {
+      const double reach = std::sqrt(across);
+      from = static_cast<int>(std::clamp(std::floor(center.x - 0.5 - reach), 0.0, static_cast<double>(width))) & ~3;
+      to = std::min(width, (static_cast<int>(std::clamp(std::ceil(center.x - 0.5 + reach) + 1, 0.0,
+                                                        static_cast<double>(width))) + 3) & ~3);
+    }
+    const float v = static_cast<float>(down);
+    glowIndices(row.data(), width, from, to, static_cast<float>(0.5 - center.x), v * v, start, scale, entries - 1);
+    std::fill(row.begin(), row.begin() + from, light[entries - 1]);
+    for (int x = from; x < to; ++x) row[x] = light[row[x]];
+    std::fill(row.begin() + std::max(from, to), row.end(), light[entries - 1]);
     screenRow(data + static_cast<std::ptrdiff_t>(y) * stride, row.data(), width);
   }
   cairo_surface_mark_dirty(surface);
