@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/graphics/bilinear_rows.hpp"
 #include "platform/graphics/cairo_support.hpp"
 
 namespace brisel::gfx {
@@ -330,9 +331,9 @@ Sample sampleAt(int i, int factor) {
   return {static_cast<int>(fixed >> 16), static_cast<int>((fixed >> 9) & 0x7F)};
 }
 
-// A picture's row blended with the next, one entry per channel:
-// top·(128 − w) + bottom·w, which fits sixteen bits as it does for Pixman.
-void blendRows(const std::uint8_t* top, const std::uint8_t* bottom, int weight, std::uint16_t* out, int bytes) {
+}  // namespace
+
+void blendBilinearRows(const std::uint8_t* top, const std::uint8_t* bottom, int weight, std::uint16_t* out, int bytes) {
   const auto keep = static_cast<std::uint16_t>(128 - weight), take = static_cast<std::uint16_t>(weight);
   int i = 0;
 #if defined(__SSE2__)
@@ -351,7 +352,6 @@ void blendRows(const std::uint8_t* top, const std::uint8_t* bottom, int weight, 
 #endif
   for (; i < bytes; ++i) out[i] = static_cast<std::uint16_t>(top[i] * keep + bottom[i] * take);
 }
-}  // namespace
 
 void PixelLayer::enlarge(const Image& picture, int factor) {
   cairo_surface_t* surface = ImageAccess::surface(picture);
@@ -378,8 +378,8 @@ void PixelLayer::enlarge(const Image& picture, int factor) {
   for (int y = 0; y < height_; ++y) {
     const Sample s = sampleAt(top + y, factor);
     const int y0 = std::clamp(s.first, 0, sh - 1), y1 = std::clamp(s.first + 1, 0, sh - 1);
-    blendRows(data + static_cast<std::ptrdiff_t>(y0) * stride, data + static_cast<std::ptrdiff_t>(y1) * stride,
-              s.weight, row.data() + 4, 4 * sw);
+    blendBilinearRows(data + static_cast<std::ptrdiff_t>(y0) * stride,
+                      data + static_cast<std::ptrdiff_t>(y1) * stride, s.weight, row.data() + 4, 4 * sw);
     for (int c = 0; c < 4; ++c) row[c] = row[4 + c], row[4 * (sw + 1) + c] = row[4 * sw + c];
     std::uint32_t* out = pixels_ + static_cast<std::size_t>(y) * stride_;
     const int count = width_;

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/graphics/bilinear_rows.hpp"
 #include "platform/graphics/cairo_support.hpp"
 
 namespace brisel::gfx {
@@ -62,28 +63,6 @@ Source sourceOf(const Image& image) {
   cairo_surface_flush(surface);
   return {cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
           cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
-}
-
-// Two rows blended a byte at a time: top·(128 − w) + bottom·w, which fits
-// sixteen bits as it does for Pixman.
-void blendRows(const std::uint8_t* top, const std::uint8_t* bottom, int weight, std::uint16_t* out, int bytes) {
-  const auto keep = static_cast<std::uint16_t>(128 - weight), take = static_cast<std::uint16_t>(weight);
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(keep));
-  const __m128i t = _mm_set1_epi16(static_cast<short>(take));
-  for (; i + 16 <= bytes; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
-    const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), k),
-                                      _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), t));
-    const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), k),
-                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), t));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), high);
-  }
-#endif
-  for (; i < bytes; ++i) out[i] = static_cast<std::uint16_t>(top[i] * keep + bottom[i] * take);
 }
 
 // One pixel of a blended row: entries c and c + 1 (four channels each)
@@ -229,9 +208,9 @@ void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width
     const std::int64_t xs = first == 0 ? xa : std::max(xa, ax.firstReaching((first - 1) * one));
     const std::int64_t xe = last == sw ? xb : std::min(xb, ax.firstReaching(last * one));
     if (xs >= xe) continue;
-    blendRows(source.data + static_cast<std::ptrdiff_t>(r0) * source.stride + 4 * first,
-              source.data + static_cast<std::ptrdiff_t>(r1) * source.stride + 4 * first, r0 == r1 ? 0 : weight,
-              e + 4 * (first + 1), 4 * (last - first));
+    blendBilinearRows(source.data + static_cast<std::ptrdiff_t>(r0) * source.stride + 4 * first,
+                      source.data + static_cast<std::ptrdiff_t>(r1) * source.stride + 4 * first,
+                      r0 == r1 ? 0 : weight, e + 4 * (first + 1), 4 * (last - first));
     // Columns first − 1 and last: clear, or the edge column again.
     for (int c = 0; c < 4; ++c) {
       e[4 * first + c] = first == 0 ? e[4 + c] : 0;
