@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "platform/graphics/cairo_support.hpp"
+#include "support/pixels.hpp"
 
 namespace brisel::gfx {
 namespace {
+
+using testing::largestDifference;
 
 constexpr int width = 90, height = 80;
 
@@ -37,13 +40,6 @@ std::vector<std::uint8_t> layered(int bandRows, const std::function<void(PixelLa
     bytes.insert(bytes.end(), band.begin(), band.end());
   }
   return bytes;
-}
-
-int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  EXPECT_EQ(a.size(), b.size());
-  int worst = 0;
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
-  return worst;
 }
 
 // Streaks like rain: parallel ones that overlap, ones that cross, and ones

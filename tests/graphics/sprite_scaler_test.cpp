@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "platform/graphics/render.hpp"
+#include "support/pixels.hpp"
 
 namespace brisel::gfx {
 namespace {
+
+using testing::largestDifference;
 
 constexpr int width = 150, height = 140;
 constexpr Rect frame{0, 0, width, height};
@@ -79,13 +82,6 @@ std::vector<std::uint8_t> bytesOf(const std::vector<std::uint32_t>& pixels) {
   for (std::uint32_t p : pixels)
     for (int shift : {16, 8, 0, 24}) out.push_back(static_cast<std::uint8_t>(p >> shift));
   return out;
-}
-
-int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  EXPECT_EQ(a.size(), b.size());
-  int worst = 0;
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
-  return worst;
 }
 
 PlacedSprite placed(const Image& image, Rect rect, double opacity) {

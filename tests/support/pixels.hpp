@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/graphics/image.hpp"
 
@@ -36,6 +40,15 @@ inline ImageDifference difference(const gfx::Image& a, const gfx::Image& b) {
   }
   if (pa.size() != pb.size()) d.largest = 255;
   return d;
+}
+
+// The largest difference in any byte of two pixel buffers, which are
+// expected to be the same size.
+inline int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  EXPECT_EQ(a.size(), b.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
 }
 
 }  // namespace brisel::testing
