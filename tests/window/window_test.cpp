@@ -273,6 +273,13 @@ TEST_F(Window, FollowsTheSnapshotAndAStartHandsOverToTheRunningWindow) {
 }
 
 TEST_F(Window, TheSkyMovesAndStopsWhenTheWindowIsHidden) {
+  // The preview is told from the card by its dark sky, so every hour of this
+  // forecast is a night's: with the fixture's own, the test failed whenever
+  // the clock stood in one of its daylight hours.
+  platform::json::Value night = testing::forecastBody();
+  for (auto& hour : night["hourly"]["is_day"]) hour = 0;
+  night["current"]["is_day"] = 0;
+  server_.on("/v1/forecast", Reply(200, night.dump()));
   start();
   const gfx::Rect now = [&] {
     app::WindowState s = state("");
