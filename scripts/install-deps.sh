@@ -15,9 +15,9 @@ PACKAGES=(
 )
 
 # The host application, brisel-app: GTK 4 for its window, Xvfb, xauth and
-# xdotool to drive the window in tests, desktop-file-utils to check its
-# desktop entry.
-PACKAGES+=(libgtk-4-dev xvfb xauth xdotool desktop-file-utils)
+# xdotool to drive the window in tests, xwd (in x11-apps) for the tests'
+# screenshots of it, desktop-file-utils to check its desktop entry.
+PACKAGES+=(libgtk-4-dev xvfb xauth xdotool x11-apps desktop-file-utils)
 
 # brisel bar and brisel watch in the background: the tests run a real
 # i3blocks and check the installed user unit with systemd-analyze.

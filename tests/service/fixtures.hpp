@@ -12,17 +12,17 @@
 
 namespace brisel::testing {
 
-// A forecast for Innsbruck from 2026-12-16 00:00 local time (UTC+1): the
-// current block at 09:00, `hours` hourly values and `days` daily values.
-// Hour i is i °C below freezing plus a tenth per hour, code 3 at night and 2
-// by day (07:00 to 16:00), with probability i % 100.
-inline platform::json::Value forecastBody(int hours = 240, int days = 10) {
+// A forecast for Innsbruck from 00:00 local time (UTC+1) of `firstDay`
+// (yyyy-MM-dd): the current block at 09:00, `hours` hourly values and `days`
+// daily values. Hour i is i °C below freezing plus a tenth per hour, code 3
+// at night and 2 by day (07:00 to 16:00), with probability i % 100.
+inline platform::json::Value forecastBody(int hours = 240, int days = 10, const std::string& firstDay = "2026-12-16") {
   using platform::json::Value;
   auto utc = platform::TimeZone::gmt();
   auto stamp = platform::DateFormatter::fixedPattern("yyyy-MM-dd'T'HH:mm", utc, platform::Locale::posix());
   auto dayStamp = platform::DateFormatter::fixedPattern("yyyy-MM-dd", utc, platform::Locale::posix());
   // Local midnight written as if it were UTC: the service's texts carry no offset.
-  const platform::Date start = *platform::parseISO8601("2026-12-16T00:00:00Z");
+  const platform::Date start = *platform::parseISO8601(firstDay + "T00:00:00Z");
 
   Value body = {
       {"latitude", 47.26},
@@ -34,7 +34,7 @@ inline platform::json::Value forecastBody(int hours = 240, int days = 10) {
       {"elevation", 574.0},
       {"current_units", {{"time", "iso8601"}, {"temperature_2m", "°C"}}},
       {"current",
-       {{"time", "2026-12-16T09:00"},
+       {{"time", stamp->string(start + 9 * 3600.0)},
         {"interval", 900},
         {"temperature_2m", -2.4},
         {"apparent_temperature", -6.1},

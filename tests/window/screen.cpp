@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <unistd.h>
+
 #include "support/process.hpp"
 
 namespace brisel::testing {
@@ -21,6 +23,9 @@ std::vector<std::string> hostEnvironment() {
 }  // namespace
 
 Screen::Screen() {
+  // Without xwd every screenshot is empty and each test would wait out its
+  // timeouts before failing on what it could not see.
+  if (access("/usr/bin/xwd", X_OK) != 0) throw std::runtime_error("/usr/bin/xwd is missing (Debian package x11-apps)");
   xvfb_ = std::make_unique<RunningProgram>(
       std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x960x24", "-nolisten", "tcp"},
       hostEnvironment());

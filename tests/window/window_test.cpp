@@ -13,6 +13,7 @@
 #include "app/window_view.hpp"
 #include "brisel/config.hpp"
 #include "design/tokens.hpp"
+#include "platform/foundation/clock.hpp"
 #include "service/fixtures.hpp"
 #include "service/open_meteo.hpp"
 #include "store/shared_store.hpp"
@@ -34,6 +35,14 @@ const char* kCandidates = R"({"results":[
   {"name":"Lisburn","latitude":54.52337,"longitude":-6.03527,"country":"United Kingdom","admin1":"Northern Ireland"},
   {"name":"Lisieux","latitude":49.14660,"longitude":0.22925,"country":"France","admin1":"Normandy"}]})";
 
+// The window runs on the real clock, so its forecast starts yesterday (UTC):
+// hours on both sides of now and a current block already past, whatever the
+// day; a forecast of fixed dates lies wholly in the past ten days after them.
+platform::json::Value forecastFromYesterday() {
+  auto day = platform::DateFormatter::fixedPattern("yyyy-MM-dd", platform::TimeZone::gmt(), platform::Locale::posix());
+  return testing::forecastBody(240, 10, day->string(platform::Clock::now() - 86400.0));
+}
+
 // Where the window's pictures go, to be looked at after a run.
 fs::path shots() { return fs::path(BRISEL_BUILD_DIR) / "window-shots"; }
 
@@ -41,7 +50,7 @@ class Window : public ::testing::Test {
  protected:
   void SetUp() override {
     server_.on("/v1/search", Reply(200, kCandidates));
-    server_.on("/v1/forecast", Reply(200, testing::forecastBody().dump()));
+    server_.on("/v1/forecast", Reply(200, forecastFromYesterday().dump()));
     fs::create_directories(dir_.path() / "runtime");
     ::chmod((dir_.path() / "runtime").c_str(), 0700);
     fs::create_directories(shots());
@@ -185,7 +194,7 @@ std::vector<std::string> ids(const SharedStore::Snapshot& s) {
 }
 
 TEST_F(Window, SearchAddSelectUnitAndRemoveWriteTheSnapshot) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   screen_.xdotool({"/usr/bin/xdotool", "windowfocus", "--sync", window_});
   screen_.xdotool({"/usr/bin/xdotool", "type", "--delay", "30", "Lis"});
   ASSERT_TRUE(testing::waitFor(
@@ -240,7 +249,7 @@ TEST_F(Window, SearchAddSelectUnitAndRemoveWriteTheSnapshot) {
 }
 
 TEST_F(Window, FollowsTheSnapshotAndAStartHandsOverToTheRunningWindow) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   const auto run = [&](const std::vector<std::string>& args) {
     return testing::runProcess(BRISEL_APP_E2E_BINARY, args, commandEnvironment());
   };
@@ -276,11 +285,11 @@ TEST_F(Window, TheSkyMovesAndStopsWhenTheWindowIsHidden) {
   // The preview is told from the card by its dark sky, so every hour of this
   // forecast is a night's: with the fixture's own, the test failed whenever
   // the clock stood in one of its daylight hours.
-  platform::json::Value night = testing::forecastBody();
+  platform::json::Value night = forecastFromYesterday();
   for (auto& hour : night["hourly"]["is_day"]) hour = 0;
   night["current"]["is_day"] = 0;
   server_.on("/v1/forecast", Reply(200, night.dump()));
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   const gfx::Rect now = [&] {
     app::WindowState s = state("");
     const ui::LaidOutNode tree = ui::layout(app::windowContent(s), {0, 0, size_.width, size_.height});
@@ -323,7 +332,7 @@ TEST_F(Window, TheSkyMovesAndStopsWhenTheWindowIsHidden) {
 // The window follows GTK's dark preference (every other test finds the
 // light desk colour); the picture is kept to be looked at.
 TEST_F(Window, TakesTheDarkAppearanceFromGtk) {
-  start({"GTK_THEME=Adwaita:dark"}, gfx::Appearance::dark);
+  ASSERT_NO_FATAL_FAILURE(start({"GTK_THEME=Adwaita:dark"}, gfx::Appearance::dark));
   capture().writePNG((shots() / "dark.png").string());
 }
 
