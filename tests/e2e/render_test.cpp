@@ -140,6 +140,38 @@ TEST_F(EndToEnd, FetchesRunTogetherAndFinishingOrderDoesNotMatter) {
   EXPECT_EQ(cities("cities"), (std::vector<std::string>{"P1:yes", "P2:yes", "P3:yes", "P4:yes", "P5:yes", "P6:yes"}));
 }
 
+TEST_F(EndToEnd, BothWidgetsRenderTogetherAndReportInOrder) {
+  // Now asks for one forecast and Cities for two: every request waits until
+  // all three have arrived, which happens only when the widgets run at the
+  // same time. Whichever finishes first, the output reads widget by widget,
+  // and a picture Cities cannot write fails the run without taking Now's
+  // pictures with it.
+  writeSnapshot(places(2), std::nullopt);
+  std::mutex mutex;
+  std::condition_variable allHere;
+  int arrived = 0;
+  server_->on("/v1/forecast", [&](const testing::RecordedRequest&) {
+    std::unique_lock lock(mutex);
+    ++arrived;
+    allHere.notify_all();
+    bool together = allHere.wait_for(lock, std::chrono::seconds(10), [&] { return arrived >= 3; });
+    return Reply{together ? 200 : 500, testing::forecastBody(48, 3).dump()};
+  });
+  const auto blocked = out() / "cities" / "large" / "entry-3.png";
+  std::filesystem::create_directories(blocked);
+  auto run = render("--family medium --family large");
+  EXPECT_NE(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("entry-3.png"), std::string::npos) << run.output;
+  EXPECT_EQ(cities("now", "large"), std::vector<std::string>{"P1:yes"});
+  EXPECT_EQ(cities("cities", "medium"), (std::vector<std::string>{"P1:yes", "P2:yes"}));
+  EXPECT_FALSE(std::filesystem::exists(out() / "cities" / "large" / "timeline.json"));
+  const auto nowLarge = run.output.find("now/large:"), citiesMedium = run.output.find("cities/medium:");
+  ASSERT_NE(nowLarge, std::string::npos) << run.output;
+  ASSERT_NE(citiesMedium, std::string::npos) << run.output;
+  EXPECT_LT(run.output.find("now/medium:"), nowLarge) << run.output;
+  EXPECT_LT(nowLarge, citiesMedium) << run.output;
+}
+
 TEST_F(EndToEnd, GalleryNeedsNoNetwork) {
   server_.reset();
   auto run = brisel("gallery --out '" + out().string() + "' --now 2026-12-16T10:20:00Z");

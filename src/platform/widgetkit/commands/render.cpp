@@ -1,7 +1,10 @@
 // `brisel render` (also the default command): one timeline per widget, every
 // entry rendered in every selected family, with a manifest per family.
+#include <exception>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+#include <thread>
 
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/files.hpp"
@@ -13,45 +16,79 @@
 namespace brisel::wk {
 namespace {
 
+// What one widget's render printed and how it ended, held until the widgets
+// before it have printed theirs, so the output reads the same whichever
+// widget finishes first.
+struct WidgetRun {
+  std::ostringstream out, err;
+  int status = 0;
+  std::exception_ptr failure;
+};
+
+void renderWidget(const WidgetConfiguration& widget, const HostOptions& options, const std::filesystem::path& folder,
+                  WidgetRun& run) {
+  auto families = options.selectedFamilies(widget);
+  if (families.empty()) return;
+  TimelineProviderContext context{false, families.front()};
+  auto timeline = requestTimeline(widget, context);
+  if (!timeline) {
+    run.err << "brisel: the " << widget.shortName() << " widget gave no timeline\n";
+    run.status = 1;
+    return;
+  }
+  for (WidgetFamily family : families) {
+    auto dir = folder / widget.shortName() / familyName(family);
+    if (!platform::files::createDirectories(dir)) throw std::runtime_error("cannot create " + dir.string());
+    // Nothing is drawn for pictures that could not be written.
+    if (!platform::files::isWritableFolder(dir)) throw std::runtime_error("cannot write into " + dir.string());
+    nlohmann::ordered_json manifest = {{"kind", widget.kind},
+                                       {"family", familyName(family)},
+                                       {"reloadAfter", platform::iso8601(timeline->reloadAfter)},
+                                       {"entries", nlohmann::ordered_json::array()}};
+    for (std::size_t i = 0; i < timeline->entries.size(); ++i) {
+      const HostEntry& entry = timeline->entries[i];
+      auto png = dir / ("entry-" + std::to_string(i) + ".png");
+      ui::writeWidget(entry.view(), options.environment(family), png);
+      nlohmann::ordered_json record = {{"index", i}, {"date", platform::iso8601(entry.date)}};
+      for (const auto& [key, value] : entry.record.items()) record[key] = value;
+      record["png"] = png.filename().string();
+      record["tree"] = ui::treePath(png).filename().string();
+      manifest["entries"].push_back(record);
+    }
+    if (!platform::files::writeFileAtomically(dir / "timeline.json", manifest.dump(2) + "\n"))
+      throw std::runtime_error("cannot write " + (dir / "timeline.json").string());
+    run.out << widget.shortName() << "/" << familyName(family) << ": " << timeline->entries.size()
+            << " entries in " << dir.string() << ", next reload after " << platform::iso8601(timeline->reloadAfter)
+            << "\n";
+  }
+}
+
 int render(const HostOptions& options) {
   if (auto now = options.nowDate()) platform::Clock::set(*now);
   const auto folder = options.outputFolder();
+  const auto widgets = options.selectedWidgets(currentBundle());
+  // The widgets share nothing but the process-wide caches, which are built
+  // for several threads: each widget after the first gets a thread of its
+  // own, and a render of both takes the time of the slower one.
+  std::vector<WidgetRun> runs(widgets.size());
+  auto one = [&](std::size_t i) {
+    try {
+      renderWidget(*widgets[i], options, folder, runs[i]);
+    } catch (...) {
+      runs[i].failure = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> others;
+    for (std::size_t i = 1; i < widgets.size(); ++i) others.emplace_back(one, i);
+    if (!widgets.empty()) one(0);
+  }
   int status = 0;
-  for (const WidgetConfiguration* widget : options.selectedWidgets(currentBundle())) {
-    auto families = options.selectedFamilies(*widget);
-    if (families.empty()) continue;
-    TimelineProviderContext context{false, families.front()};
-    auto timeline = requestTimeline(*widget, context);
-    if (!timeline) {
-      std::cerr << "brisel: the " << widget->shortName() << " widget gave no timeline\n";
-      status = 1;
-      continue;
-    }
-    for (WidgetFamily family : families) {
-      auto dir = folder / widget->shortName() / familyName(family);
-      if (!platform::files::createDirectories(dir)) throw std::runtime_error("cannot create " + dir.string());
-      // Nothing is drawn for pictures that could not be written.
-      if (!platform::files::isWritableFolder(dir)) throw std::runtime_error("cannot write into " + dir.string());
-      nlohmann::ordered_json manifest = {{"kind", widget->kind},
-                                         {"family", familyName(family)},
-                                         {"reloadAfter", platform::iso8601(timeline->reloadAfter)},
-                                         {"entries", nlohmann::ordered_json::array()}};
-      for (std::size_t i = 0; i < timeline->entries.size(); ++i) {
-        const HostEntry& entry = timeline->entries[i];
-        auto png = dir / ("entry-" + std::to_string(i) + ".png");
-        ui::writeWidget(entry.view(), options.environment(family), png);
-        nlohmann::ordered_json record = {{"index", i}, {"date", platform::iso8601(entry.date)}};
-        for (const auto& [key, value] : entry.record.items()) record[key] = value;
-        record["png"] = png.filename().string();
-        record["tree"] = ui::treePath(png).filename().string();
-        manifest["entries"].push_back(record);
-      }
-      if (!platform::files::writeFileAtomically(dir / "timeline.json", manifest.dump(2) + "\n"))
-        throw std::runtime_error("cannot write " + (dir / "timeline.json").string());
-      std::cout << widget->shortName() << "/" << familyName(family) << ": " << timeline->entries.size()
-                << " entries in " << dir.string() << ", next reload after "
-                << platform::iso8601(timeline->reloadAfter) << "\n";
-    }
+  for (auto& run : runs) {
+    std::cout << run.out.str() << std::flush;
+    std::cerr << run.err.str();
+    if (run.failure) std::rethrow_exception(run.failure);
+    status |= run.status;
   }
   return status;
 }
