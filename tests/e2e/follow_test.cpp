@@ -2,6 +2,7 @@
 // each place's last good forecast; a one-shot render keeps none.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "end_to_end.hpp"
@@ -69,8 +70,10 @@ TEST_F(EndToEnd, WatchReloadsWithinASecondOfTheSnapshotAndKeepsTheLastGoodForeca
 }
 
 TEST_F(EndToEnd, RenderKeepsNoForecastBetweenWidgets) {
-  // The Now widget asks first and gets its forecast; every later fetch
-  // fails. The Cities widget of the same run has nothing to fall back on.
+  // Only the first fetch of the run succeeds, whichever widget makes it (the
+  // widgets fetch at the same time); the other widget has nothing to fall
+  // back on, so exactly one place of the two widgets shows a forecast and
+  // none shows a stale one.
   std::atomic<int> served{0};
   server_->on("/v1/forecast", [&](const testing::RecordedRequest&) {
     return served++ == 0 ? Reply{200, testing::forecastBody(48, 3).dump()} : Reply{503, ""};
@@ -78,10 +81,13 @@ TEST_F(EndToEnd, RenderKeepsNoForecastBetweenWidgets) {
   writeSnapshot(places(2), std::nullopt);
   auto run = render("--family medium");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(cities("now"), std::vector<std::string>{"P1:yes"});
-  EXPECT_EQ(cities("cities"), (std::vector<std::string>{"P1:no", "P2:no"}));
-  const auto citiesManifest = manifest("cities", "medium");
-  for (const auto& c : citiesManifest["entries"][0]["cities"]) EXPECT_EQ(c["stale"], false);
+  auto rows = cities("now");
+  ASSERT_EQ(rows.size(), 1u);
+  for (const auto& row : cities("cities")) rows.push_back(row);
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.ends_with(":yes"); }), 1)
+      << ::testing::PrintToString(rows);
+  for (const char* widget : {"now", "cities"})
+    for (const auto& c : manifest(widget, "medium")["entries"][0]["cities"]) EXPECT_EQ(c["stale"], false) << widget;
 }
 
 }  // namespace
