@@ -1,6 +1,7 @@
 // Lightning, fog banks, motes, wind streaks, leaves and frost.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "design/tokens.hpp"
@@ -45,7 +46,7 @@ std::optional<SceneRenderer::Flash> SceneRenderer::flash(double lightning, doubl
   return Flash{lightning * flashEnvelope(phi), rnd(n, 152) > 0.25, n, 0.12 + 0.76 * rnd(n, 153)};
 }
 
-void SceneRenderer::drawBolt(GraphicsContext& ctx, const Flash& flash) const {
+void SceneRenderer::drawBolt(GraphicsContext& ctx, bool forScreen, const Flash& flash) const {
   const double w = size.width, h = size.height;
   double X = flash.x * w, y = 0.1 * h;
   const double G = h * (0.72 + 0.2 * rnd(flash.seed, 154));
@@ -79,12 +80,61 @@ void SceneRenderer::drawBolt(GraphicsContext& ctx, const Flash& flash) const {
   GraphicsContext glow = ctx;
   glow.setBlendMode(gfx::BlendMode::plusLighter);
   const double I = std::min(1.3 * flash.intensity, 1.0);
-  auto style = [](double width) { return gfx::StrokeStyle{width, gfx::LineCap::round, gfx::LineJoin::round, 10}; };
-  glow.stroke(main, hex(0xB9C8FF, 0.18 * I), style(14));
-  glow.stroke(main, hex(0xB9C8FF, 0.45 * I), style(4.5));
-  glow.stroke(branches, hex(0xB9C8FF, 0.35 * I), style(2));
-  glow.stroke(main, Color::white(I), style(1.6));
-  glow.stroke(branches, Color::white(0.7 * I), style(0.8));
+  auto strokes = [&](GraphicsContext& target, double strength) {
+    auto style = [](double width) { return gfx::StrokeStyle{width, gfx::LineCap::round, gfx::LineJoin::round, 10}; };
+    target.stroke(main, hex(0xB9C8FF, 0.18 * strength), style(14));
+    target.stroke(main, hex(0xB9C8FF, 0.45 * strength), style(4.5));
+    target.stroke(branches, hex(0xB9C8FF, 0.35 * strength), style(2));
+    target.stroke(main, Color::white(strength), style(1.6));
+    target.stroke(branches, Color::white(0.7 * strength), style(0.8));
+  };
+  // The bolt keeps its shape through a strike and only its strength changes.
+  // On a screen its strokes come from a picture made once per strike, which
+  // is what Cairo's stroker for its hundreds of round joins cost every frame.
+  // Lighter adds, so the strokes at strength I are their picture at full
+  // strength added at opacity I; where a branch leaves the main stroke they
+  // add up to 2.7 times full, more than a picture holds, so the picture
+  // holds them at a third of their strength and is added three times.
+  std::optional<PictureCache::PixelGrid> grid;
+  Rect box;
+  const double k = ctx.transform().a * pixelDensity;  // screen pixels a point, when upright
+  if (forScreen && k > 0) {
+    // The widest stroke's half width and a pixel for its antialiasing, out
+    // to whole pixels so that the picture lands on them.
+    Rect reach = main.bounds();
+    if (!branches.elements().empty()) {
+      const Rect b = branches.bounds();
+      const double left = std::min(reach.minX(), b.minX()), top = std::min(reach.minY(), b.minY());
+      reach = {left, top, std::max(reach.maxX(), b.maxX()) - left, std::max(reach.maxY(), b.maxY()) - top};
+    }
+    const double margin = 7 + 1 / k;
+    const double x0 = std::floor((reach.minX() - margin) * k) / k, y0 = std::floor((reach.minY() - margin) * k) / k;
+    const double x1 = std::ceil((reach.maxX() + margin) * k) / k, y1 = std::ceil((reach.maxY() + margin) * k) / k;
+    box = {x0, y0, x1 - x0, y1 - y0};
+    GraphicsContext placed = glow;
+    placed.translateBy(box.x, box.y);
+    grid = PictureCache::wholePixelGrid(placed, box.size(), pixelDensity);
+  }
+  if (!grid) {
+    strokes(glow, I);
+    return;
+  }
+  glow.translateBy(box.x, box.y);
+  glow.setOpacity(glow.opacity() * I);
+  using PictureCache::keyNumber;
+  const std::string key = "bolt|" + std::to_string(flash.seed) + "|" + keyNumber(flash.x) + "|" + keyNumber(w) + "|" +
+                          keyNumber(h) + "|" + keyNumber(box.x) + "|" + keyNumber(box.y) + "|" + keyNumber(box.width) +
+                          "|" + keyNumber(box.height);
+  constexpr int passes = 3;
+  for (int pass = 0; pass < passes; ++pass)
+    PictureCache::draw(glow, box.size(), pixelDensity, key, [&](GraphicsContext& picture) {
+      // A copy: the first time, `picture` is `glow` itself. Into a picture
+      // the strokes add up as they do on the sky.
+      GraphicsContext placed = picture;
+      placed.setBlendMode(gfx::BlendMode::plusLighter);
+      placed.translateBy(-box.x, -box.y);
+      strokes(placed, 1.0 / passes);
+    });
 }
 
 void SceneRenderer::drawFlash(GraphicsContext& ctx, const Flash& flash) const {

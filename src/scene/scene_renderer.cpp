@@ -86,7 +86,7 @@ void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen, bool withFlash) 
   if (strike && strike->bolt) {
     // Between the middle and the front clouds, so the bolt seems to come out of them.
     drawClouds(ctx, forScreen, 0, 1);
-    drawBolt(ctx, *strike);
+    drawBolt(ctx, forScreen, *strike);
     drawClouds(ctx, forScreen, 2, 2);
   } else {
     drawClouds(ctx, forScreen, 0, 2);

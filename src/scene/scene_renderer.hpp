@@ -72,7 +72,7 @@ struct SceneRenderer {
   void drawIce(gfx::GraphicsContext& ctx) const;
   void drawHail(gfx::GraphicsContext& ctx) const;
   void drawSnow(gfx::GraphicsContext& ctx) const;
-  void drawBolt(gfx::GraphicsContext& ctx, const Flash& flash) const;
+  void drawBolt(gfx::GraphicsContext& ctx, bool forScreen, const Flash& flash) const;
   void drawFlash(gfx::GraphicsContext& ctx, const Flash& flash) const;
   // The flash screened straight over the finished frame's pixels, `density`
   // of them a point of the scene.

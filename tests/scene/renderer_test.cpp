@@ -590,8 +590,12 @@ TEST_F(Renderer, AFlashOnTheScreenLightsTheFrameAsDrawnDirectly) {
             });
           };
           // The frame's own rounding on a screen (two levels, as above)
-          // is brightened by the flash, which rounds once more.
-          EXPECT_LE(largestDifference(frame(false), frame(true)), 4) << t;
+          // is brightened by the flash, which rounds once more; the bolt's
+          // picture holds its strokes at a third of their strength and is
+          // added three times, a level and a half more at most. The bolt is
+          // drawn directly, then with its picture made, then from it.
+          const auto direct = frame(false);
+          for (int time = 0; time < 3; ++time) EXPECT_LE(largestDifference(direct, frame(true)), 6) << t << " " << time;
         }
       }
     }
