@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/graphics/bilinear_rows.hpp"
 #include "platform/graphics/cairo_support.hpp"
@@ -125,6 +128,70 @@ void compositeRow(std::uint32_t* out, const Column* columns, std::int64_t count,
   for (; x < count; ++x) out[x] = overScalar(pair(x), columns[x].weights[0] >> 16, mask, out[x]);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same composite eight pixels at a time where the processor has AVX2:
+// the same integer steps in registers twice as wide, so the pixels come out
+// bit for bit as above. Each 128-bit half of a register works on its own,
+// so the samples are paired x with x + 2, and the destination's 64-bit
+// quarters are put in the same order before and after.
+#define BRISEL_AVX2 __attribute__((target("avx2"), always_inline)) inline
+BRISEL_AVX2 __m256i sampleTwoAVX2(const Column* columns, const std::uint16_t* entries, std::int64_t a,
+                                  std::int64_t b) {
+  const __m256i ab = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + 4 * columns[a].entry))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + 4 * columns[b].entry)), 1);
+  const __m256i weights = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(columns[a].weights))),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(columns[b].weights)), 1);
+  return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(ab, _mm256_srli_si256(ab, 8)), weights), 14);
+}
+
+BRISEL_AVX2 __m256i mulAVX2(__m256i a, __m256i b) {
+  return _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80)),
+                            _mm256_set1_epi16(0x101));
+}
+
+BRISEL_AVX2 __m256i overAVX2(__m256i s, __m256i d, __m256i m) {
+  s = mulAVX2(s, m);
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  return _mm256_adds_epu8(s, mulAVX2(d, _mm256_xor_si256(alpha, _mm256_set1_epi16(0xFF))));
+}
+
+__attribute__((target("avx2"))) void compositeRowAVX2(std::uint32_t* out, const Column* columns, std::int64_t count,
+                                                      const std::uint16_t* entries, std::uint32_t mask) {
+  const __m256i zero = _mm256_setzero_si256(), m = _mm256_set1_epi16(static_cast<short>(mask));
+  std::int64_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    // Pixels x … x + 3 and x + 4 … x + 7, two to each half.
+    const __m256i low = _mm256_packs_epi32(sampleTwoAVX2(columns, entries, x, x + 2),
+                                           sampleTwoAVX2(columns, entries, x + 1, x + 3));
+    const __m256i high = _mm256_packs_epi32(sampleTwoAVX2(columns, entries, x + 4, x + 6),
+                                            sampleTwoAVX2(columns, entries, x + 5, x + 7));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_or_si256(low, high), zero)) == -1) continue;
+    const __m256i d = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x)), 0xD8);
+    const __m256i blended = _mm256_packus_epi16(overAVX2(low, _mm256_unpacklo_epi8(d, zero), m),
+                                                overAVX2(high, _mm256_unpackhi_epi8(d, zero), m));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(blended, 0xD8));
+  }
+  // The upper halves cleared before any code without AVX runs: GCC leaves
+  // it out before a tail call, and SSE code after a dirty upper half runs
+  // several times slower, on to the end of the frame.
+  _mm256_zeroupper();
+  if (x < count) compositeRow(out + x, columns + x, count - x, entries, mask);
+}
+#undef BRISEL_AVX2
+
+// The widest composite this processor runs.
+using CompositeRow = void (*)(std::uint32_t*, const Column*, std::int64_t, const std::uint16_t*, std::uint32_t);
+CompositeRow fastestCompositeRow() {
+  static const CompositeRow chosen = __builtin_cpu_supports("avx2") ? compositeRowAVX2 : compositeRow;
+  return chosen;
+}
+#else
+using CompositeRow = void (*)(std::uint32_t*, const Column*, std::int64_t, const std::uint16_t*, std::uint32_t);
+CompositeRow fastestCompositeRow() { return compositeRow; }
+#endif
+
 // The layer pixels a sprite is drawn on: the whole pixels nearest its
 // rectangle's edges, to which the drawing of an upright image is clipped.
 struct Footprint {
@@ -193,6 +260,7 @@ void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width
   if (entries.size() < 4 * (static_cast<std::size_t>(sw) + 2)) entries.resize(4 * (static_cast<std::size_t>(sw) + 2));
   std::uint16_t* e = entries.data();
   const RowSpans& spans = *sprite.rows;
+  const CompositeRow composite = fastestCompositeRow();
   for (std::int64_t y = ya; y < yb; ++y) {
     const std::int64_t v = ay.at(y);
     const int weight = static_cast<int>((v >> 9) & 0x7F);
@@ -216,7 +284,7 @@ void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width
       e[4 * first + c] = first == 0 ? e[4 + c] : 0;
       e[4 * (last + 1) + c] = last == sw ? e[4 * last + c] : 0;
     }
-    compositeRow(pixels + (y - top) * stride + (xs - left), columns.data() + (xs - xa), xe - xs, e, mask);
+    composite(pixels + (y - top) * stride + (xs - left), columns.data() + (xs - xa), xe - xs, e, mask);
   }
 }
 
