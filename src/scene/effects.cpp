@@ -3,9 +3,11 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design/tokens.hpp"
 #include "platform/graphics/pixel_layer.hpp"
+#include "platform/graphics/sprite_scaler.hpp"
 #include "scene/frost_cache.hpp"
 #include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
@@ -158,7 +160,11 @@ void SceneRenderer::flashPixels(gfx::Image& pixels, const Flash& flash, double d
 
 void SceneRenderer::drawFog(GraphicsContext& ctx, bool forScreen) const {
   const double w = size.width, h = size.height, F = c.fog;
-  auto banks = [&](GraphicsContext& target) {
+  // `grid`: the pixels of the reduced picture that `target` draws into.
+  auto banks = [&](GraphicsContext& target, std::optional<PictureCache::PixelGrid> grid) {
+    SpriteBank& bank = SpriteBank::shared();
+    std::vector<Rect> rects;
+    std::vector<gfx::PlacedSprite> sprites;
     for (int k = 0; k < 7; ++k) {
       const double u = k / 6.0;  // 0 far … 1 near
       const double W = 1.7 * w;
@@ -166,12 +172,25 @@ void SceneRenderer::drawFog(GraphicsContext& ctx, bool forScreen) const {
       const double x = 0.22 * w * std::sin(1.7 * k + (1 + 2 * c.wind) * t * (0.025 + 0.02 * rnd(k, 101))) -
                        0.2 * W - px.width * (8 + 20 * u);
       const double y = h * (0.3 + 0.67 * u) - 0.5 * bh;
-      GraphicsContext bank = target;
-      bank.setOpacity(F * (0.4 + 0.45 * u));
       const Rect rect{x, y, W, bh};
       const int level = SpriteBank::fogLevel(
-          screenScale(bank, rect, {2 * SpriteBank::fogSize.width, 2 * SpriteBank::fogSize.height}));
-      bank.draw(SpriteBank::shared().fog(k, !c.isDay, level), rect);
+          screenScale(target, rect, {2 * SpriteBank::fogSize.width, 2 * SpriteBank::fogSize.height}));
+      const double d = grid ? grid->density : 0;
+      rects.push_back(rect);
+      sprites.push_back({bank.fog(k, !c.isDay, level), grid ? bank.fogRows(k, !c.isDay, level) : nullptr,
+                         {x * d, y * d, W * d, bh * d}, F * (0.4 + 0.45 * u)});
+    }
+    // Into the reduced picture the banks are composited straight into
+    // pixels, as the clouds are: Cairo resamples each bank over its whole
+    // rectangle and blends it in on its own.
+    if (grid && std::all_of(sprites.begin(), sprites.end(), gfx::blendsLikeCairo)) {
+      gfx::drawSpriteLayer(target, grid->density, grid->pw, 0, grid->ph, sprites);
+    } else {
+      for (std::size_t k = 0; k < sprites.size(); ++k) {
+        GraphicsContext one = target;
+        one.setOpacity(sprites[k].opacity);
+        one.draw(sprites[k].image, rects[k]);
+      }
     }
     target.fill(Path::rect({0, 0, w, h}),
                 Shading::linear(Gradient::evenly({Color::clear(), hex(c.isDay ? 0xB9C3CE : 0x3A4454, F * 0.55)}),
@@ -180,9 +199,12 @@ void SceneRenderer::drawFog(GraphicsContext& ctx, bool forScreen) const {
   // The banks' blobs are hundreds of pixels across: seven of them and the
   // haze drawn small and enlarged once cost a fraction of seven full passes.
   if (forScreen)
-    PictureCache::drawReduced(ctx, size, pixelDensity, 4, banks);
+    PictureCache::drawReduced(ctx, size, pixelDensity, 4, [&](GraphicsContext& picture) {
+      // The picture's canvas has a pixel a unit of its context's scale.
+      banks(picture, PictureCache::wholePixelGrid(picture, size, 1));
+    });
   else
-    banks(ctx);
+    banks(ctx, std::nullopt);
 }
 
 void SceneRenderer::drawMotes(GraphicsContext& ctx) const {

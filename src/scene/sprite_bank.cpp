@@ -82,17 +82,29 @@ SpriteBank::Spans SpriteBank::cloudSpans(int variant, CloudTone tone, int level)
   return spans;
 }
 
-std::shared_ptr<const gfx::RowSpans> SpriteBank::cloudRows(int variant, CloudTone tone, int level) {
-  const int v = cloudVariant(variant), k = std::clamp(level, 0, levels - 1);
-  const int key = (tone.rawValue() * 100 + v) * levels + k;
+template <class Sprite>
+std::shared_ptr<const gfx::RowSpans> SpriteBank::keptRows(std::map<int, std::shared_ptr<const gfx::RowSpans>>& kept,
+                                                          int key, Sprite sprite) {
   {
     std::lock_guard guard(lock_);
-    auto found = cloudRows_.find(key);
-    if (found != cloudRows_.end()) return found->second;
+    auto found = kept.find(key);
+    if (found != kept.end()) return found->second;
   }
-  auto rows = std::make_shared<const gfx::RowSpans>(gfx::occupiedColumns(cloud(v, tone, k)));
+  // Measured outside the lock (the sprite takes it); a thread that measured
+  // the same rows first keeps its own.
+  auto rows = std::make_shared<const gfx::RowSpans>(gfx::occupiedColumns(sprite()));
   std::lock_guard guard(lock_);
-  return cloudRows_.emplace(key, std::move(rows)).first->second;
+  return kept.emplace(key, std::move(rows)).first->second;
+}
+
+std::shared_ptr<const gfx::RowSpans> SpriteBank::cloudRows(int variant, CloudTone tone, int level) {
+  const int v = cloudVariant(variant), k = std::clamp(level, 0, levels - 1);
+  return keptRows(cloudRows_, (tone.rawValue() * 100 + v) * levels + k, [&] { return cloud(v, tone, k); });
+}
+
+std::shared_ptr<const gfx::RowSpans> SpriteBank::fogRows(int variant, bool dark, int level) {
+  const int v = fogVariant(variant), k = std::clamp(level, 0, levels - 1);
+  return keptRows(fogRows_, ((dark ? 10 : 0) + v) * levels + k, [&] { return fog(v, dark, k); });
 }
 
 SpriteBank::Spans SpriteBank::spansOf(const gfx::Image& sprite) {

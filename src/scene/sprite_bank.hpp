@@ -70,6 +70,8 @@ class SpriteBank {
   // The occupied columns of each row of a cloud sprite, for compositing it
   // straight into pixels.
   std::shared_ptr<const gfx::RowSpans> cloudRows(int variant, CloudTone tone, int level);
+  // The same for a fog sprite.
+  std::shared_ptr<const gfx::RowSpans> fogRows(int variant, bool dark, int level);
 
   // A white glow, opaque at the centre and gone at the rim (32 by 32 points).
   gfx::Image softDot();
@@ -81,6 +83,10 @@ class SpriteBank {
 
  private:
   SpriteBank() = default;
+  // The rows of `sprite()` kept in `kept` under `key`, found or made.
+  template <class Sprite>
+  std::shared_ptr<const gfx::RowSpans> keptRows(std::map<int, std::shared_ptr<const gfx::RowSpans>>& kept, int key,
+                                                Sprite sprite);
 
   // Our host renders widgets from several threads, so the caches are
   // guarded; a sprite is rendered under the lock so it is made only once.
@@ -90,6 +96,7 @@ class SpriteBank {
   std::map<int, Spans> cloudSpans_;  // keyed like the clouds
   std::map<int, std::shared_ptr<const gfx::RowSpans>> cloudRows_;  // keyed like the clouds
   std::map<int, gfx::Image> fogCache_;
+  std::map<int, std::shared_ptr<const gfx::RowSpans>> fogRows_;  // keyed like the fog
   std::optional<gfx::Image> softDot_;
 };
 
