@@ -61,44 +61,62 @@ void SceneRenderer::drawRain(GraphicsContext& ctx, bool forScreen) const {
     streaks[bucket].push_back({k * x, k * y});
     streaks[bucket].push_back({k * (x + s * L), k * (y + L)});
   }
+  // Splashes at the bottom: a flattened ring spreading out and fading, in
+  // three buckets by age, the youngest with a drop thrown up beside it.
+  std::vector<Rect> rings[3];
+  if (c.rainStyle != RainStyle::drizzle) {
+    const auto splashes = wholePart(R * (c.rainStyle == RainStyle::heavy ? 70 : 40));
+    for (std::int64_t j = 0; j < splashes; ++j) {
+      const double P = 0.45 + 0.45 * rnd(j, 31);
+      const double z = rnd(j, 32) + t / P;
+      const auto cycle = wholePart(std::floor(z));
+      const double phase = frac(z);
+      // Each cycle of a splash lands somewhere new.
+      const std::int64_t k = 977 * j + cycle;
+      const double x = w * rnd(k, 33), y = h * (0.88 + 0.11 * rnd(k, 34));
+      const double r = phase * (6 + 5 * rnd(j, 35)) + 1.5;
+      rings[std::min(static_cast<int>(3 * phase), 2)].push_back({x - r, y - 0.28 * r, 2 * r, 0.56 * r});
+      if (phase < 0.35)
+        rings[0].push_back({x - 0.8 + 0.6 * r, y + 7 * std::sin(-std::numbers::pi * phase / 0.35) - 0.8, 1.6, 1.6});
+    }
+  }
+  const double ringAlpha[3] = {0.38, 0.22, 0.08};
+  constexpr double ringWidth = 0.8;
+
   const double streakAlpha[3] = {0.16, 0.3, 0.52};
   if (grid) {
+    // The rings go into the same layer after the streaks: the layer drawn
+    // over the frame then shows what drawing each over the frame in turn
+    // would, and their few hundred small ellipses cost Cairo's stroker as
+    // much as the rest of the rain.
+    for (auto& boxes : rings)
+      for (Rect& box : boxes) box = {k * box.x, k * box.y, k * box.width, k * box.height};
     PictureCache::drawPixelBands(ctx, *grid, 0, grid->ph, [&](gfx::PixelLayer& layer) {
       for (int b = 0; b < 3; ++b)
         layer.strokeSegments(streaks[b], k * style.widths[b] / 2,
                              hex(0xC6D4E6, m * streakAlpha[b] * ctx.opacity()).resolved(ctx.appearance()));
+      for (int b = 0; b < 3; ++b)
+        layer.strokeEllipses(rings[b], k * ringWidth / 2,
+                             hex(0xC6D4E6, m * ringAlpha[b] * ctx.opacity()).resolved(ctx.appearance()));
     });
-  } else {
-    for (int b = 0; b < 3; ++b) {
-      Path path;
-      path.reserve(streaks[b].size());
-      for (std::size_t e = 0; e + 1 < streaks[b].size(); e += 2) {
-        path.move(streaks[b][e]);
-        path.addLine(streaks[b][e + 1]);
-      }
-      ctx.stroke(path, hex(0xC6D4E6, m * streakAlpha[b]),
-                 gfx::StrokeStyle{style.widths[b], gfx::LineCap::round, gfx::LineJoin::miter, 10});
+    return;
+  }
+  for (int b = 0; b < 3; ++b) {
+    Path path;
+    path.reserve(streaks[b].size());
+    for (std::size_t e = 0; e + 1 < streaks[b].size(); e += 2) {
+      path.move(streaks[b][e]);
+      path.addLine(streaks[b][e + 1]);
     }
+    ctx.stroke(path, hex(0xC6D4E6, m * streakAlpha[b]),
+               gfx::StrokeStyle{style.widths[b], gfx::LineCap::round, gfx::LineJoin::miter, 10});
   }
-
   if (c.rainStyle == RainStyle::drizzle) return;
-  const auto splashes = wholePart(R * (c.rainStyle == RainStyle::heavy ? 70 : 40));
-  Path rings[3];
-  for (std::int64_t j = 0; j < splashes; ++j) {
-    const double P = 0.45 + 0.45 * rnd(j, 31);
-    const double z = rnd(j, 32) + t / P;
-    const auto cycle = wholePart(std::floor(z));
-    const double phase = frac(z);
-    // Each cycle of a splash lands somewhere new.
-    const std::int64_t k = 977 * j + cycle;
-    const double x = w * rnd(k, 33), y = h * (0.88 + 0.11 * rnd(k, 34));
-    const double r = phase * (6 + 5 * rnd(j, 35)) + 1.5;
-    rings[std::min(static_cast<int>(3 * phase), 2)].addEllipse({x - r, y - 0.28 * r, 2 * r, 0.56 * r});
-    if (phase < 0.35)
-      rings[0].addEllipse({x - 0.8 + 0.6 * r, y + 7 * std::sin(-std::numbers::pi * phase / 0.35) - 0.8, 1.6, 1.6});
+  for (int b = 0; b < 3; ++b) {
+    Path path;
+    for (const Rect& box : rings[b]) path.addEllipse(box);
+    ctx.stroke(path, hex(0xC6D4E6, m * ringAlpha[b]), ringWidth);
   }
-  const double ringAlpha[3] = {0.38, 0.22, 0.08};
-  for (int b = 0; b < 3; ++b) ctx.stroke(rings[b], hex(0xC6D4E6, m * ringAlpha[b]), 0.8);
 }
 
 void SceneRenderer::drawIce(GraphicsContext& ctx) const {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "platform/graphics/cairo_support.hpp"
@@ -115,6 +116,45 @@ TEST(PixelLayer, StrokesOfOneColourAreOneShapeAndColoursStack) {
   EXPECT_NEAR(stacked[middle + 3], 191, 1);  // alpha of two half coats
 }
 
+TEST(PixelLayer, EllipseStrokesCoverWhatCairosStrokerCovers) {
+  // Rings like splashes: flat ones so small that the stroke fills their
+  // middle (or nearly, its inner edge looping past the long axis), drops,
+  // wide ones, a ring twice (one coat), crossing ones, ones across band
+  // boundaries and off the edges, and a tall one.
+  const std::vector<Rect> boxes{{4, 4, 6, 1.68},    {14, 4, 6, 1.2},    {24, 3, 3.2, 3.2},  {32, 2, 46, 12.9},
+                                {32, 2, 46, 12.9},  {5, 20, 30, 8.4},   {20, 22, 26, 7.3},  {50, 24, 14.5, 4.1},
+                                {-6, 40, 20, 5.6},  {80, 47, 16, 4.5},  {30, 74, 24, 10},   {60, 35, 6, 30},
+                                {10, 33.3, 12.2, 3.4}, {45, 50, -18, -5}};
+  // As with segments, Cairo samples what the layer measures exactly; and
+  // where a flat ring's outline turns sharply the corners of Cairo's pen
+  // are placed only about where its search for them would put them, which
+  // shows at the ends of the smallest rings at full opacity.
+  struct Case {
+    double halfWidth, alpha;
+    int bandRows, tolerance;
+  };
+  const Case cases[] = {{0.8, 0.38, 80, 3}, {0.8, 1, 17, 9}, {0.4, 0.38, 9, 4}, {1.2, 0.6, 23, 7}, {1.6, 0.38, 80, 6}};
+  for (const Case& c : cases) {
+    const RGBA color{0.78, 0.83, 0.9, c.alpha};
+    const auto fast = layered(c.bandRows, [&](PixelLayer& layer) { layer.strokeEllipses(boxes, c.halfWidth, color); });
+    const auto reference = cairoReference([&](cairo_t* cr) {
+      for (const Rect& r : boxes) {
+        cairo_save(cr);
+        cairo_translate(cr, r.x + r.width / 2, r.y + r.height / 2);
+        cairo_scale(cr, std::abs(r.width) / 2, std::abs(r.height) / 2);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+      }
+      cairo_set_line_width(cr, 2 * c.halfWidth);
+      cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+      cairo_stroke(cr);
+    });
+    EXPECT_LE(largestDifference(fast, reference), c.tolerance) << "half width " << c.halfWidth << " bands " << c.bandRows;
+  }
+}
+
 TEST(PixelLayer, RadialSliversAddUpLikeCairosFill) {
   const std::vector<Point> sliver{{45, 40}, {88, 5}, {89, 20}};
   const std::vector<Point> wide{{45, 40}, {-30, 70}, {10, 100}};  // beyond the left and bottom edges
@@ -155,6 +195,8 @@ TEST(PixelLayer, ShapesItCannotPlaceDrawNothing) {
   const std::vector<Point> ends{{nan, 5}, {10, 20}, {5, 5}, {5, 5}, {-huge, 0}, {huge, 10}, {3, nan}, {3, 9}};
   const auto bytes = layered(30, [&](PixelLayer& layer) {
     layer.strokeSegments(ends, 1, {1, 1, 1, 1});
+    layer.strokeEllipses({{nan, 5, 10, 4}, {5, nan, 10, 4}, {5, 5, nan, 4}, {-huge, 0, 2 * huge, 9}, {5, 5, 0, 4}}, 1,
+                         {1, 1, 1, 1});
     layer.addRadialPolygon({{0, 0}, {huge, 0}, {0, huge}}, {0, 0}, 0, 10, GradientTable({{1, 1, 1, 1}}, {0}, 1));
     layer.addRadialPolygon({{0, 0}, {nan, 0}, {0, 9}}, {0, 0}, 0, 10, GradientTable({{1, 1, 1, 1}}, {0}, 1));
   });

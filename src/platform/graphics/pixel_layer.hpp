@@ -55,6 +55,10 @@ class PixelLayer {
   // the segments `ends` (pairs of points in pixels) lies: round caps, each
   // stroke `halfWidth` pixels to either side of its segment.
   void strokeSegments(const std::vector<Point>& ends, double halfWidth, RGBA color);
+  // Composites, over the layer, `color` where the union of the strokes of
+  // the outlines of the ellipses inscribed in `boxes` (in pixels) lies: every
+  // point within `halfWidth` pixels of an outline, as Cairo strokes them.
+  void strokeEllipses(const std::vector<Rect>& boxes, double halfWidth, RGBA color);
   // Adds to the layer's pixels (saturating) the closed polygon `outline`
   // filled with `table`, a concentric radial gradient centred on `center`
   // that runs from radius `r0` to `r1` (all in pixels) and keeps its end
@@ -85,7 +89,19 @@ class PixelLayer {
   std::vector<std::uint32_t> touched_;  // the pixels `union_` holds coverage for
   // Per pixel: 0 untouched, n + 1 covered by segment n alone, −1 shared.
   std::vector<std::int32_t> owner_;
-  std::vector<std::pair<std::uint32_t, std::int32_t>> shared_;  // (pixel, segment) of shared pixels
+  using SharedPixel = std::pair<std::uint32_t, std::int32_t>;
+  std::vector<SharedPixel> shared_;  // (pixel, shape) of shared pixels
+  // Marks coverage `share` of pixel (x, y) as shape `shape`'s, noting the
+  // pixels more than one shape of the colour reaches.
+  void claim(int x, int y, float share, std::int32_t shape);
+  // Replaces the coverage of every shared pixel with what
+  // measure(first, last, px, py) finds the union of the shapes [first, last)
+  // that reach the pixel whose top left corner is at (px, py) covers of it.
+  template <class Measure>
+  void measureShared(Measure&& measure);
+  // Composites `color` over the pixels claimed, by their coverage, and
+  // clears what the shapes of the colour left.
+  void compositeClaimed(RGBA color);
   CoverageAccumulator coverage_;
 };
 
