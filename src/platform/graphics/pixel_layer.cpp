@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/graphics/bilinear_rows.hpp"
 #include "platform/graphics/cairo_support.hpp"
@@ -753,6 +756,61 @@ void screenRow(std::uint8_t* pixels, const std::uint32_t* light, int width) {
     pixels[i] = static_cast<std::uint8_t>(s + d - ((product + (product >> 8)) >> 8));
   }
 }
+
+// The colours of `count` pixels from their indices into `light`.
+void lookUp(std::uint32_t* row, int count, const std::uint32_t* light) {
+  for (int x = 0; x < count; ++x) row[x] = light[row[x]];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same two steps eight pixels at a time where the processor has AVX2,
+// bit for bit as above: a flash screens the whole frame every frame of a
+// strike. Each 128-bit half unpacks and packs its own four pixels, so they
+// come back in order.
+__attribute__((target("avx2"))) void lookUpAVX2(std::uint32_t* row, int count, const std::uint32_t* light) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    __m256i* at = reinterpret_cast<__m256i*>(row + x);
+    _mm256_storeu_si256(at, _mm256_i32gather_epi32(reinterpret_cast<const int*>(light), _mm256_loadu_si256(at), 4));
+  }
+  _mm256_zeroupper();  // before any SSE code runs again (GCC leaves it out before a tail call)
+  lookUp(row + x, count - x, light);
+}
+
+__attribute__((target("avx2"))) void screenRowAVX2(std::uint8_t* pixels, const std::uint32_t* light, int width) {
+  const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    __m256i* at = reinterpret_cast<__m256i*>(pixels + 4 * x);
+    const __m256i d = _mm256_loadu_si256(at), s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(light + x));
+    __m256i screened[2];
+    for (int part = 0; part < 2; ++part) {
+      const __m256i dd = part ? _mm256_unpackhi_epi8(d, zero) : _mm256_unpacklo_epi8(d, zero);
+      const __m256i ss = part ? _mm256_unpackhi_epi8(s, zero) : _mm256_unpacklo_epi8(s, zero);
+      const __m256i product = _mm256_add_epi16(_mm256_mullo_epi16(dd, ss), half);
+      const __m256i share = _mm256_srli_epi16(_mm256_add_epi16(product, _mm256_srli_epi16(product, 8)), 8);
+      screened[part] = _mm256_sub_epi16(_mm256_add_epi16(dd, ss), share);
+    }
+    _mm256_storeu_si256(at, _mm256_packus_epi16(screened[0], screened[1]));
+  }
+  _mm256_zeroupper();
+  screenRow(pixels + 4 * x, light + x, width - x);
+}
+
+bool hasAVX2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+void fastestLookUp(std::uint32_t* row, int count, const std::uint32_t* light) {
+  hasAVX2() ? lookUpAVX2(row, count, light) : lookUp(row, count, light);
+}
+void fastestScreenRow(std::uint8_t* pixels, const std::uint32_t* light, int width) {
+  hasAVX2() ? screenRowAVX2(pixels, light, width) : screenRow(pixels, light, width);
+}
+#else
+void fastestLookUp(std::uint32_t* row, int count, const std::uint32_t* light) { lookUp(row, count, light); }
+void fastestScreenRow(std::uint8_t* pixels, const std::uint32_t* light, int width) { screenRow(pixels, light, width); }
+#endif
 }  // namespace
 
 void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, const GradientTable& glow) {
@@ -805,9 +863,9 @@ void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, co
     const float v = static_cast<float>(down);
     glowIndices(row.data(), width, from, to, static_cast<float>(0.5 - center.x), v * v, start, scale, entries - 1);
     std::fill(row.begin(), row.begin() + from, light[entries - 1]);
-    for (int x = from; x < to; ++x) row[x] = light[row[x]];
+    if (to > from) fastestLookUp(row.data() + from, to - from, light.data());
     std::fill(row.begin() + std::max(from, to), row.end(), light[entries - 1]);
-    screenRow(data + static_cast<std::ptrdiff_t>(y) * stride, row.data(), width);
+    fastestScreenRow(data + static_cast<std::ptrdiff_t>(y) * stride, row.data(), width);
   }
   cairo_surface_mark_dirty(surface);
 }
