@@ -162,7 +162,9 @@ void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, co
     // see on screen (sprites pick their level by it). The picture is drawn
     // at full strength; the context's opacity applies when it is composited.
     const double scale = ctx.transform().a;
-    image = makePicture(pw, ph, pixelDensity, scale, paint);
+    // An opaque picture (the sky under every frame, a widget's still frame)
+    // is then copied onto the screen rather than blended.
+    image = makePicture(pw, ph, pixelDensity, scale, paint).withoutAlphaWhenOpaque();
     if (isApart)
       keepApart(fullKey, image);
     else

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/graphics/cairo_support.hpp"
@@ -43,6 +44,31 @@ Image ImageAccess::copy(cairo_surface_t* surface, double scale) {
   }
   cairo_surface_flush(copy.get());
   return adopt(std::move(copy), scale);
+}
+
+Image Image::withoutAlphaWhenOpaque() const {
+  if (!storage_) return *this;
+  cairo_surface_t* s = storage_->surface.get();
+  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) return *this;
+  cairo_surface_flush(s);
+  const int w = pixelWidth(), h = pixelHeight(), stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  if (!data) return *this;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x)
+      if ((row[x] >> 24) != 0xFF) return *this;
+  }
+  CairoSurface opaque(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  if (cairo_surface_status(opaque.get()) != CAIRO_STATUS_SUCCESS) return *this;
+  // The same words: the alpha byte of every one is already full.
+  unsigned char* out = cairo_image_surface_get_data(opaque.get());
+  const int outStride = cairo_image_surface_get_stride(opaque.get());
+  for (int y = 0; y < h; ++y)
+    std::memcpy(out + static_cast<std::ptrdiff_t>(y) * outStride, data + static_cast<std::ptrdiff_t>(y) * stride,
+                static_cast<std::size_t>(w) * 4);
+  cairo_surface_mark_dirty(opaque.get());
+  return ImageAccess::adopt(std::move(opaque), scale_);
 }
 
 int Image::pixelWidth() const { return storage_ ? cairo_image_surface_get_width(storage_->surface.get()) : 0; }

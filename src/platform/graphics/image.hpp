@@ -36,6 +36,9 @@ class Image {
   static Image fromAlpha(int pixelWidth, int pixelHeight, const std::vector<std::uint8_t>& alpha, double scale = 1);
   // Throws std::runtime_error when the file cannot be written.
   void writePNG(const std::string& path) const;
+  // The same pixels in an image that says it has no alpha when every pixel
+  // is opaque (compositing it is then a copy, not a blend), else this one.
+  Image withoutAlphaWhenOpaque() const;
 
  private:
   friend struct ImageAccess;
