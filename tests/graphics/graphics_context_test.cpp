@@ -901,5 +901,35 @@ TEST(Shadow, FollowsTheShapeThatCastsIt) {
   EXPECT_EQ(cast(Path::ellipse(bounds)).rgbaBytes(), disc.rgbaBytes());
 }
 
+TEST(CairoDrawing, AnOpaquePictureDrawsAsItsCopyWithoutAlpha) {
+  // A picture kept without alpha shares the pixels of the one it came from
+  // and must outlive it; drawn anywhere, even between pixels and under a
+  // half-transparent context, it gives what the original gives.
+  auto paint = [](double alpha) {
+    return renderImage({12, 10}, 2, [alpha](GraphicsContext& ctx, Size size) {
+      ctx.fill(Path::rect({0, 0, size.width, size.height}), Color::rgb(0.2, 0.5, 0.8, alpha));
+      ctx.fill(Path::ellipse({2, 2, 6, 5}), Color::rgb(0.9, 0.3, 0.1, alpha));
+    });
+  };
+  const Image seeThrough = paint(0.5);
+  EXPECT_TRUE(seeThrough.withoutAlphaWhenOpaque().sameObject(seeThrough));
+  Image original = paint(1);
+  const Image opaque = original.withoutAlphaWhenOpaque();
+  ASSERT_FALSE(opaque.sameObject(original));
+  const auto expected = original.rgbaBytes();
+  auto drawn = [](const Image& image) {
+    return renderImage({20, 16}, 2, [&](GraphicsContext& ctx, Size) {
+      ctx.fill(Path::rect({0, 0, 20, 16}), Color::rgb(0.1, 0.1, 0.1, 1));
+      ctx.draw(image, {1, 1, 12, 10});
+      ctx.setOpacity(0.6);
+      ctx.draw(image, {6.3, 4.7, 9, 8});
+    }).rgbaBytes();
+  };
+  const auto throughOriginal = drawn(original);
+  original = Image();
+  EXPECT_EQ(opaque.rgbaBytes(), expected);
+  EXPECT_EQ(drawn(opaque), throughOriginal);
+}
+
 }  // namespace
 }  // namespace brisel::gfx

@@ -59,15 +59,19 @@ Image Image::withoutAlphaWhenOpaque() const {
     for (int x = 0; x < w; ++x)
       if ((row[x] >> 24) != 0xFF) return *this;
   }
-  CairoSurface opaque(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  // The same memory seen without alpha (both formats take four bytes a
+  // pixel), holding on to the surface that owns it: no second picture, as
+  // a frame's picture is megabytes.
+  CairoSurface opaque(cairo_image_surface_create_for_data(const_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24, w, h,
+                                                          stride));
+  static cairo_user_data_key_t owner;
   if (cairo_surface_status(opaque.get()) != CAIRO_STATUS_SUCCESS) return *this;
-  // The same words: the alpha byte of every one is already full.
-  unsigned char* out = cairo_image_surface_get_data(opaque.get());
-  const int outStride = cairo_image_surface_get_stride(opaque.get());
-  for (int y = 0; y < h; ++y)
-    std::memcpy(out + static_cast<std::ptrdiff_t>(y) * outStride, data + static_cast<std::ptrdiff_t>(y) * stride,
-                static_cast<std::size_t>(w) * 4);
-  cairo_surface_mark_dirty(opaque.get());
+  cairo_surface_t* held = cairo_surface_reference(s);
+  if (cairo_surface_set_user_data(opaque.get(), &owner, held,
+                                  reinterpret_cast<cairo_destroy_func_t>(cairo_surface_destroy)) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(held);
+    return *this;
+  }
   return ImageAccess::adopt(std::move(opaque), scale_);
 }
 
