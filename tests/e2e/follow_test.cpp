@@ -86,8 +86,10 @@ TEST_F(EndToEnd, RenderKeepsNoForecastBetweenWidgets) {
   for (const auto& row : cities("cities")) rows.push_back(row);
   EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.ends_with(":yes"); }), 1)
       << ::testing::PrintToString(rows);
-  for (const char* widget : {"now", "cities"})
-    for (const auto& c : manifest(widget, "medium")["entries"][0]["cities"]) EXPECT_EQ(c["stale"], false) << widget;
+  for (const char* widget : {"now", "cities"}) {
+    const auto kept = manifest(widget, "medium");  // the loop below walks into it
+    for (const auto& c : kept["entries"][0]["cities"]) EXPECT_EQ(c["stale"], false) << widget;
+  }
 }
 
 }  // namespace
