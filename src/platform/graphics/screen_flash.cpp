@@ -5,15 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include "platform/graphics/cairo_support.hpp"
 #include "platform/graphics/pixel_layer.hpp"
+#include "platform/graphics/simd.hpp"
 
 namespace brisel::gfx {
 
@@ -80,7 +74,7 @@ void lookUp(std::uint32_t* row, int count, const std::uint32_t* light) {
   for (int x = 0; x < count; ++x) row[x] = light[row[x]];
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(BRISEL_AVX2_PATHS)
 // The same two steps eight pixels at a time where the processor has AVX2,
 // bit for bit as above: a flash screens the whole frame every frame of a
 // strike. Each 128-bit half unpacks and packs its own four pixels, so they
@@ -115,15 +109,11 @@ __attribute__((target("avx2"))) void screenRowAVX2(std::uint8_t* pixels, const s
   screenRow(pixels + 4 * x, light + x, width - x);
 }
 
-bool hasAVX2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 void fastestLookUp(std::uint32_t* row, int count, const std::uint32_t* light) {
-  hasAVX2() ? lookUpAVX2(row, count, light) : lookUp(row, count, light);
+  processorHasAVX2() ? lookUpAVX2(row, count, light) : lookUp(row, count, light);
 }
 void fastestScreenRow(std::uint8_t* pixels, const std::uint32_t* light, int width) {
-  hasAVX2() ? screenRowAVX2(pixels, light, width) : screenRow(pixels, light, width);
+  processorHasAVX2() ? screenRowAVX2(pixels, light, width) : screenRow(pixels, light, width);
 }
 #else
 void fastestLookUp(std::uint32_t* row, int count, const std::uint32_t* light) { lookUp(row, count, light); }

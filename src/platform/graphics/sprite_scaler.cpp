@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include "platform/graphics/bilinear_rows.hpp"
 #include "platform/graphics/cairo_support.hpp"
+#include "platform/graphics/simd.hpp"
 
 namespace brisel::gfx {
 
@@ -128,7 +122,10 @@ void compositeRow(std::uint32_t* out, const Column* columns, std::int64_t count,
   for (; x < count; ++x) out[x] = overScalar(pair(x), columns[x].weights[0] >> 16, mask, out[x]);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// A composite of a row, and the widest one this processor runs.
+using CompositeRow = void (*)(std::uint32_t*, const Column*, std::int64_t, const std::uint16_t*, std::uint32_t);
+
+#if defined(BRISEL_AVX2_PATHS)
 // The same composite eight pixels at a time where the processor has AVX2:
 // the same integer steps in registers twice as wide, so the pixels come out
 // bit for bit as above. Each 128-bit half of a register works on its own,
@@ -181,14 +178,11 @@ __attribute__((target("avx2"))) void compositeRowAVX2(std::uint32_t* out, const 
 }
 #undef BRISEL_AVX2
 
-// The widest composite this processor runs.
-using CompositeRow = void (*)(std::uint32_t*, const Column*, std::int64_t, const std::uint16_t*, std::uint32_t);
 CompositeRow fastestCompositeRow() {
-  static const CompositeRow chosen = __builtin_cpu_supports("avx2") ? compositeRowAVX2 : compositeRow;
+  static const CompositeRow chosen = processorHasAVX2() ? compositeRowAVX2 : compositeRow;
   return chosen;
 }
 #else
-using CompositeRow = void (*)(std::uint32_t*, const Column*, std::int64_t, const std::uint16_t*, std::uint32_t);
 CompositeRow fastestCompositeRow() { return compositeRow; }
 #endif
 
