@@ -3,7 +3,7 @@
 // card's soft shadow is blurred in software.
 #include <benchmark/benchmark.h>
 
-#include "design/controls.hpp"
+#include "app/controls.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/ui/interaction.hpp"
 

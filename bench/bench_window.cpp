@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/window_painter.hpp"
-#include "widgets/entry.hpp"
+#include "model/entry.hpp"
 
 namespace brisel::app {
 namespace {

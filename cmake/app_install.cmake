@@ -16,7 +16,7 @@ install(FILES ${BRISEL_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/appli
 # The icon is drawn by our own symbol set, as SVG, when building.
 set(BRISEL_APP_ICON ${CMAKE_BINARY_DIR}/app/${BRISEL_APP_ID}.svg)
 add_executable(brisel_app_icon ${CMAKE_SOURCE_DIR}/src/app/tools/icon_main.cpp)
-target_link_libraries(brisel_app_icon PRIVATE brisel_app_core)
+target_link_libraries(brisel_app_icon PRIVATE brisel_app)
 add_custom_command(OUTPUT ${BRISEL_APP_ICON}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/app
   # Cairo 1.16's SVG surface leaks a few hundred bytes per group it draws;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "design/controls.hpp"
+#include "app/controls.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/ui/interaction.hpp"
 #include "platform/ui/render.hpp"

@@ -13,7 +13,7 @@
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/time.hpp"
-#include "platform/widgetkit/timeline.hpp"
+#include "widgets/host/timeline.hpp"
 #include "service/open_meteo.hpp"
 #include "widgets/provider.hpp"
 

@@ -17,7 +17,7 @@
 #include "platform/foundation/date.hpp"
 #include "platform/ui/environment.hpp"
 #include "store/shared_store.hpp"
-#include "widgets/entry.hpp"
+#include "model/entry.hpp"
 #include "widgets/forecast_memory.hpp"
 
 namespace brisel::app {

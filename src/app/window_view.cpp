@@ -1,6 +1,6 @@
 #include "app/window_view.hpp"
 
-#include "design/controls.hpp"
+#include "app/controls.hpp"
 #include "design/tokens.hpp"
 #include "platform/ui/render.hpp"
 

@@ -2,18 +2,6 @@
 
 namespace brisel {
 
-namespace {
-gfx::RGBA rgba(std::uint32_t rgb, double alpha) {
-  return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
-}
-}  // namespace
-
-gfx::Color hex(std::uint32_t rgb, double alpha) { return gfx::Color(rgba(rgb, alpha)); }
-
-gfx::Color dynamic(std::uint32_t light, std::uint32_t dark, double alpha, std::optional<double> darkAlpha) {
-  return gfx::Color(rgba(light, alpha), rgba(dark, darkAlpha.value_or(alpha)));
-}
-
 namespace V3 {
 // Function-local statics: built once on first use, thread-safe.
 const gfx::Color& desk() { static const auto c = dynamic(0xECECE8, 0x060607); return c; }

@@ -12,12 +12,8 @@
 
 namespace brisel {
 
-// A colour from 0xRRGGBB (bits above 23 ignored) and an opacity used as given.
-gfx::Color hex(std::uint32_t rgb, double alpha = 1);
-// A colour that resolves to `light` or `dark` per appearance; the dark variant
-// takes `darkAlpha` when given, else `alpha`.
-gfx::Color dynamic(std::uint32_t light, std::uint32_t dark, double alpha = 1,
-                   std::optional<double> darkAlpha = std::nullopt);
+using gfx::dynamic;
+using gfx::hex;
 
 // An animation as data: a timing curve and a duration (the toolkit's own).
 using Animation = ui::Animation;

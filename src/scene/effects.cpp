@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/tokens.hpp"
+#include "platform/graphics/color.hpp"
 #include "platform/graphics/pixel_layer.hpp"
 #include "platform/graphics/sprite_scaler.hpp"
 #include "scene/frost_cache.hpp"
@@ -17,6 +17,7 @@
 namespace brisel {
 
 using gfx::Color;
+using gfx::hex;
 using gfx::Gradient;
 using gfx::GraphicsContext;
 using gfx::Path;

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "design/tokens.hpp"
+#include "platform/graphics/color.hpp"
 #include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
 #include "scene/scene_renderer.hpp"
@@ -14,6 +14,7 @@
 namespace brisel {
 
 using gfx::Color;
+using gfx::hex;
 using gfx::GraphicsContext;
 using gfx::Path;
 using gfx::Rect;

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <string>
 
-#include "design/tokens.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/numbers.hpp"
+#include "platform/graphics/color.hpp"
 #include "platform/graphics/gradient_raster.hpp"
 #include "platform/graphics/sprite_scaler.hpp"
 #include "scene/picture_cache.hpp"
@@ -17,6 +17,7 @@
 namespace brisel {
 
 using gfx::Color;
+using gfx::hex;
 using gfx::Gradient;
 using gfx::GraphicsContext;
 using gfx::Path;

@@ -8,7 +8,7 @@
 #include "model/forecast.hpp"
 #include "platform/ui/view.hpp"
 #include "views/palette.hpp"
-#include "widgets/entry.hpp"
+#include "model/entry.hpp"
 
 namespace brisel {
 

@@ -9,7 +9,7 @@
 #include "model/place.hpp"
 #include "platform/ui/view.hpp"
 #include "views/palette.hpp"
-#include "widgets/entry.hpp"
+#include "model/entry.hpp"
 
 namespace brisel {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/widgetkit/timeline.hpp"
-#include "widgets/entry.hpp"
+#include "widgets/host/timeline.hpp"
+#include "model/entry.hpp"
 #include "widgets/forecast_memory.hpp"
 
 namespace brisel {

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/widgetkit/host.hpp"
-#include "widgets/entry.hpp"
+#include "widgets/host/host.hpp"
+#include "model/entry.hpp"
 
 namespace brisel {
 

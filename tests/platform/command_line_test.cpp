@@ -1,4 +1,4 @@
-#include "platform/widgetkit/command_line.hpp"
+#include "widgets/host/command_line.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // with chosen moments instead of a clock.
 #include <gtest/gtest.h>
 
-#include "platform/widgetkit/live_host.hpp"
+#include "widgets/host/live_host.hpp"
 
 namespace brisel::wk {
 namespace {

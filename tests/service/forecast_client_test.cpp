@@ -8,7 +8,7 @@
 #include "platform/foundation/clock.hpp"
 #include "service/open_meteo.hpp"
 #include "support/local_server.hpp"
-#include "widgets/entry.hpp"
+#include "model/entry.hpp"
 
 namespace brisel {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/foundation/files.hpp"
 #include "store/shared_store.hpp"
 #include "support/support.hpp"
-#include "widgets/entry.hpp"
+#include "model/entry.hpp"
 
 namespace brisel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/ui/layout.hpp"
 #include "platform/ui/render.hpp"
-#include "widgets/entry.hpp"
+#include "model/entry.hpp"
 
 namespace brisel::viewtest {
 

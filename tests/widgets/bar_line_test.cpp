@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/json.hpp"
-#include "widgets/bar/bar_line.hpp"
+#include "bar/bar_line.hpp"
 
 namespace brisel::bar {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/foundation/clock.hpp"
-#include "widgets/entry.hpp"
+#include "model/entry.hpp"
 
 namespace brisel {
 namespace {

@@ -5,17 +5,21 @@
 #include <mutex>
 #include <system_error>
 
-#include "brisel/config.hpp"
-
 namespace brisel::platform::bundle {
 namespace {
 std::mutex gMutex;
 std::filesystem::path gOverride;
+std::filesystem::path gInstalled;
 }  // namespace
 
 void setInfoPlistPath(const std::filesystem::path& path) {
   std::lock_guard lock(gMutex);
   gOverride = path;
+}
+
+void setInstalledInfoPlistPath(const std::filesystem::path& path) {
+  std::lock_guard lock(gMutex);
+  gInstalled = path;
 }
 
 std::filesystem::path infoPlistPath() {
@@ -29,7 +33,8 @@ std::filesystem::path infoPlistPath() {
     auto beside = exe.parent_path() / "Info.plist";
     if (std::filesystem::exists(beside, ec)) return beside;
   }
-  return config::installedInfoPlist;
+  std::lock_guard lock(gMutex);
+  return gInstalled;
 }
 
 std::optional<std::string> infoString(const std::string& key) {

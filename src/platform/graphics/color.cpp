@@ -6,6 +6,18 @@
 
 namespace brisel::gfx {
 
+namespace {
+RGBA rgba(std::uint32_t rgb, double alpha) {
+  return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
+}
+}  // namespace
+
+Color hex(std::uint32_t rgb, double alpha) { return Color(rgba(rgb, alpha)); }
+
+Color dynamic(std::uint32_t light, std::uint32_t dark, double alpha, std::optional<double> darkAlpha) {
+  return Color(rgba(light, alpha), rgba(dark, darkAlpha.value_or(alpha)));
+}
+
 std::string RGBA::hexString() const {
   auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
   char out[16];

@@ -48,4 +48,11 @@ class Color {
   std::optional<RGBA> dark_;
 };
 
+// A colour from 0xRRGGBB (bits above 23 ignored) and an opacity used as given.
+Color hex(std::uint32_t rgb, double alpha = 1);
+// A colour that resolves to `light` or `dark` per appearance; the dark variant
+// takes `darkAlpha` when given, else `alpha`.
+Color dynamic(std::uint32_t light, std::uint32_t dark, double alpha = 1,
+              std::optional<double> darkAlpha = std::nullopt);
+
 }  // namespace brisel::gfx

@@ -2,7 +2,7 @@
 // render and watch: the widget gallery and the sky scene.
 #pragma once
 
-#include "platform/widgetkit/command_line.hpp"
+#include "widgets/host/command_line.hpp"
 
 namespace brisel {
 

@@ -8,7 +8,7 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
-#include "platform/widgetkit/host_options.hpp"
+#include "widgets/host/host_options.hpp"
 #include "widgets/commands/commands.hpp"
 
 namespace brisel {

@@ -3,7 +3,7 @@
 // per change, on standard output.
 #pragma once
 
-#include "platform/widgetkit/command_line.hpp"
+#include "widgets/host/command_line.hpp"
 
 namespace brisel::bar {
 

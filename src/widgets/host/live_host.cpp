@@ -1,4 +1,4 @@
-#include "platform/widgetkit/live_host.hpp"
+#include "widgets/host/live_host.hpp"
 
 #include <poll.h>
 #include <signal.h>

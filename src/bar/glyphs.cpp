@@ -1,4 +1,4 @@
-#include "widgets/bar/glyphs.hpp"
+#include "bar/glyphs.hpp"
 
 namespace brisel::bar {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/widgetkit/host_options.hpp"
+#include "widgets/host/host_options.hpp"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "widgets/bar/bar_line.hpp"
+#include "bar/bar_line.hpp"
 
 #include <nlohmann/json.hpp>
 

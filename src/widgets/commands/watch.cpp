@@ -9,9 +9,9 @@
 #include "platform/foundation/files.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
-#include "platform/widgetkit/command_line.hpp"
-#include "platform/widgetkit/host_options.hpp"
-#include "platform/widgetkit/live_host.hpp"
+#include "widgets/host/command_line.hpp"
+#include "widgets/host/host_options.hpp"
+#include "widgets/host/live_host.hpp"
 
 namespace brisel::wk {
 namespace {

@@ -1,4 +1,4 @@
-#include "widgets/bar/bar_command.hpp"
+#include "bar/bar_command.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/time.hpp"
-#include "platform/widgetkit/live_host.hpp"
+#include "widgets/host/live_host.hpp"
 #include "store/shared_store.hpp"
-#include "widgets/bar/bar_line.hpp"
+#include "bar/bar_line.hpp"
 #include "widgets/provider.hpp"
 
 namespace brisel::bar {

@@ -1,4 +1,4 @@
-#include "platform/widgetkit/host.hpp"
+#include "widgets/host/host.hpp"
 
 #include <malloc.h>
 

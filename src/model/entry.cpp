@@ -1,4 +1,4 @@
-#include "widgets/entry.hpp"
+#include "model/entry.hpp"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/date.hpp"
-#include "platform/widgetkit/host.hpp"
+#include "widgets/host/host.hpp"
 
 namespace brisel::wk {
 

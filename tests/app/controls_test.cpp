@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "design/controls.hpp"
+#include "app/controls.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/ui/interaction.hpp"
 

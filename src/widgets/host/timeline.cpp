@@ -1,4 +1,4 @@
-#include "platform/widgetkit/timeline.hpp"
+#include "widgets/host/timeline.hpp"
 
 namespace brisel::wk {
 

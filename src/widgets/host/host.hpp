@@ -16,8 +16,8 @@
 
 #include "platform/foundation/date.hpp"
 #include "platform/ui/view.hpp"
-#include "platform/widgetkit/command_line.hpp"
-#include "platform/widgetkit/timeline.hpp"
+#include "widgets/host/command_line.hpp"
+#include "widgets/host/timeline.hpp"
 
 namespace brisel::wk {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "widgets/bar/glyphs.hpp"
-#include "widgets/entry.hpp"
+#include "bar/glyphs.hpp"
+#include "model/entry.hpp"
 
 namespace brisel::bar {
 

@@ -1,4 +1,4 @@
-#include "design/controls.hpp"
+#include "app/controls.hpp"
 
 #include <cmath>
 #include <memory>

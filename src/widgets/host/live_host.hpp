@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/foundation/date.hpp"
-#include "platform/widgetkit/host.hpp"
-#include "platform/widgetkit/timeline.hpp"
+#include "widgets/host/host.hpp"
+#include "widgets/host/timeline.hpp"
 
 namespace brisel::wk {
 
