@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // The same response the client tests use: current, 240 hours, 10 days.
 std::string fullResponse() { return brisel::testing::forecastBody(240, 10).dump(); }
 

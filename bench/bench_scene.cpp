@@ -106,13 +106,15 @@ void BM_MakeCloud(benchmark::State& state) {
     benchmark::DoNotOptimize(
         SpriteBank::makeCloud(static_cast<int>(state.range(0)), CloudTone::gray, static_cast<int>(state.range(1))));
 }
-BENCHMARK(BM_MakeCloud)->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeCloud)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 
 // Arguments: variant, dark, level.
 void BM_MakeFog(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(SpriteBank::makeFog(static_cast<int>(state.range(0)), state.range(1) == 1,
-                                                 static_cast<int>(state.range(2))));
+    benchmark::DoNotOptimize(
+        SpriteBank::makeFog(static_cast<int>(state.range(0)), state.range(1) == 1, static_cast<int>(state.range(2))));
 }
 BENCHMARK(BM_MakeFog)->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 

@@ -4,11 +4,11 @@
 // PNG encode of the same canvas for comparison.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 #include "platform/graphics/pixel_layer.hpp"
 #include "platform/graphics/render.hpp"
@@ -50,7 +50,11 @@ struct Layer {
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> all{
       {"sky", [](SceneConfig& c, const SceneConfig& f) { c.sky = f.sky; }, [](const SceneConfig&) { return true; }},
-      {"stars", [](SceneConfig& c, const SceneConfig& f) { c.stars = f.stars; c.milkyWay = f.milkyWay; },
+      {"stars",
+       [](SceneConfig& c, const SceneConfig& f) {
+         c.stars = f.stars;
+         c.milkyWay = f.milkyWay;
+       },
        [](const SceneConfig& f) { return f.stars > 0; }},
       // The warm glow under the sun comes with the sun: the sky draws it
       // when the sun is strong, with or without its own gradient.
@@ -176,8 +180,7 @@ const bool registered = [] {
         if (!layer.present(full)) continue;
         const std::string name =
             std::string("BM_Layer/") + kind.rawValue() + (isDay ? "/day/" : "/night/") + layer.name;
-        benchmark::RegisterBenchmark(name.c_str(), layerFrame, only(full, layer.keep))
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(name.c_str(), layerFrame, only(full, layer.keep))->Unit(benchmark::kMicrosecond);
       }
     }
   }

@@ -41,8 +41,9 @@ void BM_TimelineSixPlaces(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     std::promise<std::size_t> done;
-    BriselProvider{true}.getTimeline({false, wk::WidgetFamily::systemMedium},
-                                     [&](wk::Timeline<BriselEntry> t) { done.set_value(t.entries.front().cities.size()); });
+    BriselProvider{true}.getTimeline({false, wk::WidgetFamily::systemMedium}, [&](wk::Timeline<BriselEntry> t) {
+      done.set_value(t.entries.front().cities.size());
+    });
     benchmark::DoNotOptimize(done.get_future().get());
     wk::hostTasks().waitAll();
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -46,8 +46,7 @@ void raiseRunningWindow() {
   // A plain GApplication: registering it needs no display, and when another
   // process owns the name, activating goes there over the session bus.
   GApplication* application = g_application_new(BRISEL_APP_ID, G_APPLICATION_DEFAULT_FLAGS);
-  if (g_application_register(application, nullptr, nullptr) && g_application_get_is_remote(application))
-  {
+  if (g_application_register(application, nullptr, nullptr) && g_application_get_is_remote(application)) {
     g_application_activate(application);
     // The call is queued; make sure it leaves before this process exits.
     if (GDBusConnection* bus = g_application_get_dbus_connection(application))

@@ -81,26 +81,23 @@ WidgetCard::WidgetCard(std::string eyebrow, std::string title, std::string statu
     : eyebrow(std::move(eyebrow)), title(std::move(title)), status(std::move(status)), statusColor(statusColor),
       accessory(std::move(accessory)), content(std::move(content)) {}
 
-WidgetCard::WidgetCard(std::string eyebrow, std::string title, std::string status, gfx::Color statusColor,
-                       View content)
+WidgetCard::WidgetCard(std::string eyebrow, std::string title, std::string status, gfx::Color statusColor, View content)
     : WidgetCard(std::move(eyebrow), std::move(title), std::move(status), statusColor, View(), std::move(content)) {}
 
 View WidgetCard::body() const {
   using ui::Text;
-  View heading = ui::VStack(ui::HorizontalAlignment::leading, 5,
-                            {brisel::eyebrow(Text::verbatim(eyebrow), V3::whisper(), 7.5),
-                             Text::verbatim(title)
-                                 .font(V3Font::condensed(20, V3Font::Weight::regular))
-                                 .color(V3::ink())
-                                 .lineLimit(1)});
+  View heading = ui::VStack(
+      ui::HorizontalAlignment::leading, 5,
+      {brisel::eyebrow(Text::verbatim(eyebrow), V3::whisper(), 7.5),
+       Text::verbatim(title).font(V3Font::condensed(20, V3Font::Weight::regular)).color(V3::ink()).lineLimit(1)});
   View statusText = status.empty() ? View() : View(brisel::eyebrow(Text::verbatim(status), statusColor, 7.5));
   View header = ui::HStack(ui::VerticalAlignment::center, 12, {heading, ui::Spacer(), statusText, accessory})
                     .padding({0, 17, 0, 17})
                     .frame({.minHeight = 60});
-  View stacked = ui::VStack(ui::HorizontalAlignment::center, 0,
-                            {hairline(header, Edge::bottom, V3::line()),
-                             content.frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity,
-                                            .alignment = ui::Alignment::top()})});
+  View stacked = ui::VStack(
+      ui::HorizontalAlignment::center, 0,
+      {hairline(header, Edge::bottom, V3::line()),
+       content.frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::top()})});
   return paperCard(stacked).named("WidgetCard", {{"eyebrow", eyebrow}, {"title", title}, {"status", status}});
 }
 
@@ -132,13 +129,14 @@ View SquareButton::body() const {
     const gfx::Color fill = (self.filled ? V3::ink() : V3::paper()).mixed(V3::signal(), h);
     const gfx::Color border = (self.filled ? V3::ink() : V3::lineStrong()).mixed(V3::ink(), h);
     const double angle = s->angle.valueAt(now);
-    View label = ui::Image::systemName(self.symbol)
-                     .font(self.size * 0.36, gfx::FontWeight::semibold)
-                     .monochrome(icon)
-                     .view()
-                     .rotationEffect(angle)
-                     .frame(self.size, self.size)
-                     .background(ui::RoundedRectangle(V3::radiusControl, {.fill = fill, .stroke = border, .lineWidth = 1}));
+    View label =
+        ui::Image::systemName(self.symbol)
+            .font(self.size * 0.36, gfx::FontWeight::semibold)
+            .monochrome(icon)
+            .view()
+            .rotationEffect(angle)
+            .frame(self.size, self.size)
+            .background(ui::RoundedRectangle(V3::radiusControl, {.fill = fill, .stroke = border, .lineWidth = 1}));
     return ui::Button(label, self.action)
         .help(self.help)
         .onHover(tracksHover(s, V3::Motion::fast()))
@@ -203,14 +201,15 @@ View Chip::body() const {
     const gfx::Color fill = self.on ? V3::ink() : hover ? V3::signal() : V3::paper();
     const gfx::Color border = self.on || hover ? V3::ink() : V3::lineStrong();
     const double pad = self.width ? 0 : 10;
-    View label = ui::Text::verbatim(self.title)
-                     .font(barFont())
-                     .tracking(1)
-                     .color(self.on ? V3::inverse() : V3::ink())
-                     .view()
-                     .padding({0, pad, 0, pad})
-                     .frame(self.width, self.height)
-                     .background(ui::RoundedRectangle(V3::radiusControl, {.fill = fill, .stroke = border, .lineWidth = 1}));
+    View label =
+        ui::Text::verbatim(self.title)
+            .font(barFont())
+            .tracking(1)
+            .color(self.on ? V3::inverse() : V3::ink())
+            .view()
+            .padding({0, pad, 0, pad})
+            .frame(self.width, self.height)
+            .background(ui::RoundedRectangle(V3::radiusControl, {.fill = fill, .stroke = border, .lineWidth = 1}));
     return ui::Button(label, self.action)
         .onHover(tracksHover(s, std::nullopt))
         .named("Chip", {{"title", self.title}, {"on", self.on}, {"hover", hover}});

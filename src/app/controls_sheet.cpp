@@ -39,8 +39,8 @@ constexpr double squareCell = 58;
 // The control centred on a cell of the given size.
 std::function<View(View)> stageFor(gfx::Size size) {
   return [size](View control) {
-    return ui::ZStack(ui::Alignment::center(), {ui::Rectangle({.fill = V3::desk()}), control}).frame(size.width,
-                                                                                                       size.height);
+    return ui::ZStack(ui::Alignment::center(), {ui::Rectangle({.fill = V3::desk()}), control})
+        .frame(size.width, size.height);
   };
 }
 
@@ -61,8 +61,9 @@ Row squareButtons() {
   return {"SquareButton",
           {still("plain", size, button("plus", false)), still("hover", size, button("plus", false), true),
            still("filled", size, button("magnifyingglass", true)),
-           still("filled, hover", size, button("magnifyingglass", true), true),
-           still("size 40", {70, 70}, [] { return View(SquareButton{"xmark", "Close", 40}); })}};
+           still("filled, hover", size, button("magnifyingglass", true), true), still("size 40", {70, 70}, [] {
+             return View(SquareButton{"xmark", "Close", 40});
+           })}};
 }
 
 Row spinningButtons() {
@@ -118,10 +119,14 @@ Row chips() {
 Row labels() {
   return {"SignalTag, eyebrow, hairline",
           {still("tag", {96, 50}, [] { return View(SignalTag{"New"}); }),
-           still("tag, size 9", {96, 50}, [] { return View(SignalTag{"Stale", 9}); }),
+           still("tag, size 9", {96, 50},
+                 [] {
+                   return View(SignalTag{"Stale", 9});
+                 }),
            still("eyebrow", {120, 50}, [] { return View(eyebrow(ui::Text::verbatim("Next hours"))); }),
-           still("hairline top + bottom", {140, 50},
-                 [] { return hairline(ui::View().frame(100, 24), {Edge::top, Edge::bottom}); })}};
+           still("hairline top + bottom", {140, 50}, [] {
+             return hairline(ui::View().frame(100, 24), {Edge::top, Edge::bottom});
+           })}};
 }
 
 Row shimmers() {
@@ -178,11 +183,11 @@ void writeControlsSheet(const std::filesystem::path& png) {
                           {ui::WidgetFamily::systemSmall, ui::RenderingMode::fullColor, appearance});
         cell.play(host, stageFor(cell.size));
         const ui::LaidOutNode& tree = host.tree();
-        out.cells.push_back({cell.caption, gfx::renderImage(cell.size, ui::widgetScale, [&](gfx::GraphicsContext& g,
-                                                                                               gfx::Size) {
-                               g.setAppearance(appearance);
-                               ui::draw(tree, g);
-                             })});
+        out.cells.push_back(
+            {cell.caption, gfx::renderImage(cell.size, ui::widgetScale, [&](gfx::GraphicsContext& g, gfx::Size) {
+               g.setAppearance(appearance);
+               ui::draw(tree, g);
+             })});
         cells.push_back({{"row", row.title}, {"caption", cell.caption}, {"appearance", name}, {"tree", tree.json()}});
       }
       sheet.push_back(std::move(out));

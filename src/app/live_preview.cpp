@@ -12,9 +12,8 @@ namespace {
 // tree the way the host dumps it (a canvas named "WidgetSky").
 std::optional<SceneConfig> skyOf(const ui::RenderedWidget& widget) {
   if (!widget.background) return std::nullopt;
-  auto found = widget.background->find([](const ui::LaidOutNode& n) {
-    return n.type == "canvas" && n.attributes.value("name", "") == "WidgetSky";
-  });
+  auto found = widget.background->find(
+      [](const ui::LaidOutNode& n) { return n.type == "canvas" && n.attributes.value("name", "") == "WidgetSky"; });
   if (found.empty()) return std::nullopt;
   const auto& attributes = found.front()->attributes;
   auto kind = WeatherKind::fromRaw(attributes.value("kind", ""));

@@ -1,7 +1,7 @@
 #include "app/window.hpp"
 
-#include <gtk/gtk.h>
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 
 #include <cstdint>
 #include <functional>
@@ -159,17 +159,28 @@ void Window::pointerDone(gfx::Point point) {
 void run(Window& w, const std::string& action) {
   auto value = [&](const char* prefix) { return action.substr(std::string(prefix).size()); };
   auto& m = *w.model;
-  if (action == "refresh") m.refresh();
-  else if (action.rfind("select:", 0) == 0) m.select(value("select:"));
-  else if (action.rfind("up:", 0) == 0) m.moveUp(value("up:"));
-  else if (action.rfind("down:", 0) == 0) m.moveDown(value("down:"));
-  else if (action.rfind("remove:", 0) == 0) m.remove(value("remove:"));
-  else if (action.rfind("add:", 0) == 0) m.add(std::stoul(value("add:")));
-  else if (action == "unit:celsius") m.setUnit(TempUnit::celsius);
-  else if (action == "unit:fahrenheit") m.setUnit(TempUnit::fahrenheit);
-  else if (action == "size:small") m.setNowFamily(ui::WidgetFamily::systemSmall);
-  else if (action == "size:medium") m.setNowFamily(ui::WidgetFamily::systemMedium);
-  else if (action == "size:large") m.setNowFamily(ui::WidgetFamily::systemLarge);
+  if (action == "refresh")
+    m.refresh();
+  else if (action.rfind("select:", 0) == 0)
+    m.select(value("select:"));
+  else if (action.rfind("up:", 0) == 0)
+    m.moveUp(value("up:"));
+  else if (action.rfind("down:", 0) == 0)
+    m.moveDown(value("down:"));
+  else if (action.rfind("remove:", 0) == 0)
+    m.remove(value("remove:"));
+  else if (action.rfind("add:", 0) == 0)
+    m.add(std::stoul(value("add:")));
+  else if (action == "unit:celsius")
+    m.setUnit(TempUnit::celsius);
+  else if (action == "unit:fahrenheit")
+    m.setUnit(TempUnit::fahrenheit);
+  else if (action == "size:small")
+    m.setNowFamily(ui::WidgetFamily::systemSmall);
+  else if (action == "size:medium")
+    m.setNowFamily(ui::WidgetFamily::systemMedium);
+  else if (action == "size:large")
+    m.setNowFamily(ui::WidgetFamily::systemLarge);
 }
 
 void onMotion(GtkEventControllerMotion*, double x, double y, gpointer data) {

@@ -13,8 +13,8 @@
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/time.hpp"
-#include "widgets/host/timeline.hpp"
 #include "service/open_meteo.hpp"
+#include "widgets/host/timeline.hpp"
 #include "widgets/provider.hpp"
 
 namespace brisel::app {

@@ -5,19 +5,19 @@
 // are dropped.
 #pragma once
 
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/entry.hpp"
 #include "model/place.hpp"
 #include "platform/foundation/date.hpp"
 #include "platform/ui/environment.hpp"
 #include "store/shared_store.hpp"
-#include "model/entry.hpp"
 #include "widgets/forecast_memory.hpp"
 
 namespace brisel::app {
@@ -36,7 +36,7 @@ struct WindowState {
   // The Cities widget's entry for the current snapshot; the Now widget shows
   // its first city.
   std::optional<BriselEntry> entry;
-  std::size_t entryVersion = 0;  // counts the entries delivered
+  std::size_t entryVersion = 0;             // counts the entries delivered
   std::optional<platform::Date> updatedAt;  // last fetch that brought a forecast
   bool fetchFailed = false;                 // the last fetch brought none
 

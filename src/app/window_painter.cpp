@@ -39,14 +39,11 @@ void WindowPainter::rebuildPreviews(const WindowState& state) {
   auto cities = state.citiesEntry();
   if (!now || !cities) return;
   // The same views the widget host renders, in the host's environment.
-  now_.preview = std::make_unique<LivePreview>(NowWidgetView::make(*now),
-                                               ui::Environment{state.nowFamily, ui::RenderingMode::fullColor,
-                                                               appearance_},
-                                               scale_);
-  cities_.preview = std::make_unique<LivePreview>(CitiesWidgetView::make(*cities, std::nullopt, true),
-                                                  ui::Environment{citiesPreviewFamily,
-                                                                  ui::RenderingMode::fullColor, appearance_},
-                                                  scale_);
+  now_.preview = std::make_unique<LivePreview>(
+      NowWidgetView::make(*now), ui::Environment{state.nowFamily, ui::RenderingMode::fullColor, appearance_}, scale_);
+  cities_.preview = std::make_unique<LivePreview>(
+      CitiesWidgetView::make(*cities, std::nullopt, true),
+      ui::Environment{citiesPreviewFamily, ui::RenderingMode::fullColor, appearance_}, scale_);
 }
 
 void WindowPainter::update(const WindowState& state, double now) {

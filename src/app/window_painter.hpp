@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/live_preview.hpp"
-#include "app/window_view.hpp"
 #include "app/window_model.hpp"
+#include "app/window_view.hpp"
 #include "platform/graphics/image.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/ui/interaction.hpp"

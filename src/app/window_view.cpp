@@ -18,9 +18,7 @@ std::function<void()> act(const Dispatch& dispatch, const std::string& action) {
     if (dispatch) dispatch(action);
   };
 }
-ui::View tagged(const ui::View& view, const std::string& action) {
-  return view.named("Action", {{"action", action}});
-}
+ui::View tagged(const ui::View& view, const std::string& action) { return view.named("Action", {{"action", action}}); }
 
 ui::View label(const std::string& text, double size, gfx::Color color) {
   return eyebrow(ui::Text::verbatim(text), color, size);
@@ -53,10 +51,11 @@ ui::View note(const std::string& text) {
 ui::View shimmerRow() { return ShimmerBar{}.body().frame(std::nullopt, 14).padding({10, 17, 10, 17}); }
 
 ui::View placeText(const Place& place, bool selected) {
-  std::vector<ui::View> lines{ui::Text::verbatim(place.name)
-                                  .font(V3Font::condensed(16, selected ? V3Font::Weight::demiBold : V3Font::Weight::regular))
-                                  .color(V3::ink())
-                                  .lineLimit(1)};
+  std::vector<ui::View> lines{
+      ui::Text::verbatim(place.name)
+          .font(V3Font::condensed(16, selected ? V3Font::Weight::demiBold : V3Font::Weight::regular))
+          .color(V3::ink())
+          .lineLimit(1)};
   std::string below = place.subtitle();
   lines.push_back(label(below.empty() ? place.coordinateLabel() : below, 7, V3::mute()));
   return ui::VStack(HorizontalAlignment::leading, 3, lines);
@@ -87,22 +86,21 @@ ui::View placesCard(const WindowState& state, const Dispatch& dispatch) {
     rows.push_back(placeRow(dispatch, places[i], i, places.size(), state.snapshot.selectedID == places[i].id()));
   if (places.empty()) rows.push_back(note("No places yet: search for one above."));
   const bool fahrenheit = state.snapshot.unit == TempUnit::fahrenheit;
-  rows.push_back(ui::HStack(VerticalAlignment::center, 8,
-                            {label("Unit", 7.5, V3::whisper()), ui::Spacer(),
-                             chip(dispatch, "°C", !fahrenheit, "unit:celsius"),
-                             chip(dispatch, "°F", fahrenheit, "unit:fahrenheit")})
-                     .padding({12, 17, 12, 17}));
+  rows.push_back(
+      ui::HStack(VerticalAlignment::center, 8,
+                 {label("Unit", 7.5, V3::whisper()), ui::Spacer(), chip(dispatch, "°C", !fahrenheit, "unit:celsius"),
+                  chip(dispatch, "°F", fahrenheit, "unit:fahrenheit")})
+          .padding({12, 17, 12, 17}));
   std::string status = forecastStatus(state);
   gfx::Color color = state.fetchFailed ? V3::signal() : V3::mute();
   if (state.snapshotError || state.editError) {
     status = state.snapshotError ? "Snapshot unreadable" : "Change failed";
     color = V3::signal();
   }
-  return WidgetCard("Saved places", std::to_string(places.size()) + (places.size() == 1 ? " place" : " places"),
-                    status, color,
-                    iconButton(dispatch, "arrow.clockwise", "Fetch the forecasts again", "refresh", false,
-                               state.fetching),
-                    ui::VStack(HorizontalAlignment::leading, 0, rows));
+  return WidgetCard(
+      "Saved places", std::to_string(places.size()) + (places.size() == 1 ? " place" : " places"), status, color,
+      iconButton(dispatch, "arrow.clockwise", "Fetch the forecasts again", "refresh", false, state.fetching),
+      ui::VStack(HorizontalAlignment::leading, 0, rows));
 }
 
 ui::View searchCard(const WindowState& state, const Dispatch& dispatch) {
@@ -150,21 +148,24 @@ ui::View previewCard(const WindowState& state, const Dispatch& dispatch) {
     ui::View inside = waiting ? ShimmerBar{}.body().clipShape(ui::cornerRadius(family)) : ui::Rectangle({});
     return inside.frame(size.width, size.height).named(previewSlotType, {{"widget", widget}});
   };
-  return WidgetCard("Preview", "Live widgets", waiting ? "Fetching" : "", V3::mute(), chips,
-                    ui::VStack(HorizontalAlignment::leading, 16,
-                               {slot("now", state.nowFamily), slot("cities", citiesPreviewFamily)})
-                        .padding(18));
+  return WidgetCard(
+      "Preview", "Live widgets", waiting ? "Fetching" : "", V3::mute(), chips,
+      ui::VStack(HorizontalAlignment::leading, 16, {slot("now", state.nowFamily), slot("cities", citiesPreviewFamily)})
+          .padding(18));
 }
 
 }  // namespace
 
 ui::View windowContent(const WindowState& state, const Dispatch& dispatch) {
-  return ui::HStack(VerticalAlignment::top, 20,
-                    {ui::VStack(HorizontalAlignment::leading, 20, {placesCard(state, dispatch).fixedSize(false, true), searchCard(state, dispatch)})
-                         .frame(ui::View::FlexibleFrame{380, 420, std::nullopt, std::nullopt, ui::Alignment::top()}),
-                     previewCard(state, dispatch).fixedSize(false, true).frame(400, std::nullopt, ui::Alignment::top())})
+  return ui::HStack(
+             VerticalAlignment::top, 20,
+             {ui::VStack(HorizontalAlignment::leading, 20,
+                         {placesCard(state, dispatch).fixedSize(false, true), searchCard(state, dispatch)})
+                  .frame(ui::View::FlexibleFrame{380, 420, std::nullopt, std::nullopt, ui::Alignment::top()}),
+              previewCard(state, dispatch).fixedSize(false, true).frame(400, std::nullopt, ui::Alignment::top())})
       .padding(20)
-      .frame(ui::View::FlexibleFrame{std::nullopt, ui::infinity, std::nullopt, ui::infinity, ui::Alignment::topLeading()})
+      .frame(
+          ui::View::FlexibleFrame{std::nullopt, ui::infinity, std::nullopt, ui::infinity, ui::Alignment::topLeading()})
       .background(ui::Rectangle({V3::desk()}));
 }
 

@@ -9,11 +9,11 @@
 #include <iostream>
 #include <iterator>
 
+#include "bar/bar_line.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/time.hpp"
-#include "widgets/host/live_host.hpp"
 #include "store/shared_store.hpp"
-#include "bar/bar_line.hpp"
+#include "widgets/host/live_host.hpp"
 #include "widgets/provider.hpp"
 
 namespace brisel::bar {
@@ -144,9 +144,11 @@ wk::Command command(bool handOff) {
         command.add_option("--icons", options->icons, "Glyph set for the weather kinds")
             ->check(CLI::IsMember({"emoji", "nerd", "none"}))
             ->capture_default_str();
-        command.add_flag("--once", options->once, "Print one line and exit (for bars that run a command on an interval)");
-        command.add_option("--now", options->now,
-                           "Treat this ISO 8601 moment as the current time (e.g. 2026-12-16T10:20:00Z)")
+        command.add_flag("--once", options->once,
+                         "Print one line and exit (for bars that run a command on an interval)");
+        command
+            .add_option("--now", options->now,
+                        "Treat this ISO 8601 moment as the current time (e.g. 2026-12-16T10:20:00Z)")
             ->check(
                 [](const std::string& text) {
                   return platform::parseISO8601(text) ? std::string() : "not an ISO 8601 date and time: " + text;

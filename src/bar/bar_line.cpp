@@ -50,7 +50,8 @@ Summary summarize(const BriselEntry& entry, Icons icons) {
   const TempUnit unit = entry.unit;
   Reading reading = forecast.reading(entry.date);
   s.reading = reading;
-  s.text = joined(glyph(reading.kind, reading.isDay, icons), fill(platform::localized("%lld°"), {unit.temp(reading.temperature)}));
+  s.text = joined(glyph(reading.kind, reading.isDay, icons),
+                  fill(platform::localized("%lld°"), {unit.temp(reading.temperature)}));
   s.condition = WeatherKind::describe(reading.code);
   s.headline = forecast.headline(unit, entry.date);
   if (auto day = forecast.day(entry.date))
@@ -65,7 +66,8 @@ Summary summarize(const BriselEntry& entry, Icons icons) {
       s.precipitation = hour.precipProbability;
     } else {
       std::string item = joined(label->string(hour.date), glyph(hour.kind(), hour.isDay, icons));
-      s.hours += (s.hours.empty() ? "" : "  ") + joined(item, fill(platform::localized("%lld°"), {unit.temp(hour.temperature)}));
+      s.hours += (s.hours.empty() ? "" : "  ") +
+                 joined(item, fill(platform::localized("%lld°"), {unit.temp(hour.temperature)}));
     }
     if (++listed == kTooltipHours) break;
   }

@@ -11,20 +11,20 @@ struct Pair {
 // By WeatherKind case order. Emoji without a variation selector: the bar's
 // font picks the presentation, and terminals measure the width right.
 constexpr Pair kEmoji[] = {
-    {"☀", "🌙"},   // clear
-    {"🌤", "🌙"},  // mostlyClear
-    {"⛅", "☁"},   // partlyCloudy
-    {"☁", "☁"},    // overcast
+    {"☀", "🌙"},        // clear
+    {"🌤", "🌙"},     // mostlyClear
+    {"⛅", "☁"},        // partlyCloudy
+    {"☁", "☁"},        // overcast
     {"🌫", "🌫"},  // fog
     {"🌬", "🌬"},  // windy
     {"🌦", "🌧"},  // drizzle
     {"🌧", "🌧"},  // rain
-    {"☔", "☔"},   // heavyRain
+    {"☔", "☔"},        // heavyRain
     {"🌧", "🌧"},  // freezingRain
     {"🌨", "🌨"},  // sleet
     {"🌨", "🌨"},  // snow
-    {"❄", "❄"},    // blizzard
-    {"⛈", "⛈"},    // thunderstorm
+    {"❄", "❄"},        // blizzard
+    {"⛈", "⛈"},        // thunderstorm
     {"🧊", "🧊"},  // hail
 };
 

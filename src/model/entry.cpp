@@ -37,8 +37,8 @@ Forecast sampleForecast(const SamplePlace& s, Date now, const platform::TimeZone
   Forecast f;
   f.timeZone = tz;
   f.fetchedAt = now;
-  f.current = Forecast::Current{now, s.base, s.base - 1, 60, 6.0, true, 0, s.code, 40.0, 1016.0, 9, 220,
-                                18.0, 24000.0, 2.0};
+  f.current =
+      Forecast::Current{now, s.base, s.base - 1, 60, 6.0, true, 0, s.code, 40.0, 1016.0, 9, 220, 18.0, 24000.0, 2.0};
   const int hourCodes[6] = {s.code, s.code, 2, 3, 61, 1};
   const int hourProbabilities[6] = {0, 10, 30, 60, 20, 0};
   for (int i = 0; i < 30; ++i) {

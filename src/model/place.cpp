@@ -49,12 +49,9 @@ Place placeFromJSON(const platform::json::Value& value, const std::string& path)
   namespace json = platform::json;
   const auto& obj = json::object(value, path);
   return Place{
-      json::required<std::string>(obj, "name", path),
-      json::optional<std::string>(obj, "region", path),
-      json::optional<std::string>(obj, "country", path),
-      json::required<double>(obj, "latitude", path),
-      json::required<double>(obj, "longitude", path),
-      json::required<bool>(obj, "isCurrentLocation", path),
+      json::required<std::string>(obj, "name", path),    json::optional<std::string>(obj, "region", path),
+      json::optional<std::string>(obj, "country", path), json::required<double>(obj, "latitude", path),
+      json::required<double>(obj, "longitude", path),    json::required<bool>(obj, "isCurrentLocation", path),
   };
 }
 

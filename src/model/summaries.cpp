@@ -15,7 +15,8 @@ std::string Forecast::HourItem::id() const {
   if (const auto* h = std::get_if<HourCase>(&value))
     return "h" + platform::shortestRoundTrip(h->hour.date.timeIntervalSince1970, true);
   const auto& s = std::get<SunCase>(value);
-  return std::string("s") + (s.rising ? "true" : "false") + platform::shortestRoundTrip(s.date.timeIntervalSince1970, true);
+  return std::string("s") + (s.rising ? "true" : "false") +
+         platform::shortestRoundTrip(s.date.timeIntervalSince1970, true);
 }
 
 std::vector<Forecast::HourItem> Forecast::upcoming(Date now, int count) const {
@@ -39,7 +40,8 @@ std::vector<Forecast::HourItem> Forecast::upcoming(Date now, int count) const {
       if (moment && *moment > first.date && *moment <= last.date) items.push_back(HourItem::sun(*moment, rising));
     }
   }
-  std::stable_sort(items.begin(), items.end(), [](const HourItem& a, const HourItem& b) { return a.date() < b.date(); });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const HourItem& a, const HourItem& b) { return a.date() < b.date(); });
   return items;
 }
 

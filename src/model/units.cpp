@@ -54,7 +54,7 @@ std::map<std::string, std::shared_ptr<const platform::DateFormatter>> gCache;
 enum class Kind { fixed, localizedTemplate };
 
 std::shared_ptr<const platform::DateFormatter> cached(const std::string& prefix, const char* pattern, Kind kind,
-                                                       const platform::TimeZone& zone) {
+                                                      const platform::TimeZone& zone) {
   std::string key = prefix + zone.identifier();
   std::lock_guard lock(gMutex);
   if (auto it = gCache.find(key); it != gCache.end()) return it->second;

@@ -59,15 +59,30 @@ WeatherKind WeatherKind::from(int code, std::optional<double> temperature, std::
     case 0: return windRule(clear);
     case 1: return windRule(mostlyClear);
     case 3: return windRule(overcast);
-    case 45: case 48: return fog;
-    case 51: case 53: case 55: return coldRule(drizzle);
-    case 61: case 63: case 80: case 81: return coldRule(rain);
-    case 65: case 82: return coldRule(heavyRain);
-    case 56: case 57: case 66: case 67: return freezingRain;
-    case 71: case 73: case 77: case 85: return snow;
-    case 75: case 86: return blizzard;
+    case 45:
+    case 48: return fog;
+    case 51:
+    case 53:
+    case 55: return coldRule(drizzle);
+    case 61:
+    case 63:
+    case 80:
+    case 81: return coldRule(rain);
+    case 65:
+    case 82: return coldRule(heavyRain);
+    case 56:
+    case 57:
+    case 66:
+    case 67: return freezingRain;
+    case 71:
+    case 73:
+    case 77:
+    case 85: return snow;
+    case 75:
+    case 86: return blizzard;
     case 95: return thunderstorm;
-    case 96: case 99: return hail;
+    case 96:
+    case 99: return hail;
     default: return windRule(partlyCloudy);
   }
 }

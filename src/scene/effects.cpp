@@ -17,9 +17,9 @@
 namespace brisel {
 
 using gfx::Color;
-using gfx::hex;
 using gfx::Gradient;
 using gfx::GraphicsContext;
+using gfx::hex;
 using gfx::Path;
 using gfx::Rect;
 using gfx::Shading;
@@ -150,11 +150,11 @@ void SceneRenderer::drawFlash(GraphicsContext& ctx, const Flash& flash) const {
                                  {flash.x * w, 0.15 * h}, 0, 0.6 * w));
 }
 
-void SceneRenderer::flashPixels(gfx::Image& pixels, const Flash& flash, double density, gfx::Appearance appearance) const {
+void SceneRenderer::flashPixels(gfx::Image& pixels, const Flash& flash, double density,
+                                gfx::Appearance appearance) const {
   const double w = size.width, h = size.height;
-  const gfx::GradientTable glow({hex(0xDDE4FF, 0.4 * flash.intensity).resolved(appearance),
-                                 Color::clear().resolved(appearance)},
-                                {0, 1}, 1);
+  const gfx::GradientTable glow(
+      {hex(0xDDE4FF, 0.4 * flash.intensity).resolved(appearance), Color::clear().resolved(appearance)}, {0, 1}, 1);
   gfx::screenFlash(pixels, hex(0xC9D4FF, 0.22 * flash.intensity).resolved(appearance),
                    {density * flash.x * w, density * 0.15 * h}, 0, density * 0.6 * w, glow);
 }
@@ -170,16 +170,18 @@ void SceneRenderer::drawFog(GraphicsContext& ctx, bool forScreen) const {
       const double u = k / 6.0;  // 0 far … 1 near
       const double W = 1.7 * w;
       const double bh = W * (SpriteBank::fogSize.height / SpriteBank::fogSize.width) * (1.2 + u);
-      const double x = 0.22 * w * std::sin(1.7 * k + (1 + 2 * c.wind) * t * (0.025 + 0.02 * rnd(k, 101))) -
-                       0.2 * W - px.width * (8 + 20 * u);
+      const double x = 0.22 * w * std::sin(1.7 * k + (1 + 2 * c.wind) * t * (0.025 + 0.02 * rnd(k, 101))) - 0.2 * W -
+                       px.width * (8 + 20 * u);
       const double y = h * (0.3 + 0.67 * u) - 0.5 * bh;
       const Rect rect{x, y, W, bh};
       const int level = SpriteBank::fogLevel(
           screenScale(target, rect, {2 * SpriteBank::fogSize.width, 2 * SpriteBank::fogSize.height}));
       const double d = grid ? grid->density : 0;
       rects.push_back(rect);
-      sprites.push_back({bank.fog(k, !c.isDay, level), grid ? bank.fogRows(k, !c.isDay, level) : nullptr,
-                         {x * d, y * d, W * d, bh * d}, F * (0.4 + 0.45 * u)});
+      sprites.push_back({bank.fog(k, !c.isDay, level),
+                         grid ? bank.fogRows(k, !c.isDay, level) : nullptr,
+                         {x * d, y * d, W * d, bh * d},
+                         F * (0.4 + 0.45 * u)});
     }
     // Into the reduced picture the banks are composited straight into
     // pixels, as the clouds are: Cairo resamples each bank over its whole

@@ -70,7 +70,6 @@ void keep(const std::string& key, const gfx::Image& image) {
 constexpr double largestSide = 8192;
 }  // namespace
 
-
 namespace {
 // A picture of `size` points drawn through `ctx`, `pixelDensity` pixels a
 // point below the context's own scale: its whole pixels and its pixels per

@@ -14,8 +14,8 @@
 namespace brisel {
 
 using gfx::Color;
-using gfx::hex;
 using gfx::GraphicsContext;
+using gfx::hex;
 using gfx::Path;
 using gfx::Rect;
 
@@ -144,7 +144,7 @@ void SceneRenderer::drawHail(GraphicsContext& ctx) const {
     const double a = rnd(i, 121);
     const double v = 820 + 520 * a;
     const double G = h * (0.84 + 0.14 * rnd(i, 122));  // this stone's ground line
-    const double D = G + 20;                             // it drops from 20 points above the top
+    const double D = G + 20;                           // it drops from 20 points above the top
     const double F = D / v, B = 0.38 + 0.2 * rnd(i, 123), T = F + B;
     const double z = rnd(i, 124) + t / T;
     const auto cycle = wholePart(std::floor(z));

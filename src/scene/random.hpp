@@ -26,8 +26,8 @@ struct SeededRandom {
 // A value in [0, 1) for (a, b): by convention a particle or time-slot index
 // and a per-property channel number.
 inline double rnd(std::int64_t a, std::int64_t b) {
-  std::uint64_t h = static_cast<std::uint64_t>(a) * 0x2545F491ull + static_cast<std::uint64_t>(b) * 0x9E3779B1ull +
-                    0x632BE5ABull;
+  std::uint64_t h =
+      static_cast<std::uint64_t>(a) * 0x2545F491ull + static_cast<std::uint64_t>(b) * 0x9E3779B1ull + 0x632BE5ABull;
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;

@@ -23,9 +23,7 @@ std::pair<std::uint32_t, std::uint32_t> CloudTone::colors() const {
   return table[rawValue()];
 }
 
-CloudTone CloudTone::atNight() const {
-  return rawValue() < 4 ? CloudTone(static_cast<Value>(rawValue() + 4)) : *this;
-}
+CloudTone CloudTone::atNight() const { return rawValue() < 4 ? CloudTone(static_cast<Value>(rawValue() + 4)) : *this; }
 
 namespace SkyPalette {
 const std::vector<std::uint32_t>& colors(WeatherKind kind, bool isDay) {
@@ -80,22 +78,34 @@ struct Row {
 
 // One row per kind, in the order of WeatherKind's cases.
 constexpr Row rows[] = {
-    // cover tone               speed deck  stars  milky  cel   motes rain  style              ice   snow  bliz   hail light fog   frost wind  streak leaves
-    {0.06, CloudTone::bright, 1,   0,    1,    true,  1,    1,    0,    RainStyle::rain,    0,    0,    false, 0,   0,    0,    0,    0.1,  0,    0},  // clear
-    {0.28, CloudTone::bright, 1,   0,    0.8,  false, 1,    0.5,  0,    RainStyle::rain,    0,    0,    false, 0,   0,    0,    0,    0.1,  0,    0},  // mostlyClear
-    {0.55, CloudTone::bright, 1,   0,    0.45, false, 0.85, 0,    0,    RainStyle::rain,    0,    0,    false, 0,   0,    0,    0,    0.1,  0,    0},  // partlyCloudy
-    {1,    CloudTone::gray,   1,   0.75, 0,    false, 0.08, 0,    0,    RainStyle::rain,    0,    0,    false, 0,   0,    0,    0,    0.1,  0,    0},  // overcast
-    {0.35, CloudTone::gray,   0.5, 0,    0,    false, 0.3,  0,    0,    RainStyle::rain,    0,    0,    false, 0,   0,    1,    0,    0.1,  0,    0},  // fog
-    {0.5,  CloudTone::bright, 2.4, 0,    0.4,  false, 0.7,  0,    0,    RainStyle::rain,    0,    0,    false, 0,   0,    0,    0,    0.9,  1,    1},  // windy
-    {0.9,  CloudTone::gray,   1,   0.55, 0,    false, 0,    0,    0.6,  RainStyle::drizzle, 0,    0,    false, 0,   0,    0.25, 0,    0.1,  0,    0},  // drizzle
-    {1,    CloudTone::dark,   1,   0.8,  0,    false, 0,    0,    0.75, RainStyle::rain,    0,    0,    false, 0,   0,    0,    0,    0.2,  0,    0},  // rain
-    {1,    CloudTone::storm,  1,   1,    0,    false, 0,    0,    1,    RainStyle::heavy,   0,    0,    false, 0,   0,    0.2,  0,    0.35, 0,    0},  // heavyRain
-    {1,    CloudTone::dark,   1,   0.8,  0,    false, 0,    0,    0.6,  RainStyle::rain,    0.35, 0,    false, 0,   0,    0,    1,    0.1,  0,    0},  // freezingRain
-    {1,    CloudTone::gray,   1,   0.7,  0,    false, 0,    0,    0.4,  RainStyle::drizzle, 0.8,  0,    false, 0,   0,    0,    0.5,  0.25, 0,    0},  // sleet
-    {0.9,  CloudTone::gray,   1,   0.5,  0,    false, 0,    0,    0,    RainStyle::rain,    0,    0.65, false, 0,   0,    0.12, 0,    0.1,  0,    0},  // snow
-    {1,    CloudTone::gray,   2,   0.8,  0,    false, 0,    0,    0,    RainStyle::rain,    0,    1,    true,  0,   0,    0.45, 0.7,  1,    0.45, 0},  // blizzard
-    {1,    CloudTone::storm,  1,   1,    0,    false, 0,    0,    0.9,  RainStyle::heavy,   0,    0,    false, 0,   1,    0,    0,    0.5,  0,    0},  // thunderstorm
-    {1,    CloudTone::storm,  1,   1,    0,    false, 0,    0,    0.45, RainStyle::rain,    0,    0,    false, 1,   0.6,  0,    0,    0.3,  0,    0},  // hail
+    // cover tone               speed deck  stars  milky  cel   motes rain  style              ice   snow  bliz   hail
+    // light fog   frost wind  streak leaves
+    {0.06, CloudTone::bright, 1, 0, 1, true, 1, 1, 0, RainStyle::rain, 0, 0, false, 0, 0, 0, 0, 0.1, 0, 0},  // clear
+    {0.28, CloudTone::bright, 1, 0, 0.8, false, 1, 0.5, 0, RainStyle::rain, 0, 0, false, 0, 0, 0, 0, 0.1, 0,
+     0},  // mostlyClear
+    {0.55, CloudTone::bright, 1, 0, 0.45, false, 0.85, 0, 0, RainStyle::rain, 0, 0, false, 0, 0, 0, 0, 0.1, 0,
+     0},  // partlyCloudy
+    {1, CloudTone::gray, 1, 0.75, 0, false, 0.08, 0, 0, RainStyle::rain, 0,
+     0, false,           0, 0,    0, 0,     0.1,  0, 0},  // overcast
+    {0.35, CloudTone::gray, 0.5, 0, 0, false, 0.3, 0, 0, RainStyle::rain, 0, 0, false, 0, 0, 1, 0, 0.1, 0, 0},  // fog
+    {0.5, CloudTone::bright, 2.4, 0, 0.4, false, 0.7, 0, 0, RainStyle::rain, 0, 0, false, 0, 0, 0, 0, 0.9, 1,
+     1},  // windy
+    {0.9, CloudTone::gray, 1, 0.55, 0,    false, 0,   0, 0.6, RainStyle::drizzle, 0,
+     0,   false,           0, 0,    0.25, 0,     0.1, 0, 0},                                                  // drizzle
+    {1, CloudTone::dark, 1, 0.8, 0, false, 0, 0, 0.75, RainStyle::rain, 0, 0, false, 0, 0, 0, 0, 0.2, 0, 0},  // rain
+    {1, CloudTone::storm, 1, 1, 0, false, 0, 0, 1, RainStyle::heavy, 0, 0, false, 0, 0, 0.2, 0, 0.35, 0,
+     0},  // heavyRain
+    {1, CloudTone::dark, 1, 0.8, 0, false, 0,   0, 0.6, RainStyle::rain, 0.35,
+     0, false,           0, 0,   0, 1,     0.1, 0, 0},  // freezingRain
+    {1, CloudTone::gray, 1, 0.7, 0, false, 0,    0, 0.4, RainStyle::drizzle, 0.8,
+     0, false,           0, 0,   0, 0.5,   0.25, 0, 0},  // sleet
+    {0.9,  CloudTone::gray, 1, 0.5, 0,    false, 0,   0, 0, RainStyle::rain, 0,
+     0.65, false,           0, 0,   0.12, 0,     0.1, 0, 0},  // snow
+    {1, CloudTone::gray, 2, 0.8, 0, false, 0, 0, 0, RainStyle::rain, 0, 1, true, 0, 0, 0.45, 0.7, 1, 0.45,
+     0},  // blizzard
+    {1, CloudTone::storm, 1, 1, 0, false, 0, 0, 0.9, RainStyle::heavy, 0, 0, false, 0, 1, 0, 0, 0.5, 0,
+     0},  // thunderstorm
+    {1, CloudTone::storm, 1, 1, 0, false, 0, 0, 0.45, RainStyle::rain, 0, 0, false, 1, 0.6, 0, 0, 0.3, 0, 0},  // hail
 };
 static_assert(std::size(rows) == 15);
 }  // namespace

@@ -14,7 +14,16 @@
 namespace brisel {
 
 struct CloudTone {
-  enum Value : int { bright = 0, gray = 1, dark = 2, storm = 3, night = 4, nightGray = 5, nightDark = 6, nightStorm = 7 };
+  enum Value : int {
+    bright = 0,
+    gray = 1,
+    dark = 2,
+    storm = 3,
+    night = 4,
+    nightGray = 5,
+    nightDark = 6,
+    nightStorm = 7
+  };
   Value value = bright;
 
   constexpr CloudTone() = default;

@@ -17,9 +17,9 @@
 namespace brisel {
 
 using gfx::Color;
-using gfx::hex;
 using gfx::Gradient;
 using gfx::GraphicsContext;
+using gfx::hex;
 using gfx::Path;
 using gfx::Rect;
 using gfx::Shading;
@@ -203,8 +203,8 @@ void SceneRenderer::drawSun(GraphicsContext& ctx, bool forScreen) const {
   GraphicsContext disk = ctx;
   disk.setOpacity(std::min(1.2 * std::pow(C, 1.4), 1.0));
   disk.fill(Path::ellipse(circle(cx, cy, 44)),
-            Shading::radial(stops({{hex(0xFFFBEF), 0}, {hex(0xF7E2A6), 0.6}, {hex(0xE3BC5E), 1}}),
-                            {cx - 10, cy - 12}, 0, 57.2));
+            Shading::radial(stops({{hex(0xFFFBEF), 0}, {hex(0xF7E2A6), 0.6}, {hex(0xE3BC5E), 1}}), {cx - 10, cy - 12},
+                            0, 57.2));
   if (q > 0) {
     disk.setOpacity(q * 0.14);
     disk.stroke(Path::ellipse(circle(cx, cy, 64 + 6 * std::sin(1.1 * t))), hex(0xF3D78A), 1);
@@ -236,7 +236,8 @@ void SceneRenderer::drawRays(GraphicsContext& ctx, bool forScreen, gfx::Point ce
       ray.addLine({r.length * std::cos(r.angle - r.halfWidth), r.length * std::sin(r.angle - r.halfWidth)});
       ray.addLine({r.length * std::cos(r.angle + r.halfWidth), r.length * std::sin(r.angle + r.halfWidth)});
       ray.closeSubpath();
-      light.fill(ray, Shading::radial(Gradient::evenly({hex(0xFFF1CC, r.alpha), Color::clear()}), {0, 0}, 30, r.length));
+      light.fill(ray,
+                 Shading::radial(Gradient::evenly({hex(0xFFF1CC, r.alpha), Color::clear()}), {0, 0}, 30, r.length));
     }
     return;
   }
@@ -263,8 +264,8 @@ void SceneRenderer::drawRays(GraphicsContext& ctx, bool forScreen, gfx::Point ce
   for (const Ray& r : rays)
     tables.emplace_back(std::vector<gfx::RGBA>{hex(0xFFF1CC, r.alpha).resolved(ctx.appearance()), clear},
                         std::vector<double>{0, 1}, ctx.opacity());
-  PictureCache::drawPixelBands(light, *grid, static_cast<int>(std::floor(top)),
-                               static_cast<int>(std::ceil(bottom)) + 1, [&](gfx::PixelLayer& layer) {
+  PictureCache::drawPixelBands(light, *grid, static_cast<int>(std::floor(top)), static_cast<int>(std::ceil(bottom)) + 1,
+                               [&](gfx::PixelLayer& layer) {
                                  for (int i = 0; i < 12; ++i)
                                    layer.addRadialPolygon(outlines[i], c, 30 * k, rays[i].length * k, tables[i]);
                                });
@@ -322,7 +323,8 @@ void SceneRenderer::drawDeck(GraphicsContext& ctx) const {
 // anything, each widened to whole screen pixels so the clip costs nothing
 // to apply: half of what a cloud covers is clear. False when nothing of it
 // shows. Under a rotation or a mirror the clip is left alone.
-bool SceneRenderer::clipToSpans(GraphicsContext& ctx, Rect rect, const gfx::Image& sprite, const SpriteBank::Spans& spans) {
+bool SceneRenderer::clipToSpans(GraphicsContext& ctx, Rect rect, const gfx::Image& sprite,
+                                const SpriteBank::Spans& spans) {
   const gfx::AffineTransform& m = ctx.transform();
   const int pw = sprite.pixelWidth(), ph = sprite.pixelHeight();
   if (m.b != 0 || m.c != 0 || !(m.a > 0 && m.d > 0) || !(rect.width > 0 && rect.height > 0) || pw <= 0 || ph <= 0)

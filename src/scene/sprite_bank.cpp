@@ -35,9 +35,9 @@ void useFullResolutionCoordinates(gfx::BitmapContext& ctx, int level) {
 // One blob: a single colour fading through four alphas out to radius r.
 void blob(gfx::BitmapContext& ctx, gfx::RGBA color, const double (&alphas)[4], gfx::Point center, double r) {
   static const std::vector<double> locations{0, 0.5, 0.78, 1};
-  ctx.drawRadialGradient({color.withAlpha(alphas[0]), color.withAlpha(alphas[1]), color.withAlpha(alphas[2]),
-                          color.withAlpha(alphas[3])},
-                         locations, center, 0, r);
+  ctx.drawRadialGradient(
+      {color.withAlpha(alphas[0]), color.withAlpha(alphas[1]), color.withAlpha(alphas[2]), color.withAlpha(alphas[3])},
+      locations, center, 0, r);
 }
 }  // namespace
 

@@ -93,7 +93,7 @@ class SpriteBank {
   std::mutex lock_;
   // Keyed by (sprite key) × levels + level.
   std::map<int, gfx::Image> cloudCache_;
-  std::map<int, Spans> cloudSpans_;  // keyed like the clouds
+  std::map<int, Spans> cloudSpans_;                                // keyed like the clouds
   std::map<int, std::shared_ptr<const gfx::RowSpans>> cloudRows_;  // keyed like the clouds
   std::map<int, gfx::Image> fogCache_;
   std::map<int, std::shared_ptr<const gfx::RowSpans>> fogRows_;  // keyed like the fog

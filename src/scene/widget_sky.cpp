@@ -17,10 +17,11 @@ void WidgetSky::draw(gfx::GraphicsContext& ctx, gfx::Size size) const {
   // still frame, so a frame that comes back is composited from one picture.
   // The night's moon follows the calendar: a host that runs for days must not
   // keep showing the phase of the night it started.
-  std::string key = "frame|" + kind.rawValue() + (isDay ? "|day|" : "|night|") +
-                    PictureCache::keyNumber(size.width) + "|" + PictureCache::keyNumber(size.height);
-  if (!isDay) key += "|day " + std::to_string(static_cast<long long>(
-                                   std::floor(platform::Clock::now().timeIntervalSince1970 / 86400)));
+  std::string key = "frame|" + kind.rawValue() + (isDay ? "|day|" : "|night|") + PictureCache::keyNumber(size.width) +
+                    "|" + PictureCache::keyNumber(size.height);
+  if (!isDay)
+    key += "|day " +
+           std::to_string(static_cast<long long>(std::floor(platform::Clock::now().timeIntervalSince1970 / 86400)));
   const SceneConfig config = SceneConfig::make(kind, isDay);
   PictureCache::draw(ctx, size, SceneRenderer::pixelDensity, key,
                      [&](gfx::GraphicsContext& target) { drawScene(target, size, config, frameTime, true); });

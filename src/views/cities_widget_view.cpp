@@ -30,9 +30,7 @@ ui::View CityRow::body() const {
   std::vector<ui::View> items;
   if (!city.forecast) {
     items = {ui::Image::systemName("wifi.slash").font(13).monochrome(palette.muted()).view().frame(24, std::nullopt),
-             ui::Text::verbatim(city.place.name)
-                 .font(V3Font::condensed(15.6, W::demiBold))
-                 .color(palette.foreground()),
+             ui::Text::verbatim(city.place.name).font(V3Font::condensed(15.6, W::demiBold)).color(palette.foreground()),
              ui::Spacer(), ui::Text::key("—").color(palette.muted())};
   } else {
     Reading reading = city.forecast->reading(date);
@@ -75,20 +73,18 @@ ui::View CitiesWidgetView::body() const {
                                  entry.cities.begin() + std::ptrdiff_t(std::min(limit, entry.cities.size())));
 
   std::optional<Reading> skyReading;
-  if (auto primary = entry.primary(); primary && primary->forecast)
-    skyReading = primary->forecast->reading(entry.date);
+  if (auto primary = entry.primary(); primary && primary->forecast) skyReading = primary->forecast->reading(entry.date);
 
-  auto header = ui::HStack(VerticalAlignment::center, std::nullopt,
-                           {ui::Text::key("BRISEL")
-                                .font(V3Font::condensed(12, W::demiBold))
-                                .tracking(3)
-                                .color(palette.foreground()),
-                            ui::Rectangle({.fill = palette.highlight()}).frame(4, 4), ui::Spacer(),
-                            ui::Text::key("CITIES")
-                                .font(V3Font::mono(8.1, gfx::FontWeight::medium))
-                                .tracking(1.4)
-                                .color(palette.muted())})
-                    .padding({0, 0, 6, 0});
+  auto header =
+      ui::HStack(
+          VerticalAlignment::center, std::nullopt,
+          {ui::Text::key("BRISEL").font(V3Font::condensed(12, W::demiBold)).tracking(3).color(palette.foreground()),
+           ui::Rectangle({.fill = palette.highlight()}).frame(4, 4), ui::Spacer(),
+           ui::Text::key("CITIES")
+               .font(V3Font::mono(8.1, gfx::FontWeight::medium))
+               .tracking(1.4)
+               .color(palette.muted())})
+          .padding({0, 0, 6, 0});
 
   auto groups = ui::ForEach(
       rows, [](const PlaceWeather& c) { return c.id(); },

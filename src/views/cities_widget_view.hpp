@@ -5,10 +5,10 @@
 
 #include <optional>
 
+#include "model/entry.hpp"
 #include "model/forecast.hpp"
 #include "platform/ui/view.hpp"
 #include "views/palette.hpp"
-#include "model/entry.hpp"
 
 namespace brisel {
 

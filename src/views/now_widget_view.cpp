@@ -24,8 +24,7 @@ ui::View NowWidgetView::body() const {
   if (!primary || !primary->forecast) {
     std::optional<std::string> name;
     if (primary) name = primary->place.name;
-    return Unavailable{name, palette}.body().containerBackground(
-        skyView(WidgetSky{WeatherKind::overcast, false}));
+    return Unavailable{name, palette}.body().containerBackground(skyView(WidgetSky{WeatherKind::overcast, false}));
   }
   const Place& place = primary->place;
   const Forecast& forecast = *primary->forecast;
@@ -37,8 +36,7 @@ ui::View NowWidgetView::body() const {
     case ui::WidgetFamily::systemExtraLarge: layout = large(place, forecast, reading, palette); break;
     default: layout = small(place, forecast, reading, palette); break;
   }
-  return layout.containerBackground(skyView(WidgetSky{reading.kind, reading.isDay}))
-      .widgetURL(SharedStore::url(place));
+  return layout.containerBackground(skyView(WidgetSky{reading.kind, reading.isDay})).widgetURL(SharedStore::url(place));
 }
 
 ui::View NowWidgetView::summary(const Place& place, const Forecast& forecast, const Reading& reading,
@@ -80,15 +78,14 @@ ui::View NowWidgetView::small(const Place& place, const Forecast& forecast, cons
 
 ui::View NowWidgetView::medium(const Place& place, const Forecast& forecast, const Reading& reading,
                                const Palette& palette) const {
-  return ui::HStack(
-             VerticalAlignment::center, 14,
-             {summary(place, forecast, reading, palette, 52).frame(128, std::nullopt),
-              ui::VStack(HorizontalAlignment::leading, 8,
-                         {ui::Text::verbatim(forecast.headline(entry.unit, entry.date))
-                              .font(V3Font::condensed(13, W::regular))
-                              .color(palette.foreground().opacity(0.85))
-                              .lineLimit(2),
-                          ui::Spacer(0), HourRow{forecast, entry.date, 5, entry.unit, palette}.body()})})
+  return ui::HStack(VerticalAlignment::center, 14,
+                    {summary(place, forecast, reading, palette, 52).frame(128, std::nullopt),
+                     ui::VStack(HorizontalAlignment::leading, 8,
+                                {ui::Text::verbatim(forecast.headline(entry.unit, entry.date))
+                                     .font(V3Font::condensed(13, W::regular))
+                                     .color(palette.foreground().opacity(0.85))
+                                     .lineLimit(2),
+                                 ui::Spacer(0), HourRow{forecast, entry.date, 5, entry.unit, palette}.body()})})
       .named("medium");
 }
 
@@ -104,25 +101,23 @@ ui::View NowWidgetView::large(const Place& place, const Forecast& forecast, cons
     condition.push_back(ui::Spacer(8));
     condition.push_back(*stale);
   }
-  auto top = ui::HStack(
-      VerticalAlignment::top, std::nullopt,
-      {ui::VStack(HorizontalAlignment::leading, 0,
-                  {CityHeader{place, palette, 14}.body(),
-                   Degrees{entry.unit.temp(reading.temperature), 60, palette}.body(),
-                   ui::HStack(VerticalAlignment::center, 5, condition),
-                   ui::Text::verbatim(forecast.headline(entry.unit, entry.date))
-                       .font(V3Font::condensed(13, W::regular))
-                       .color(palette.foreground().opacity(0.85))
-                       .lineLimit(1)
-                       .view()
-                       .padding({4, 0, 0, 0})})});
+  auto top = ui::HStack(VerticalAlignment::top, std::nullopt,
+                        {ui::VStack(HorizontalAlignment::leading, 0,
+                                    {CityHeader{place, palette, 14}.body(),
+                                     Degrees{entry.unit.temp(reading.temperature), 60, palette}.body(),
+                                     ui::HStack(VerticalAlignment::center, 5, condition),
+                                     ui::Text::verbatim(forecast.headline(entry.unit, entry.date))
+                                         .font(V3Font::condensed(13, W::regular))
+                                         .color(palette.foreground().opacity(0.85))
+                                         .lineLimit(1)
+                                         .view()
+                                         .padding({4, 0, 0, 0})})});
   auto strip = HourRow{forecast, entry.date, 6, entry.unit, palette}
                    .body()
                    .padding({8, 0, 8, 0})
                    .padding({0, 6, 0, 6})
                    .background(ui::Rectangle({.fill = gfx::Color::black(palette.isFullColor() ? 0.28 : 0.1)}));
-  return ui::VStack(HorizontalAlignment::leading, 12,
-                    {top, strip, DayList{forecast, 5, entry.unit, palette}.body()})
+  return ui::VStack(HorizontalAlignment::leading, 12, {top, strip, DayList{forecast, 5, entry.unit, palette}.body()})
       .named("large");
 }
 

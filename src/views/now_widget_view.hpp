@@ -5,11 +5,11 @@
 
 #include <optional>
 
+#include "model/entry.hpp"
 #include "model/forecast.hpp"
 #include "model/place.hpp"
 #include "platform/ui/view.hpp"
 #include "views/palette.hpp"
-#include "model/entry.hpp"
 
 namespace brisel {
 

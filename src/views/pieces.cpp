@@ -6,8 +6,8 @@
 #include "design/glyph.hpp"
 #include "platform/foundation/localization.hpp"
 #include "platform/foundation/numbers.hpp"
-#include "platform/graphics/text_layout.hpp"
 #include "platform/foundation/time.hpp"
+#include "platform/graphics/text_layout.hpp"
 
 namespace brisel {
 
@@ -48,8 +48,9 @@ ui::View StaleLabel::body() const {
 ui::View CityHeader::body() const {
   std::vector<ui::View> items;
   if (place.isCurrentLocation)
-    items.push_back(
-        ui::Image::systemName("location.fill").font(size * 0.7, gfx::FontWeight::semibold).monochrome(palette.highlight()));
+    items.push_back(ui::Image::systemName("location.fill")
+                        .font(size * 0.7, gfx::FontWeight::semibold)
+                        .monochrome(palette.highlight()));
   items.push_back(ui::Text::verbatim(place.name)
                       .font(V3Font::condensed(size * 1.2, W::demiBold))
                       .color(palette.foreground())
@@ -106,25 +107,24 @@ ui::View DayList::body() const {
       [&](const Forecast::Day& d, std::size_t i) -> ui::View {
         auto label = i == 0 ? ui::Text::verbatim("Today").font(V3Font::condensed(14.4, W::demiBold))
                             : ui::Text::verbatim(weekday->string(d.date)).font(V3Font::condensed(14.4, W::regular));
-        return ui::HStack(
-            VerticalAlignment::center, 8,
-            {label.color(palette.foreground()).view().frame(44, std::nullopt, ui::Alignment::leading()),
-             WeatherGlyph{d.kind(), true, 12, palette.foreground()}.body().frame(22, std::nullopt),
-             ui::Text::key("%lld°", {unit.temp(d.low)})
-                 .font(V3Font::mono(9.5, gfx::FontWeight::medium))
-                 .color(palette.muted())
-                 .view()
-                 .frame(28, std::nullopt, ui::Alignment::trailing()),
-             TempRangeBar{d.low, d.high, range,
-                          i == 0 ? std::optional<double>(forecast.current.temperature) : std::nullopt,
-                          palette.foreground(), palette.foreground().opacity(0.18)}
-                 .body()
-                 .frame(std::nullopt, 4),
-             ui::Text::key("%lld°", {unit.temp(d.high)})
-                 .font(V3Font::mono(9.5, gfx::FontWeight::semibold))
-                 .color(palette.foreground())
-                 .view()
-                 .frame(28, std::nullopt, ui::Alignment::leading())});
+        return ui::HStack(VerticalAlignment::center, 8,
+                          {label.color(palette.foreground()).view().frame(44, std::nullopt, ui::Alignment::leading()),
+                           WeatherGlyph{d.kind(), true, 12, palette.foreground()}.body().frame(22, std::nullopt),
+                           ui::Text::key("%lld°", {unit.temp(d.low)})
+                               .font(V3Font::mono(9.5, gfx::FontWeight::medium))
+                               .color(palette.muted())
+                               .view()
+                               .frame(28, std::nullopt, ui::Alignment::trailing()),
+                           TempRangeBar{d.low, d.high, range,
+                                        i == 0 ? std::optional<double>(forecast.current.temperature) : std::nullopt,
+                                        palette.foreground(), palette.foreground().opacity(0.18)}
+                               .body()
+                               .frame(std::nullopt, 4),
+                           ui::Text::key("%lld°", {unit.temp(d.high)})
+                               .font(V3Font::mono(9.5, gfx::FontWeight::semibold))
+                               .color(palette.foreground())
+                               .view()
+                               .frame(28, std::nullopt, ui::Alignment::leading())});
       });
   return ui::VStack(HorizontalAlignment::center, 7, {rows}).named("DayList");
 }
@@ -161,15 +161,14 @@ ui::View TempRangeBar::body() const {
 }
 
 ui::View Unavailable::body() const {
-  return ui::VStack(HorizontalAlignment::leading, 6,
-                    {ui::Image::systemName("cloud.fill").font(13).monochrome(palette.highlight()),
-                     ui::Text::verbatim(name.value_or("Brisel"))
-                         .font(V3Font::condensed(15.6, W::demiBold))
-                         .color(palette.foreground()),
-                     ui::Text::key("Waiting for the sky…")
-                         .font(V3Font::condensed(13, W::regular))
-                         .color(palette.muted()),
-                     ui::Spacer()})
+  return ui::VStack(
+             HorizontalAlignment::leading, 6,
+             {ui::Image::systemName("cloud.fill").font(13).monochrome(palette.highlight()),
+              ui::Text::verbatim(name.value_or("Brisel"))
+                  .font(V3Font::condensed(15.6, W::demiBold))
+                  .color(palette.foreground()),
+              ui::Text::key("Waiting for the sky…").font(V3Font::condensed(13, W::regular)).color(palette.muted()),
+              ui::Spacer()})
       .frame(ui::View::FlexibleFrame{.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()})
       .named("Unavailable");
 }

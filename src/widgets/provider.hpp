@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "widgets/host/timeline.hpp"
 #include "model/entry.hpp"
 #include "widgets/forecast_memory.hpp"
+#include "widgets/host/timeline.hpp"
 
 namespace brisel {
 

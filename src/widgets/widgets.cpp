@@ -25,8 +25,9 @@ wk::WidgetConfiguration NowWidget() {
 }
 
 wk::WidgetConfiguration CitiesWidget() {
-  auto c = wk::StaticConfiguration(std::string(config::widgetKindPrefix) + ".cities", BriselProvider{true, std::make_shared<ForecastMemory>()},
-                                   [](const BriselEntry& entry) { return CitiesWidgetView::make(entry, std::nullopt, true); });
+  auto c = wk::StaticConfiguration(
+      std::string(config::widgetKindPrefix) + ".cities", BriselProvider{true, std::make_shared<ForecastMemory>()},
+      [](const BriselEntry& entry) { return CitiesWidgetView::make(entry, std::nullopt, true); });
   c.configurationDisplayName(platform::localized("Brisel Cities"))
       .setDescription(platform::localized("All your saved cities at a glance."))
       .setSupportedFamilies({WidgetFamily::systemMedium, WidgetFamily::systemLarge});

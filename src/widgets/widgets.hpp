@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "widgets/host/host.hpp"
 #include "model/entry.hpp"
+#include "widgets/host/host.hpp"
 
 namespace brisel {
 

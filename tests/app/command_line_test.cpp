@@ -434,9 +434,14 @@ TEST_F(AppCommandLine, EveryCommandHasHelpAndUsageErrorsExitWith2) {
     EXPECT_EQ(run.status, 0) << args.front();
     EXPECT_NE(run.out.find("Usage"), std::string::npos) << run.out;
   }
-  for (const auto& args : std::vector<Args>{
-           {"frobnicate"}, {"places", "frobnicate"}, {"places", "search"}, {"open"}, {"unit", "celsius", "x"},
-           {"controls"}, {"controls", "--out"}, {"controls", "--out", ""}}) {
+  for (const auto& args : std::vector<Args>{{"frobnicate"},
+                                            {"places", "frobnicate"},
+                                            {"places", "search"},
+                                            {"open"},
+                                            {"unit", "celsius", "x"},
+                                            {"controls"},
+                                            {"controls", "--out"},
+                                            {"controls", "--out", ""}}) {
     auto run = app(args);
     EXPECT_EQ(run.status, 2) << args.back();
     EXPECT_NE(run.err, "");
@@ -454,8 +459,9 @@ TEST_F(AppCommandLine, ControlsDrawsEveryControlLightAndDarkWithTheTreesBeside) 
   std::map<std::string, std::set<std::string>> rows;  // appearance -> rows
   for (const auto& cell : tree["cells"])
     rows[cell["appearance"].get<std::string>()].insert(cell["row"].get<std::string>());
-  const std::set<std::string> expected{"SquareButton", "SquareButton spinning", "BarButton", "Chip",
-                                       "SignalTag, eyebrow, hairline", "ShimmerBar", "WidgetCard"};
+  const std::set<std::string> expected{"SquareButton", "SquareButton spinning",        "BarButton",
+                                       "Chip",         "SignalTag, eyebrow, hairline", "ShimmerBar",
+                                       "WidgetCard"};
   EXPECT_EQ(rows["light"], expected);
   EXPECT_EQ(rows["dark"], expected);
   // A cell's tree is the control as laid out at its moment: the spin at

@@ -240,8 +240,9 @@ TEST(ShimmerBar, OpacityBreathesBetweenItsPhases) {
   stage.show(bar, 5);
   struct Moment {
     double t, opacity;
-  } moments[] = {{5, 0.4},          {5.25, 0.4 + 0.6 * 0.12916}, {5.5, 0.7},       {6, 1.0},
-                 {6.25, 1 - 0.6 * 0.12916}, {7, 0.4},          {8, 1.0},          {5 + 100.5, 0.7}};
+  } moments[] = {
+      {5, 0.4},        {5.25, 0.4 + 0.6 * 0.12916}, {5.5, 0.7}, {6, 1.0}, {6.25, 1 - 0.6 * 0.12916}, {7, 0.4}, {8, 1.0},
+      {5 + 100.5, 0.7}};
   for (const auto& m : moments) {
     const auto& tree = stage.host.update(m.t);
     EXPECT_NEAR(one(tree, "opacity").opacity, m.opacity, 1e-4) << m.t;
@@ -333,10 +334,10 @@ TEST(Modifiers, PaperCardDrawsItsShadowBelowAndItsCornersRound) {
   auto image = gfx::renderImage({180, 130}, 1, [&](gfx::GraphicsContext& ctx, gfx::Size) { ui::draw(tree, ctx); });
   auto bytes = image.rgbaBytes();
   auto alphaAt = [&](int x, int y) { return bytes[(static_cast<std::size_t>(y) * 180 + x) * 4 + 3]; };
-  EXPECT_EQ(alphaAt(90, 65), 255);       // the paper
-  EXPECT_LT(alphaAt(40, 40), 20);        // the corner is cut: only shadow there
-  EXPECT_GT(alphaAt(90, 100), 8);        // the shadow below the card, 10 points down
-  EXPECT_LT(alphaAt(90, 100), 26);       // never darker than black at 0.1
+  EXPECT_EQ(alphaAt(90, 65), 255);               // the paper
+  EXPECT_LT(alphaAt(40, 40), 20);                // the corner is cut: only shadow there
+  EXPECT_GT(alphaAt(90, 100), 8);                // the shadow below the card, 10 points down
+  EXPECT_LT(alphaAt(90, 100), 26);               // never darker than black at 0.1
   EXPECT_LT(alphaAt(90, 36), alphaAt(90, 100));  // and it falls down, not up
 }
 

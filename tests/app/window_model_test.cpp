@@ -53,7 +53,9 @@ class Mailbox {
   int delivered_ = 0;
 };
 
-Place place(const std::string& name, double lat, double lon) { return Place{name, std::nullopt, std::nullopt, lat, lon, false}; }
+Place place(const std::string& name, double lat, double lon) {
+  return Place{name, std::nullopt, std::nullopt, lat, lon, false};
+}
 
 BriselEntry entryFor(std::vector<Place> places, bool withForecast, bool stale = false) {
   BriselEntry entry{platform::Clock::now(), {}, TempUnit::celsius, false};
@@ -77,7 +79,9 @@ class WindowModelTest : public ::testing::Test {
     return model;
   }
   WindowModel::Services services() {
-    return {[](const std::string& q) { return std::vector<Place>{place(q, 1, 2), place(q + " 2", 3, 4)}; },
+    return {[](const std::string& q) {
+              return std::vector<Place>{place(q, 1, 2), place(q + " 2", 3, 4)};
+            },
             [] { return entryFor({place("X", 1, 2)}, true); }};
   }
   // A model whose first fetch has come back.
@@ -109,7 +113,7 @@ TEST_F(WindowModelTest, EditsGoToTheSnapshotFile) {
   EXPECT_EQ(ids(), (std::vector<std::string>{"1.000,2.000", "3.000,4.000"}));
   EXPECT_EQ(SnapshotFile::read().selectedID, "1.000,2.000");
 
-  model->moveUp("1.000,2.000");  // already first
+  model->moveUp("1.000,2.000");    // already first
   model->moveDown("3.000,4.000");  // already last
   EXPECT_EQ(ids(), (std::vector<std::string>{"1.000,2.000", "3.000,4.000"}));
   model->moveDown("1.000,2.000");
@@ -209,8 +213,10 @@ TEST_F(WindowModelTest, ForecastStatusFollowsWhatTheFetchBrought) {
     auto model = loaded(s);
     EXPECT_EQ(model->state().fetchFailed, c.failed);
     const std::string status = forecastStatus(model->state());
-    if (c.failed) EXPECT_EQ(status, "Forecasts unavailable");
-    else EXPECT_EQ(status.rfind("Updated ", 0), 0u) << status;
+    if (c.failed)
+      EXPECT_EQ(status, "Forecasts unavailable");
+    else
+      EXPECT_EQ(status.rfind("Updated ", 0), 0u) << status;
   }
 }
 
@@ -250,7 +256,7 @@ TEST_F(WindowModelTest, AnswersForAModelThatHasGoneAreDropped) {
   model.reset();
   release.set_value();
   ASSERT_TRUE(mailbox_->runUntil([&] { return mailbox_->delivered() == 1; }));  // no model, no crash
-  EXPECT_EQ(changes_, 1);                   // only the "searching" change before it went
+  EXPECT_EQ(changes_, 1);  // only the "searching" change before it went
 }
 
 }  // namespace

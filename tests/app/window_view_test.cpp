@@ -10,7 +10,9 @@
 namespace brisel::app {
 namespace {
 
-Place place(const std::string& name, double lat, double lon) { return Place{name, std::nullopt, std::nullopt, lat, lon, false}; }
+Place place(const std::string& name, double lat, double lon) {
+  return Place{name, std::nullopt, std::nullopt, lat, lon, false};
+}
 
 // Three saved places, the middle one selected, and two search results of
 // which the second is saved already.
@@ -40,9 +42,8 @@ TEST(WindowContent, EveryControlDispatchesItsOwnAction) {
   // nothing to add.
   EXPECT_EQ(names, (std::vector<std::string>{"refresh", "select:" + graz, "down:" + graz, "remove:" + graz,
                                              "select:" + linz, "up:" + linz, "down:" + linz, "remove:" + linz,
-                                             "select:" + wels, "up:" + wels, "remove:" + wels,
-                                             "unit:celsius", "unit:fahrenheit", "add:0",
-                                             "size:small", "size:medium", "size:large"}));
+                                             "select:" + wels, "up:" + wels, "remove:" + wels, "unit:celsius",
+                                             "unit:fahrenheit", "add:0", "size:small", "size:medium", "size:large"}));
 
   for (const auto& [name, frame] : controls) {
     dispatched.clear();

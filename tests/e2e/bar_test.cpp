@@ -169,10 +169,9 @@ TEST_F(BarEndToEnd, I3blocksShowsTheBlock) {
   auto config = dir_.path() / "i3blocks.conf";
   testing::writeText(config, "[weather]\ncommand=" BRISEL_E2E_BINARY " bar --format i3blocks --once " +
                                  std::string(kNowArg) + "\nformat=json\ninterval=once\n");
-  testing::RunningProgram i3blocks(
-      {"/usr/bin/i3blocks", "-c", config.string()},
-      {"XDG_DATA_HOME=" + data().string(), "TZ=UTC", "LANG=en_US.UTF-8", "HOME=" + dir_.path().string(),
-       "PATH=/usr/bin:/bin"});
+  testing::RunningProgram i3blocks({"/usr/bin/i3blocks", "-c", config.string()},
+                                   {"XDG_DATA_HOME=" + data().string(), "TZ=UTC", "LANG=en_US.UTF-8",
+                                    "HOME=" + dir_.path().string(), "PATH=/usr/bin:/bin"});
   auto header = i3blocks.readLine(10s);
   ASSERT_TRUE(header);
   EXPECT_EQ(platform::json::parse(*header)["version"], 1);

@@ -61,9 +61,7 @@ class EndToEnd : public ::testing::Test {
       out.push_back(c["name"].get<std::string>() + (c["forecast"].get<bool>() ? ":yes" : ":no"));
     return out;
   }
-  void writeSnapshot(const std::string& text) {
-    testing::writeText(data() / config::appGroup / "shared.json", text);
-  }
+  void writeSnapshot(const std::string& text) { testing::writeText(data() / config::appGroup / "shared.json", text); }
   // As the host application writes it: a new file renamed over the old one.
   void replaceSnapshot(const std::vector<Place>& places, std::optional<std::string> selected) {
     platform::files::createDirectories(data() / config::appGroup);
@@ -85,15 +83,16 @@ class EndToEnd : public ::testing::Test {
                                        "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(), "TZ=UTC",
                                        "LANG=en_US.UTF-8", "HOME=" + dir_.path().string()});
   }
-  void writeSnapshot(const std::vector<Place>& places, std::optional<std::string> selected, std::string unit = "celsius") {
+  void writeSnapshot(const std::vector<Place>& places, std::optional<std::string> selected,
+                     std::string unit = "celsius") {
     writeSnapshot(snapshotText(places, selected, unit));
   }
-  void serveForecasts() {
-    server_->on("/v1/forecast", Reply{200, testing::forecastBody(48, 3).dump()});
-  }
+  void serveForecasts() { server_->on("/v1/forecast", Reply{200, testing::forecastBody(48, 3).dump()}); }
   std::filesystem::path data() const { return dir_.path() / "data"; }
   std::filesystem::path out() const { return dir_.path() / "out"; }
-  static double seconds(const Value& iso) { return platform::parseISO8601(iso.get<std::string>())->timeIntervalSince1970; }
+  static double seconds(const Value& iso) {
+    return platform::parseISO8601(iso.get<std::string>())->timeIntervalSince1970;
+  }
 
   testing::TempDir dir_;
   std::unique_ptr<LocalServer> server_ = bindServer();

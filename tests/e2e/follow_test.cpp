@@ -35,8 +35,8 @@ TEST_F(EndToEnd, WatchReloadsWithinASecondOfTheSnapshotAndKeepsTheLastGoodForeca
   serveForecasts();
   auto two = places(2);
   replaceSnapshot(two, std::nullopt);
-  auto watch = start({"watch", "--out=" + out().string(), "--widget", "cities", "--family", "medium",
-                      "--now=2026-12-16T10:20:00Z"});
+  auto watch = start(
+      {"watch", "--out=" + out().string(), "--widget", "cities", "--family", "medium", "--now=2026-12-16T10:20:00Z"});
   ASSERT_TRUE(watch->readLineContaining("cities: new timeline", 20s));
   auto tree = out() / "cities" / "medium" / "current.tree.json";
   auto rowsNow = [&] {

@@ -2,8 +2,8 @@
 // background: a systemd user unit that systemd itself accepts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sys/wait.h>
+#include <cstdio>
 
 #include "support/support.hpp"
 
@@ -28,7 +28,8 @@ Run shell(const std::string& command) {
 TEST(InstalledUnitTest, PassesSystemdAnalyzeVerify) {
   testing::TempDir dir;
   auto prefix = dir.path() / "prefix";
-  auto install = shell("'" BRISEL_CMAKE_COMMAND "' --install '" BRISEL_BUILD_DIR "' --prefix '" + prefix.string() + "'");
+  auto install =
+      shell("'" BRISEL_CMAKE_COMMAND "' --install '" BRISEL_BUILD_DIR "' --prefix '" + prefix.string() + "'");
   ASSERT_EQ(install.status, 0) << install.output;
   auto unit = prefix / "lib" / "systemd" / "user" / "brisel-watch.service";
   ASSERT_TRUE(std::filesystem::exists(unit)) << install.output;
@@ -43,7 +44,8 @@ TEST(InstalledUnitTest, PassesSystemdAnalyzeVerify) {
   auto runtime = dir.path() / "runtime";
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  auto verify = shell("XDG_RUNTIME_DIR='" + runtime.string() + "' systemd-analyze --user verify '" + unit.string() + "'");
+  auto verify =
+      shell("XDG_RUNTIME_DIR='" + runtime.string() + "' systemd-analyze --user verify '" + unit.string() + "'");
   if (verify.output.find("Failed to initialize manager") != std::string::npos)
     GTEST_SKIP() << "systemd-analyze cannot start a user manager here: " << verify.output;
   EXPECT_EQ(verify.status, 0) << verify.output;

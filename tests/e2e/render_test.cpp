@@ -185,8 +185,9 @@ TEST_F(EndToEnd, APictureThatCannotBeWrittenFailsTheRenderAndItsManifest) {
   // Pictures are written while the next entry is drawn; a failure must
   // still end the run with the file's name, and no manifest may list it.
   writeSnapshot(places(1), std::nullopt);
-  server_->on("/v1/forecast",
-              [](const testing::RecordedRequest&) { return Reply{200, testing::forecastBody(48, 3).dump()}; });
+  server_->on("/v1/forecast", [](const testing::RecordedRequest&) {
+    return Reply{200, testing::forecastBody(48, 3).dump()};
+  });
   const auto blocked = out() / "now" / "medium" / "entry-3.png";
   std::filesystem::create_directories(blocked);
   const auto run = render("--widget now --family medium");
@@ -227,7 +228,7 @@ TEST_F(EndToEnd, WatchShowsTheCurrentEntryAndStopsCleanlyOnSigterm) {
   writeSnapshot(places(2), places(2)[1].id());
   std::string outArg = "--out=" + out().string();
   std::string dataEnv = "XDG_DATA_HOME=" + data().string();
-  std::vector<std::string> args{BRISEL_E2E_BINARY, "watch", outArg, "--family", "medium", "--now",
+  std::vector<std::string> args{BRISEL_E2E_BINARY,     "watch", outArg, "--family", "medium", "--now",
                                 "2026-12-16T10:20:00Z"};
   std::vector<std::string> env{dataEnv, "TZ=UTC", "LANG=en_US.UTF-8", "HOME=" + dir_.path().string()};
   std::vector<char*> argv, envp;

@@ -103,8 +103,8 @@ TEST(CairoDrawing, BlendModes) {
     return pixelAt(image, 0, 0)[0];
   };
   EXPECT_NEAR(blended(BlendMode::normal), 102, 1);
-  EXPECT_NEAR(blended(BlendMode::plusLighter), 204, 1);      // 0.4 + 0.4
-  EXPECT_NEAR(blended(BlendMode::screen), 163, 1);           // 1 − 0.6 × 0.6
+  EXPECT_NEAR(blended(BlendMode::plusLighter), 204, 1);  // 0.4 + 0.4
+  EXPECT_NEAR(blended(BlendMode::screen), 163, 1);       // 1 − 0.6 × 0.6
 }
 
 TEST(CairoDrawing, BlendModesThatEraseTintOrKeepToWhatIsThere) {
@@ -180,19 +180,23 @@ TEST(CairoDrawing, ConcentricRadialGradientsMatchCairosOwn) {
   };
   for (const auto& c : cases) {
     auto draw = [&](double nudge) {
-      return render({80, 60}, [&](GraphicsContext& ctx, Size) {
-        ctx.fill(Path::rect({0, 0, 80, 60}), RGBA{0.2, 0.3, 0.4, 1});
-        GraphicsContext g = ctx;
-        g.translateBy(35, 25);
-        g.rotate(0.4);
-        g.scaleBy(1.3, 0.8);
-        g.setOpacity(0.8);
-        g.setBlendMode(c.mode);
-        g.clip(Path::ellipse({-40, -30, 70, 60}));
-        Shading s = Shading::radial(Gradient(c.stops), {3, -2}, c.r0, c.r1);
-        s.end.x += nudge;
-        g.fill(Path::rect({-30, -25, 60, 50}), s);
-      }, 2).rgbaBytes();
+      return render(
+                 {80, 60},
+                 [&](GraphicsContext& ctx, Size) {
+                   ctx.fill(Path::rect({0, 0, 80, 60}), RGBA{0.2, 0.3, 0.4, 1});
+                   GraphicsContext g = ctx;
+                   g.translateBy(35, 25);
+                   g.rotate(0.4);
+                   g.scaleBy(1.3, 0.8);
+                   g.setOpacity(0.8);
+                   g.setBlendMode(c.mode);
+                   g.clip(Path::ellipse({-40, -30, 70, 60}));
+                   Shading s = Shading::radial(Gradient(c.stops), {3, -2}, c.r0, c.r1);
+                   s.end.x += nudge;
+                   g.fill(Path::rect({-30, -25, 60, 50}), s);
+                 },
+                 2)
+          .rgbaBytes();
     };
     const auto direct = draw(0), general = draw(1e-7);
     int worst = 0;
@@ -221,7 +225,8 @@ TEST(CairoDrawing, LinearGradientsMatchCairosOwn) {
       GraphicsContext veil = ctx;
       veil.scaleBy(80, 60);
       veil.fill(Path::rect({0, 0, 1, 1}),
-                Shading::linear(Gradient::evenly({Color::black(0.42), Color::black(0.05), Color::black(0.35)}), {0, 0}, {1, 1}));
+                Shading::linear(Gradient::evenly({Color::black(0.42), Color::black(0.05), Color::black(0.35)}), {0, 0},
+                                {1, 1}));
     }
     cairo_destroy(cr);
     if (recording) {
@@ -244,18 +249,23 @@ TEST(CairoDrawing, GradientsOverALargeCanvasAreMadeInBandsThatJoinUnseen) {
   // time; every band must line up with the path, the clip and its neighbours
   // as Cairo's own gradient (a centre nudged by a hair) does in one piece.
   auto draw = [&](double nudge) {
-    return render({1100, 70}, [&](GraphicsContext& ctx, Size) {
-      ctx.fill(Path::rect({0, 0, 1100, 70}), RGBA{0.2, 0.3, 0.4, 1});
-      GraphicsContext g = ctx;
-      g.translateBy(550, 35);
-      g.rotate(0.05);
-      g.setBlendMode(BlendMode::plusLighter);
-      g.clip(Path::ellipse({-500, -33, 1000, 66}));
-      const Gradient stops({{RGBA{1, 0.8, 0.2, 0.9}, 0}, {RGBA{0.2, 0.4, 1, 0.5}, 0.6}, {Color::clear(), 1}});
-      Shading s = Shading::radial(stops, {0, 0}, 0, 520);
-      s.end.x += nudge;
-      g.fill(Path::ellipse({-540, -40, 1080, 80}), s);
-    }, 2).rgbaBytes();
+    return render(
+               {1100, 70},
+               [&](GraphicsContext& ctx, Size) {
+                 ctx.fill(Path::rect({0, 0, 1100, 70}), RGBA{0.2, 0.3, 0.4, 1});
+                 GraphicsContext g = ctx;
+                 g.translateBy(550, 35);
+                 g.rotate(0.05);
+                 g.setBlendMode(BlendMode::plusLighter);
+                 g.clip(Path::ellipse({-500, -33, 1000, 66}));
+                 const Gradient stops(
+                     {{RGBA{1, 0.8, 0.2, 0.9}, 0}, {RGBA{0.2, 0.4, 1, 0.5}, 0.6}, {Color::clear(), 1}});
+                 Shading s = Shading::radial(stops, {0, 0}, 0, 520);
+                 s.end.x += nudge;
+                 g.fill(Path::ellipse({-540, -40, 1080, 80}), s);
+               },
+               2)
+        .rgbaBytes();
   };
   const auto direct = draw(0), general = draw(1e-7);
   int worst = 0;
@@ -320,26 +330,54 @@ TEST(CairoDrawing, ClipsLeftOutWhereTheyCannotMatterChangeNoPixel) {
     const char* what;
     std::function<void(GraphicsContext&)> draw;
   } cases[] = {
-      {"a fill inside", [](GraphicsContext& g) { g.fill(Path::ellipse({20.2, 10.7, 20, 15}), RGBA{1, 0, 0, 0.7}); }},
-      {"a fill over a corner", [](GraphicsContext& g) { g.fill(Path::rect({1, 1, 12, 12}), RGBA{1, 1, 1, 1}); }},
+      {"a fill inside",
+       [](GraphicsContext& g) {
+         g.fill(Path::ellipse({20.2, 10.7, 20, 15}), RGBA{1, 0, 0, 0.7});
+       }},
+      {"a fill over a corner",
+       [](GraphicsContext& g) {
+         g.fill(Path::rect({1, 1, 12, 12}), RGBA{1, 1, 1, 1});
+       }},
       {"a rectangle a hair inside an edge",
-       [](GraphicsContext& g) { g.fill(Path::rect({20.1, 2.7, 20, 3}), RGBA{1, 1, 1, 0.18}); }},
+       [](GraphicsContext& g) {
+         g.fill(Path::rect({20.1, 2.7, 20, 3}), RGBA{1, 1, 1, 0.18});
+       }},
       {"a rectangle well inside, its edges between pixels",
-       [](GraphicsContext& g) { g.fill(Path::rect({30.1, 20.45, 4, 4}), RGBA{1, 1, 1, 1}); }},
+       [](GraphicsContext& g) {
+         g.fill(Path::rect({30.1, 20.45, 4, 4}), RGBA{1, 1, 1, 1});
+       }},
       {"a stroke with square caps near an edge",
-       [&](GraphicsContext& g) { g.stroke(line, RGBA{0, 1, 0, 1}, {3, LineCap::square, LineJoin::round, 10}); }},
+       [&](GraphicsContext& g) {
+         g.stroke(line, RGBA{0, 1, 0, 1}, {3, LineCap::square, LineJoin::round, 10});
+       }},
       {"a mitred stroke whose tip crosses an edge",
-       [&](GraphicsContext& g) { g.stroke(elbow, RGBA{1, 1, 0, 1}, {2, LineCap::butt, LineJoin::miter, 10}); }},
+       [&](GraphicsContext& g) {
+         g.stroke(elbow, RGBA{1, 1, 0, 1}, {2, LineCap::butt, LineJoin::miter, 10});
+       }},
       {"a wide stroke whose width crosses an edge",
-       [&](GraphicsContext& g) { g.stroke(alongTop, RGBA{0, 1, 1, 1}, {5, LineCap::butt, LineJoin::round, 10}); }},
+       [&](GraphicsContext& g) {
+         g.stroke(alongTop, RGBA{0, 1, 1, 1}, {5, LineCap::butt, LineJoin::round, 10});
+       }},
       {"a mitre's tip past an edge",
-       [&](GraphicsContext& g) { g.stroke(spike, RGBA{1, 0, 1, 1}, {1, LineCap::butt, LineJoin::miter, 10}); }},
-      {"an image inside", [&](GraphicsContext& g) { g.draw(picture, {30.25, 15.5, 4, 4}); }},
-      {"an image over an edge", [&](GraphicsContext& g) { g.draw(picture, {61.5, 20, 4, 4}); }},
+       [&](GraphicsContext& g) {
+         g.stroke(spike, RGBA{1, 0, 1, 1}, {1, LineCap::butt, LineJoin::miter, 10});
+       }},
+      {"an image inside",
+       [&](GraphicsContext& g) {
+         g.draw(picture, {30.25, 15.5, 4, 4});
+       }},
+      {"an image over an edge",
+       [&](GraphicsContext& g) {
+         g.draw(picture, {61.5, 20, 4, 4});
+       }},
       {"a text inside",
-       [&](GraphicsContext& g) { g.draw(TextLayout("Hail 7°", label), {15.3, 20.2}, RGBA{1, 1, 1, 1}); }},
+       [&](GraphicsContext& g) {
+         g.draw(TextLayout("Hail 7°", label), {15.3, 20.2}, RGBA{1, 1, 1, 1});
+       }},
       {"a text over an edge",
-       [&](GraphicsContext& g) { g.draw(TextLayout("Hail 7°", label), {50.3, 20.2}, RGBA{1, 1, 1, 1}); }},
+       [&](GraphicsContext& g) {
+         g.draw(TextLayout("Hail 7°", label), {50.3, 20.2}, RGBA{1, 1, 1, 1});
+       }},
   };
   for (double scale : {1.0, 2.0}) {
     for (const auto& c : cases) {
@@ -422,16 +460,18 @@ TEST(KeptPictures, TheStoreStaysWithinItsBytesAndRecordingsSeeTheContent) {
   Canvas canvas({40, 40}, 2);
   GraphicsContext ctx = canvas.context();
   for (int i = 0; i < 400; ++i) {
-    ctx.drawPicture("test-many|" + std::to_string(i), {1, 1, 30, 30},
-                    [](GraphicsContext& g) { g.fill(Path::ellipse({2, 2, 28, 28}), RGBA{1, 1, 1, 1}); });
+    ctx.drawPicture("test-many|" + std::to_string(i), {1, 1, 30, 30}, [](GraphicsContext& g) {
+      g.fill(Path::ellipse({2, 2, 28, 28}), RGBA{1, 1, 1, 1});
+    });
     ASSERT_LE(kept::heldBytes(), kept::byteLimit);
   }
   EXPECT_EQ(pixelAt(canvas.image(), 32, 32)[3], 255);
 
   // A recording keeps no pictures: it holds what the content drew, clipped.
   Recording r;
-  r.context.drawPicture("test-recorded", {0, 0, 10, 10},
-                        [](GraphicsContext& g) { g.fill(Path::rect({1, 1, 3, 3}), RGBA{1, 0, 0, 1}); });
+  r.context.drawPicture("test-recorded", {0, 0, 10, 10}, [](GraphicsContext& g) {
+    g.fill(Path::rect({1, 1, 3, 3}), RGBA{1, 0, 0, 1});
+  });
   ASSERT_EQ(r.operations().size(), 1u);
   EXPECT_EQ(r.operations()[0].kind, DrawOperation::Kind::fill);
   ASSERT_TRUE(r.operations()[0].state.clip);
@@ -464,7 +504,7 @@ TEST(CairoDrawing, EllipsesQuadCurvesAndRoundedRectsCoverTheirShapes) {
     ctx.fill(leaf, RGBA{1, 1, 1, 1});
   });
   expectNear(pixelAt(image, 10, 5), {255, 255, 255, 255});
-  expectNear(pixelAt(image, 0, 0), {0, 0, 0, 0});       // outside the ellipse's corner
+  expectNear(pixelAt(image, 0, 0), {0, 0, 0, 0});  // outside the ellipse's corner
   expectNear(pixelAt(image, 10, 15), {0, 0, 0, 0});
   expectNear(pixelAt(image, 30, 14), {255, 255, 255, 255});
   // The exact cubic of a quadratic peaks halfway to its control point: y = 10.
@@ -498,10 +538,14 @@ TEST(CairoDrawing, BatchesOfSegmentsCoverWhatTheGeneralStrokerCovers) {
   for (double scale : {1.0, 2.0}) {
     for (LineCap cap : {LineCap::butt, LineCap::round, LineCap::square}) {
       for (double width : {0.3, 0.6, 1.4, 5.0}) {
-        const auto fast = render({100, 90}, [&](GraphicsContext& ctx, Size) {
-          ctx.translateBy(0.3, 0.2);
-          ctx.stroke(path, RGBA{1, 1, 1, 1}, StrokeStyle{width, cap, LineJoin::miter, 10});
-        }, scale).rgbaBytes();
+        const auto fast = render(
+                              {100, 90},
+                              [&](GraphicsContext& ctx, Size) {
+                                ctx.translateBy(0.3, 0.2);
+                                ctx.stroke(path, RGBA{1, 1, 1, 1}, StrokeStyle{width, cap, LineJoin::miter, 10});
+                              },
+                              scale)
+                              .rgbaBytes();
         CairoSurface surface = makeImageSurface(static_cast<int>(100 * scale), static_cast<int>(90 * scale));
         {
           CairoContext cr(cairo_create(surface.get()));
@@ -550,7 +594,7 @@ TEST(BitmapContext, RadialGradientsDrawNothingBeyondTheEndCircle) {
   bitmap.drawRadialGradient({{1, 0, 0, 1}, {1, 0, 0, 1}}, {0, 1}, {0, 0}, 0, 1);  // back to the untransformed origin
   const Image image = bitmap.makeImage(2);
   expectNear(pixelAt(image, 16, 10), {255, 255, 255, 255});  // inside the stretched ellipse
-  expectNear(pixelAt(image, 10, 2), {0, 0, 0, 0});            // outside it, in its bounding box
+  expectNear(pixelAt(image, 10, 2), {0, 0, 0, 0});           // outside it, in its bounding box
   expectNear(pixelAt(image, 17, 13), {0, 0, 0, 0});
   EXPECT_EQ(pixelAt(image, 0, 0)[0], pixelAt(image, 0, 0)[3]);  // red, premultiplied
 }
@@ -567,10 +611,19 @@ TEST(BitmapContext, ImagesAreSnapshots) {
 TEST(Render, ScalesPointsToPixelsAndWritesPNG) {
   brisel::testing::TempDir dir;
   const std::string path = (dir.path() / "out.png").string();
-  renderPNG({3, 2}, 2, [](GraphicsContext& ctx, Size size) { ctx.fill(Path::rect({0, 0, size.width, 1}), RGBA{1, 1, 1, 1}); },
-            path);
+  renderPNG(
+      {3, 2}, 2,
+      [](GraphicsContext& ctx, Size size) {
+        ctx.fill(Path::rect({0, 0, size.width, 1}), RGBA{1, 1, 1, 1});
+      },
+      path);
   ASSERT_TRUE(std::filesystem::exists(path));
-  const Image image = render({3, 2}, [](GraphicsContext& ctx, Size) { ctx.fill(Path::rect({0, 0, 3, 1}), RGBA{1, 1, 1, 1}); }, 2);
+  const Image image = render(
+      {3, 2},
+      [](GraphicsContext& ctx, Size) {
+        ctx.fill(Path::rect({0, 0, 3, 1}), RGBA{1, 1, 1, 1});
+      },
+      2);
   EXPECT_EQ(image.pixelWidth(), 6);
   EXPECT_EQ(image.pixelHeight(), 4);
   EXPECT_EQ(pixelAt(image, 5, 1)[3], 255);
@@ -579,7 +632,9 @@ TEST(Render, ScalesPointsToPixelsAndWritesPNG) {
 
 TEST(Render, PNGFilesHoldStraightAlphaAndDropItWhenEverythingIsOpaque) {
   brisel::testing::TempDir dir;
-  auto readBack = [](const std::string& path) { return ImageAccess::adopt(CairoSurface(cairo_image_surface_create_from_png(path.c_str())), 1); };
+  auto readBack = [](const std::string& path) {
+    return ImageAccess::adopt(CairoSurface(cairo_image_surface_create_from_png(path.c_str())), 1);
+  };
   // Premultiplied ARGB words: opaque, half transparent, clear, and a channel
   // above its alpha as some blend modes leave at edges.
   const std::uint32_t words[] = {0xff3366ccu, 0x80402010u, 0x00000000u, 0x10ff0808u};
@@ -597,8 +652,12 @@ TEST(Render, PNGFilesHoldStraightAlphaAndDropItWhenEverythingIsOpaque) {
   expectNear(pixelAt(back, 2, 0), {0, 0, 0, 0}, 0);
   expectNear(pixelAt(back, 3, 0), {0x10, 0x08, 0x08, 0x10});  // held at full, not wrapped round
   const std::string opaque = (dir.path() / "opaque.png").string();
-  renderPNG({3, 2}, 1, [](GraphicsContext& ctx, Size) { ctx.fill(Path::rect({0, 0, 3, 2}), RGBA{0.2, 0.4, 0.6, 1}); },
-            opaque);
+  renderPNG(
+      {3, 2}, 1,
+      [](GraphicsContext& ctx, Size) {
+        ctx.fill(Path::rect({0, 0, 3, 2}), RGBA{0.2, 0.4, 0.6, 1});
+      },
+      opaque);
   CairoSurface opaqueBack(cairo_image_surface_create_from_png(opaque.c_str()));
   EXPECT_EQ(cairo_image_surface_get_format(opaqueBack.get()), CAIRO_FORMAT_RGB24);
   expectNear(pixelAt(readBack(opaque), 2, 1), {51, 102, 153, 255});
@@ -918,12 +977,14 @@ TEST(CairoDrawing, AnOpaquePictureDrawsAsItsCopyWithoutAlpha) {
   ASSERT_FALSE(opaque.sameObject(original));
   const auto expected = original.rgbaBytes();
   auto drawn = [](const Image& image) {
-    return renderImage({20, 16}, 2, [&](GraphicsContext& ctx, Size) {
-      ctx.fill(Path::rect({0, 0, 20, 16}), Color::rgb(0.1, 0.1, 0.1, 1));
-      ctx.draw(image, {1, 1, 12, 10});
-      ctx.setOpacity(0.6);
-      ctx.draw(image, {6.3, 4.7, 9, 8});
-    }).rgbaBytes();
+    return renderImage({20, 16}, 2,
+                       [&](GraphicsContext& ctx, Size) {
+                         ctx.fill(Path::rect({0, 0, 20, 16}), Color::rgb(0.1, 0.1, 0.1, 1));
+                         ctx.draw(image, {1, 1, 12, 10});
+                         ctx.setOpacity(0.6);
+                         ctx.draw(image, {6.3, 4.7, 9, 8});
+                       })
+        .rgbaBytes();
   };
   const auto throughOriginal = drawn(original);
   original = Image();

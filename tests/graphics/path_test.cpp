@@ -125,8 +125,8 @@ TEST(PathContains, OnlyWhatARectangleOrARoundedRectangleSurelyCovers) {
 TEST(PathContains, NeverClaimsAPixelTheFillDoesNotCoverWhole) {
   // Every pixel the answer vouches for is fully covered by Cairo's own
   // fill, corners and shrunken corners included.
-  for (const auto& [rect, corner] : {std::pair{Rect{0.5, 0.25, 80, 50}, Size{12, 12}},
-                                     std::pair{Rect{0, 0, 40, 24}, Size{30, 8}}}) {
+  for (const auto& [rect, corner] :
+       {std::pair{Rect{0.5, 0.25, 80, 50}, Size{12, 12}}, std::pair{Rect{0, 0, 40, 24}, Size{30, 8}}}) {
     const Path card = Path::roundedRect(rect, corner);
     const int w = int(std::ceil(rect.maxX())), h = int(std::ceil(rect.maxY()));
     const Image image = renderImage({double(w), double(h)}, 4, [&](GraphicsContext& ctx, Size) {

@@ -85,7 +85,8 @@ TEST(PixelLayer, StrokesCoverWhatCairosStrokerCovers) {
       cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
       cairo_stroke(cr);
     });
-    EXPECT_LE(largestDifference(fast, reference), c.tolerance) << "half width " << c.halfWidth << " bands " << c.bandRows;
+    EXPECT_LE(largestDifference(fast, reference), c.tolerance)
+        << "half width " << c.halfWidth << " bands " << c.bandRows;
   }
 }
 
@@ -101,7 +102,8 @@ TEST(PixelLayer, StrokesOfOneColourAreOneShapeAndColoursStack) {
     for (const double halfWidth : {0.4, 2.0}) {
       const auto single = layered(height, [&](PixelLayer& layer) { layer.strokeSegments(segment, halfWidth, red); });
       const auto doubled = layered(height, [&](PixelLayer& layer) { layer.strokeSegments(twice, halfWidth, red); });
-      EXPECT_LE(largestDifference(single, doubled), 4) << segment[0].x << "," << segment[0].y << " half width " << halfWidth;
+      EXPECT_LE(largestDifference(single, doubled), 4)
+          << segment[0].x << "," << segment[0].y << " half width " << halfWidth;
     }
   }
   // A second colour goes over the first.
@@ -111,7 +113,7 @@ TEST(PixelLayer, StrokesOfOneColourAreOneShapeAndColoursStack) {
     layer.strokeSegments(once, 2, blue);
   });
   const std::size_t middle = (30 * width + 10) * 4;
-  EXPECT_NEAR(stacked[middle], 64, 1);      // red, half covered by blue
+  EXPECT_NEAR(stacked[middle], 64, 1);       // red, half covered by blue
   EXPECT_NEAR(stacked[middle + 2], 128, 1);  // blue
   EXPECT_NEAR(stacked[middle + 3], 191, 1);  // alpha of two half coats
 }
@@ -121,9 +123,9 @@ TEST(PixelLayer, EllipseStrokesCoverWhatCairosStrokerCovers) {
   // middle (or nearly, its inner edge looping past the long axis), drops,
   // wide ones, a ring twice (one coat), crossing ones, ones across band
   // boundaries and off the edges, and a tall one.
-  const std::vector<Rect> boxes{{4, 4, 6, 1.68},    {14, 4, 6, 1.2},    {24, 3, 3.2, 3.2},  {32, 2, 46, 12.9},
-                                {32, 2, 46, 12.9},  {5, 20, 30, 8.4},   {20, 22, 26, 7.3},  {50, 24, 14.5, 4.1},
-                                {-6, 40, 20, 5.6},  {80, 47, 16, 4.5},  {30, 74, 24, 10},   {60, 35, 6, 30},
+  const std::vector<Rect> boxes{{4, 4, 6, 1.68},       {14, 4, 6, 1.2},   {24, 3, 3.2, 3.2}, {32, 2, 46, 12.9},
+                                {32, 2, 46, 12.9},     {5, 20, 30, 8.4},  {20, 22, 26, 7.3}, {50, 24, 14.5, 4.1},
+                                {-6, 40, 20, 5.6},     {80, 47, 16, 4.5}, {30, 74, 24, 10},  {60, 35, 6, 30},
                                 {10, 33.3, 12.2, 3.4}, {45, 50, -18, -5}};
   // As with segments, Cairo samples what the layer measures exactly; and
   // where a flat ring's outline turns sharply the corners of Cairo's pen
@@ -151,7 +153,8 @@ TEST(PixelLayer, EllipseStrokesCoverWhatCairosStrokerCovers) {
       cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
       cairo_stroke(cr);
     });
-    EXPECT_LE(largestDifference(fast, reference), c.tolerance) << "half width " << c.halfWidth << " bands " << c.bandRows;
+    EXPECT_LE(largestDifference(fast, reference), c.tolerance)
+        << "half width " << c.halfWidth << " bands " << c.bandRows;
   }
 }
 
@@ -234,10 +237,10 @@ TEST(PixelLayer, FlashScreensLikeCairo) {
     double r0, r1;
   };
   const Case cases[] = {
-      {0.22, 0.4, {30, 12}, 0, 60},     // a strike at full strength
-      {0.05, 0.1, {-20, 100}, 0, 45},   // a faint one centred off the frame
-      {1, 1, {45, 40}, 10, 30},         // white over everything: inside the hole, then beyond the end circle
-      {0.3, 0, {45, 40}, 0, 1e-3},      // a glow too small to see
+      {0.22, 0.4, {30, 12}, 0, 60},          // a strike at full strength
+      {0.05, 0.1, {-20, 100}, 0, 45},        // a faint one centred off the frame
+      {1, 1, {45, 40}, 10, 30},              // white over everything: inside the hole, then beyond the end circle
+      {0.3, 0, {45, 40}, 0, 1e-3},           // a glow too small to see
       {0.22, 0.6, {103.3, -15.7}, 0, 41.5},  // past a corner: most rows and the left of the rest beyond its end
   };
   for (const Case& c : cases) {
@@ -306,7 +309,8 @@ TEST(PixelLayer, EnlargesLikeCairosBilinearFilter) {
       cairo_paint(cr);
     });
     const auto enlarged = layered(c.bandRows, [&](PixelLayer& layer) { layer.enlarge(picture, c.factor); });
-    EXPECT_LE(largestDifference(enlarged, reference), c.tolerance) << c.pictureWidth << "x" << c.pictureHeight << " × " << c.factor;
+    EXPECT_LE(largestDifference(enlarged, reference), c.tolerance)
+        << c.pictureWidth << "x" << c.pictureHeight << " × " << c.factor;
   }
 }
 

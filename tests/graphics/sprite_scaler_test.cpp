@@ -73,8 +73,8 @@ std::vector<std::uint8_t> cairoReference(const std::vector<PlacedSprite>& sprite
 std::vector<std::uint32_t> words(const std::vector<std::uint8_t>& rgba) {
   std::vector<std::uint32_t> out(rgba.size() / 4);
   for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<std::uint32_t>(rgba[4 * i + 3]) << 24 | rgba[4 * i] << 16 | rgba[4 * i + 1] << 8 |
-             rgba[4 * i + 2];
+    out[i] =
+        static_cast<std::uint32_t>(rgba[4 * i + 3]) << 24 | rgba[4 * i] << 16 | rgba[4 * i + 1] << 8 | rgba[4 * i + 2];
   return out;
 }
 std::vector<std::uint8_t> bytesOf(const std::vector<std::uint32_t>& pixels) {

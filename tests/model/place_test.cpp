@@ -67,8 +67,9 @@ TEST(PlaceTest, EqualityComparesFieldsNotIds) {
 
 TEST(PlaceTest, JSONRoundTripAndOmittedKeys) {
   auto text = toJSON(innsbruck()).dump();
-  EXPECT_EQ(text,
-            R"({"name":"Innsbruck","region":"Tyrol","country":"Austria","latitude":47.2692,"longitude":11.4041,"isCurrentLocation":false})");
+  EXPECT_EQ(
+      text,
+      R"({"name":"Innsbruck","region":"Tyrol","country":"Austria","latitude":47.2692,"longitude":11.4041,"isCurrentLocation":false})");
   EXPECT_EQ(placeFromJSON(platform::json::parse(text)), innsbruck());
 
   auto nullRegion = placeFromJSON(platform::json::parse(
@@ -79,10 +80,10 @@ TEST(PlaceTest, JSONRoundTripAndOmittedKeys) {
 
 TEST(PlaceTest, DecodingFailures) {
   const char* bad[] = {
-      R"({"name":"X","latitude":1,"longitude":2})",                                // no flag: no default of false
-      R"({"latitude":1,"longitude":2,"isCurrentLocation":false})",                 // no name
-      R"({"name":"X","latitude":"1","longitude":2,"isCurrentLocation":false})",    // string for a number
-      R"({"name":"X","latitude":1,"longitude":2,"isCurrentLocation":0})",          // number for the flag
+      R"({"name":"X","latitude":1,"longitude":2})",                              // no flag: no default of false
+      R"({"latitude":1,"longitude":2,"isCurrentLocation":false})",               // no name
+      R"({"name":"X","latitude":"1","longitude":2,"isCurrentLocation":false})",  // string for a number
+      R"({"name":"X","latitude":1,"longitude":2,"isCurrentLocation":0})",        // number for the flag
       R"({"name":"X","region":5,"latitude":1,"longitude":2,"isCurrentLocation":false})",
       R"({"name":null,"latitude":1,"longitude":2,"isCurrentLocation":false})",
       R"(["name"])",

@@ -22,8 +22,14 @@ Forecast twoDays(double currentTemperature = 10) {
     f.hours.push_back(Forecast::Hour{Date::since1970(kMidnight + i * 3600), currentTemperature, 0, 0, true});
   for (int d = 0; d < 2; ++d) {
     double base = kMidnight + d * 86400;
-    f.days.push_back(Forecast::Day{Date::since1970(base), 0, 12, 4, Date::since1970(base + 6.5 * 3600),
-                                   Date::since1970(base + 18 * 3600), {}, {}});
+    f.days.push_back(Forecast::Day{Date::since1970(base),
+                                   0,
+                                   12,
+                                   4,
+                                   Date::since1970(base + 6.5 * 3600),
+                                   Date::since1970(base + 18 * 3600),
+                                   {},
+                                   {}});
   }
   return f;
 }

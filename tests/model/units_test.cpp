@@ -49,8 +49,8 @@ TEST(FmtTest, Compass) {
   struct Case {
     double degrees;
     const char* point;
-  } cases[] = {{0, "N"},   {359, "N"},     {-10, "N"},   {360, "N"},   {22.5, "NE"}, {22.49, "N"},
-               {180, "S"}, {-90, "W"},     {725, "N"},   {315, "NW"},  {-22.5, "N"}, {-22.51, "NW"}};
+  } cases[] = {{0, "N"},   {359, "N"}, {-10, "N"}, {360, "N"},  {22.5, "NE"}, {22.49, "N"},
+               {180, "S"}, {-90, "W"}, {725, "N"}, {315, "NW"}, {-22.5, "N"}, {-22.51, "NW"}};
   for (const auto& c : cases) EXPECT_EQ(Fmt::compass(c.degrees), c.point) << c.degrees;
   EXPECT_NO_THROW(Fmt::compass(std::nan("")));
 }

@@ -16,22 +16,42 @@ TEST(WeatherKindTest, FromCodeWithWindAndColdRules) {
     std::optional<double> temperature, wind;
     K expected;
   } cases[] = {
-      {0, 20, 38, K::windy},        {0, 20, 37.99, K::clear},  {0, 20, none, K::clear},
-      {1, none, 50, K::windy},      {3, 10, 40, K::windy},     {3, 10, none, K::overcast},
-      {2, none, none, K::partlyCloudy}, {4, none, none, K::partlyCloudy}, {1000, none, none, K::partlyCloudy},
-      {-1, none, none, K::partlyCloudy}, {-1, none, 38, K::windy},
-      {61, 1.5, none, K::sleet},    {61, 1.51, none, K::rain}, {61, none, none, K::rain},
-      {80, 5, none, K::rain},       {81, 5, none, K::rain},    {82, 5, none, K::heavyRain},
-      {65, -3, none, K::sleet},     {51, 0, none, K::sleet},   {55, 5, none, K::drizzle},
-      {45, -10, 80, K::fog},        {48, 0, none, K::fog},
-      {56, 10, none, K::freezingRain}, {67, -5, 80, K::freezingRain},
-      {71, -5, none, K::snow},      {77, 0, 80, K::snow},      {85, 0, none, K::snow},
-      {75, 0, none, K::blizzard},   {86, 0, none, K::blizzard},
-      {95, 0, 90, K::thunderstorm}, {96, 0, none, K::hail},    {99, 30, none, K::hail},
-      {0, none, std::nan(""), K::clear}, {61, std::nan(""), none, K::rain},
+      {0, 20, 38, K::windy},
+      {0, 20, 37.99, K::clear},
+      {0, 20, none, K::clear},
+      {1, none, 50, K::windy},
+      {3, 10, 40, K::windy},
+      {3, 10, none, K::overcast},
+      {2, none, none, K::partlyCloudy},
+      {4, none, none, K::partlyCloudy},
+      {1000, none, none, K::partlyCloudy},
+      {-1, none, none, K::partlyCloudy},
+      {-1, none, 38, K::windy},
+      {61, 1.5, none, K::sleet},
+      {61, 1.51, none, K::rain},
+      {61, none, none, K::rain},
+      {80, 5, none, K::rain},
+      {81, 5, none, K::rain},
+      {82, 5, none, K::heavyRain},
+      {65, -3, none, K::sleet},
+      {51, 0, none, K::sleet},
+      {55, 5, none, K::drizzle},
+      {45, -10, 80, K::fog},
+      {48, 0, none, K::fog},
+      {56, 10, none, K::freezingRain},
+      {67, -5, 80, K::freezingRain},
+      {71, -5, none, K::snow},
+      {77, 0, 80, K::snow},
+      {85, 0, none, K::snow},
+      {75, 0, none, K::blizzard},
+      {86, 0, none, K::blizzard},
+      {95, 0, 90, K::thunderstorm},
+      {96, 0, none, K::hail},
+      {99, 30, none, K::hail},
+      {0, none, std::nan(""), K::clear},
+      {61, std::nan(""), none, K::rain},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(K::from(c.code, c.temperature, c.wind), c.expected) << "code " << c.code;
+  for (const auto& c : cases) EXPECT_EQ(K::from(c.code, c.temperature, c.wind), c.expected) << "code " << c.code;
 }
 
 TEST(WeatherKindTest, Describe) {

@@ -92,11 +92,11 @@ TEST(Json, PresenceAndTypeRules) {
   EXPECT_EQ(arr, (std::vector<std::optional<int>>{1, std::nullopt, 2}));
 
   EXPECT_THROW(json::required<std::string>(obj, "missing"), json::DecodingError);
-  EXPECT_THROW(json::required<std::string>(obj, "z"), json::DecodingError);   // null where required
-  EXPECT_THROW(json::required<double>(obj, "s"), json::DecodingError);        // string for a number
-  EXPECT_THROW(json::required<bool>(obj, "i"), json::DecodingError);          // number for a flag
-  EXPECT_THROW(json::required<int>(obj, "n"), json::DecodingError);           // 1.5 is no integer
-  EXPECT_THROW(json::optional<std::string>(obj, "n"), json::DecodingError);   // wrong type stays wrong
+  EXPECT_THROW(json::required<std::string>(obj, "z"), json::DecodingError);       // null where required
+  EXPECT_THROW(json::required<double>(obj, "s"), json::DecodingError);            // string for a number
+  EXPECT_THROW(json::required<bool>(obj, "i"), json::DecodingError);              // number for a flag
+  EXPECT_THROW(json::required<int>(obj, "n"), json::DecodingError);               // 1.5 is no integer
+  EXPECT_THROW(json::optional<std::string>(obj, "n"), json::DecodingError);       // wrong type stays wrong
   EXPECT_THROW(json::required<std::vector<int>>(obj, "a"), json::DecodingError);  // null inside
   EXPECT_THROW(json::parse("{\"a\":"), json::DecodingError);
   EXPECT_THROW(json::parse(""), json::DecodingError);

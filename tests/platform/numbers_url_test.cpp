@@ -14,8 +14,13 @@ TEST(Numbers, FixedTextKeepsPrintfRoundingAndSign) {
     int decimals;
     const char* text;
   } cases[] = {
-      {47.2692, 3, "47.269"}, {-33.8688, 3, "-33.869"}, {-0.0004, 3, "-0.000"}, {0, 3, "0.000"},
-      {9.96, 1, "10.0"},      {0.05, 1, "0.1"},         {2.675, 2, "2.67"},  // binary value is below 2.675
+      {47.2692, 3, "47.269"},
+      {-33.8688, 3, "-33.869"},
+      {-0.0004, 3, "-0.000"},
+      {0, 3, "0.000"},
+      {9.96, 1, "10.0"},
+      {0.05, 1, "0.1"},
+      {2.675, 2, "2.67"},  // binary value is below 2.675
       {1e21, 1, "1000000000000000000000.0"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatFixed(c.value, c.decimals), c.text) << c.value;

@@ -83,7 +83,7 @@ TEST(TimelineFollowerTest, ARequestThatFailsIsTriedAgainAfter900Seconds) {
   h.answer(timeline({{0, "a"}, {500, "b"}, {2000, "c"}}, 1000));
   h.step(1);
   h.step(1000);
-  h.drop();  // the provider never answers
+  h.drop();                       // the provider never answers
   EXPECT_EQ(h.step(1001), 1901);  // before the next entry, at 2000
   // The last timeline carries on meanwhile.
   EXPECT_EQ(h.shown, (std::vector<std::string>{"a", "b"}));

@@ -98,15 +98,17 @@ TEST(PictureCache, APictureKeptApartOutlastsTheOthersAndFadesWithTheContext) {
 
   // Drawn at the context's opacity, it gives what painting directly gives.
   auto render = [&](bool throughPicture) {
-    return gfx::renderImage({10, 10}, 2, [&](gfx::GraphicsContext& ctx, gfx::Size) {
-             if (throughPicture) {
-               apart(ctx, "test apart");
-             } else {
-               gfx::GraphicsContext faded = ctx;
-               faded.setOpacity(0.5);
-               disc(faded);
-             }
-           }).rgbaBytes();
+    return gfx::renderImage({10, 10}, 2,
+                            [&](gfx::GraphicsContext& ctx, gfx::Size) {
+                              if (throughPicture) {
+                                apart(ctx, "test apart");
+                              } else {
+                                gfx::GraphicsContext faded = ctx;
+                                faded.setOpacity(0.5);
+                                disc(faded);
+                              }
+                            })
+        .rgbaBytes();
   };
   const auto picture = render(true), direct = render(false);
   ASSERT_EQ(picture.size(), direct.size());

@@ -107,8 +107,8 @@ TEST(SpriteBank, LevelsForHowMuchASpriteIsMagnified) {
     double scale;
     int cloud, fog;
   } cases[] = {
-      {4, 0, 0},    {1, 1, 2},    {0.7, 2, 3},  {0.5, 2, 3}, {0.35, 3, 3},
-      {0.25, 3, 3}, {0.05, 3, 3}, {1.5, 1, 2},  {2.01, 0, 1},
+      {4, 0, 0},    {1, 1, 2},    {0.7, 2, 3}, {0.5, 2, 3},  {0.35, 3, 3},
+      {0.25, 3, 3}, {0.05, 3, 3}, {1.5, 1, 2}, {2.01, 0, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SpriteBank::cloudLevel(c.scale), c.cloud) << c.scale;
@@ -122,7 +122,8 @@ double alphaAt(const std::vector<std::uint8_t>& alpha, int width, int height, do
   const int x0 = std::min(static_cast<int>(fx), width - 2), y0 = std::min(static_cast<int>(fy), height - 2);
   const double u = fx - x0, v = fy - y0;
   auto at = [&](int px, int py) { return double(alpha[static_cast<std::size_t>(py) * width + px]); };
-  return (1 - v) * ((1 - u) * at(x0, y0) + u * at(x0 + 1, y0)) + v * ((1 - u) * at(x0, y0 + 1) + u * at(x0 + 1, y0 + 1));
+  return (1 - v) * ((1 - u) * at(x0, y0) + u * at(x0 + 1, y0)) +
+         v * ((1 - u) * at(x0, y0 + 1) + u * at(x0 + 1, y0 + 1));
 }
 
 TEST(SpriteBank, EveryLevelIsTheFullSpriteAtItsResolution) {
@@ -153,7 +154,9 @@ TEST(SpriteBank, EveryLevelIsTheFullSpriteAtItsResolution) {
       for (int y = 0; y < image.pixelHeight(); y += 3) {
         for (int x = 0; x < image.pixelWidth(); x += 3) {
           const double expected = alphaAt(fullAlpha, sprite.width, sprite.height, (x + 0.5) * f, (y + 0.5) * f);
-          worst = std::max(worst, static_cast<int>(std::abs(alpha[static_cast<std::size_t>(y) * image.pixelWidth() + x] - expected) + 0.5));
+          worst = std::max(
+              worst,
+              static_cast<int>(std::abs(alpha[static_cast<std::size_t>(y) * image.pixelWidth() + x] - expected) + 0.5));
         }
       }
       EXPECT_LE(worst, 3);
@@ -182,7 +185,8 @@ TEST(SpriteBank, ConcurrentFirstUseYieldsOneImagePerKey) {
 }
 
 TEST(SpriteBank, RenderingIsReproducible) {
-  EXPECT_EQ(SpriteBank::makeCloud(4, CloudTone::dark).rgbaBytes(), SpriteBank::makeCloud(4, CloudTone::dark).rgbaBytes());
+  EXPECT_EQ(SpriteBank::makeCloud(4, CloudTone::dark).rgbaBytes(),
+            SpriteBank::makeCloud(4, CloudTone::dark).rgbaBytes());
   EXPECT_EQ(SpriteBank::makeFog(2, false).rgbaBytes(), SpriteBank::shared().fog(5, false).rgbaBytes());
 }
 

@@ -38,12 +38,13 @@ Ops record(const SceneConfig& c, double t = 14.2, gfx::Size size = {1200, 800}, 
 }
 
 std::size_t count(const Ops& ops, Kind kind) {
-  return static_cast<std::size_t>(std::count_if(ops.begin(), ops.end(), [kind](const auto& op) { return op.kind == kind; }));
+  return static_cast<std::size_t>(
+      std::count_if(ops.begin(), ops.end(), [kind](const auto& op) { return op.kind == kind; }));
 }
 
 std::size_t countElements(const gfx::Path& path, gfx::Path::Element::Type type) {
-  return static_cast<std::size_t>(std::count_if(path.elements().begin(), path.elements().end(),
-                                                [type](const auto& e) { return e.type == type; }));
+  return static_cast<std::size_t>(
+      std::count_if(path.elements().begin(), path.elements().end(), [type](const auto& e) { return e.type == type; }));
 }
 
 bool sameOperation(const gfx::DrawOperation& a, const gfx::DrawOperation& b) {
@@ -80,8 +81,13 @@ TEST_F(Renderer, LayersAreDrawnInTheirFixedOrder) {
   // Each layer alone, then all together: layers never read each other, so
   // the whole frame is the layers' operations in the fixed order.
   const std::vector<std::function<void(SceneConfig&)>> layers = {
-      [](SceneConfig& c) { c.sky = {0x000000, 0xFFFFFF}; },
-      [](SceneConfig& c) { c.stars = 1; c.milkyWay = true; },
+      [](SceneConfig& c) {
+        c.sky = {0x000000, 0xFFFFFF};
+      },
+      [](SceneConfig& c) {
+        c.stars = 1;
+        c.milkyWay = true;
+      },
       [](SceneConfig& c) { c.celestial = 1; },
       [](SceneConfig& c) { c.deck = 0.5; },
       [](SceneConfig& c) { c.cloudCover = 1; },
@@ -105,7 +111,9 @@ TEST_F(Renderer, LayersAreDrawnInTheirFixedOrder) {
     ASSERT_EQ(clouds.size(), 23u);
     ASSERT_GT(lightning.size(), 2u);
     Ops expected;
-    auto append = [&expected](Ops::const_iterator from, Ops::const_iterator to) { expected.insert(expected.end(), from, to); };
+    auto append = [&expected](Ops::const_iterator from, Ops::const_iterator to) {
+      expected.insert(expected.end(), from, to);
+    };
     // By day a strong sun also lights the sky from below: that glow belongs to the sky layer.
     const Ops& sun = alone[2];
     const std::ptrdiff_t glow = isDay ? 1 : 0;
@@ -114,13 +122,18 @@ TEST_F(Renderer, LayersAreDrawnInTheirFixedOrder) {
     append(alone[1].begin(), alone[1].end());
     append(sun.begin() + glow, sun.end());
     append(alone[3].begin(), alone[3].end());
-    append(clouds.begin(), clouds.begin() + 17);                // back and middle layers
-    append(lightning.begin(), lightning.end() - 2);             // the bolt
-    append(clouds.begin() + 17, clouds.end());                  // front layer
+    append(clouds.begin(), clouds.begin() + 17);     // back and middle layers
+    append(lightning.begin(), lightning.end() - 2);  // the bolt
+    append(clouds.begin() + 17, clouds.end());       // front layer
     for (std::size_t i = 6; i < layers.size(); ++i) append(alone[i].begin(), alone[i].end());
-    append(lightning.end() - 2, lightning.end());               // the flash, over everything
+    append(lightning.end() - 2, lightning.end());  // the flash, over everything
 
-    const Ops all = record(only([&](SceneConfig& c) { for (const auto& set : layers) set(c); }, isDay), strike);
+    const Ops all = record(only(
+                               [&](SceneConfig& c) {
+                                 for (const auto& set : layers) set(c);
+                               },
+                               isDay),
+                           strike);
     ASSERT_EQ(all.size(), expected.size());
     for (std::size_t i = 0; i < all.size(); ++i) EXPECT_TRUE(sameOperation(all[i], expected[i])) << "operation " << i;
   }
@@ -128,7 +141,12 @@ TEST_F(Renderer, LayersAreDrawnInTheirFixedOrder) {
 
 TEST_F(Renderer, SkyGlowOnlyUnderAStrongSun) {
   auto glow = [](double celestial, bool isDay) {
-    const Ops ops = record(only([&](SceneConfig& c) { c.sky = {0x081B36}; c.celestial = celestial; }, isDay));
+    const Ops ops = record(only(
+        [&](SceneConfig& c) {
+          c.sky = {0x081B36};
+          c.celestial = celestial;
+        },
+        isDay));
     return ops.size() > 1 && ops[1].shading.kind == gfx::Shading::Kind::radialGradient &&
            ops[1].path == gfx::Path::rect({0, 0, 1200, 800});
   };
@@ -150,13 +168,19 @@ TEST_F(Renderer, StarFieldCountsAndMilkyWay) {
     const Ops ops = record(only([s = stars](SceneConfig& c) { c.stars = s; }, false));
     EXPECT_EQ(count(ops, Kind::fill), expected) << stars;
   }
-  const Ops band = record(only([](SceneConfig& c) { c.stars = 1; c.milkyWay = true; }, false));
+  const Ops band = record(only(
+      [](SceneConfig& c) {
+        c.stars = 1;
+        c.milkyWay = true;
+      },
+      false));
   ASSERT_EQ(band[0].kind, Kind::image);
   // 1.7 × 1200 points at two pixels a point: the full bank's 2048 pixels, about twice over.
   EXPECT_TRUE(band[0].image.sameObject(SpriteBank::shared().fog(1, false, SpriteBank::fogLevel(2 * 2040 / 2048.0))));
   EXPECT_DOUBLE_EQ(band[0].state.opacity, 0.09);
   EXPECT_EQ(count(band, Kind::fill), 240u + 260u);
-  const auto rotated = std::count_if(band.begin(), band.end(), [](const auto& op) { return op.state.transform.b != 0; });
+  const auto rotated =
+      std::count_if(band.begin(), band.end(), [](const auto& op) { return op.state.transform.b != 0; });
   EXPECT_EQ(rotated, 261);
   EXPECT_NEAR(std::atan2(band[0].state.transform.b, band[0].state.transform.a), -24 * std::numbers::pi / 180, 1e-12);
 }
@@ -166,7 +190,9 @@ TEST_F(Renderer, ShootingStarAppearsOnlyEarlyInALuckySlot) {
   std::int64_t lucky = 0, unlucky = 0;
   while (rnd(lucky, 81) >= 0.55) ++lucky;
   while (rnd(unlucky, 81) < 0.55) ++unlucky;
-  auto strokes = [](double t) { return count(record(only([](SceneConfig& c) { c.stars = 1; }, false), t), Kind::stroke); };
+  auto strokes = [](double t) {
+    return count(record(only([](SceneConfig& c) { c.stars = 1; }, false), t), Kind::stroke);
+  };
   EXPECT_EQ(strokes(6.5 * static_cast<double>(lucky) + 0.5), 1u);
   EXPECT_EQ(strokes(6.5 * static_cast<double>(lucky) + 1.2), 0u);
   EXPECT_EQ(strokes(6.5 * static_cast<double>(unlucky) + 0.5), 0u);
@@ -272,13 +298,17 @@ TEST_F(Renderer, RainStreaksAndSplashes) {
     std::size_t streaks, splashes;
   };
   const Case cases[] = {
-      {0.9, RainStyle::heavy, 1200, 684, 63},  {0.6, RainStyle::drizzle, 1200, 180, 0},
-      {0.75, RainStyle::rain, 1200, 315, 30},  {0.75, RainStyle::rain, 600, 220, 30},
+      {0.9, RainStyle::heavy, 1200, 684, 63}, {0.6, RainStyle::drizzle, 1200, 180, 0},
+      {0.75, RainStyle::rain, 1200, 315, 30}, {0.75, RainStyle::rain, 600, 220, 30},
       {0.75, RainStyle::rain, 2400, 441, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.rain << " " << c.width);
-    const Ops ops = record(only([&](SceneConfig& cfg) { cfg.rain = c.rain; cfg.rainStyle = c.style; }), 14.2, {c.width, 800});
+    const Ops ops = record(only([&](SceneConfig& cfg) {
+                             cfg.rain = c.rain;
+                             cfg.rainStyle = c.style;
+                           }),
+                           14.2, {c.width, 800});
     ASSERT_EQ(ops.size(), c.style == RainStyle::drizzle ? 3u : 6u);
     EXPECT_EQ(subpaths(ops, 0, 3), c.streaks);
     std::size_t rings = 0;
@@ -308,7 +338,11 @@ TEST_F(Renderer, RainDepthBucketsAndNightFading) {
 }
 
 TEST_F(Renderer, RainSlantsEvenWithoutWind) {
-  const Ops ops = record(only([](SceneConfig& c) { c.rain = 0.5; c.rainStyle = RainStyle::drizzle; c.wind = 0; }));
+  const Ops ops = record(only([](SceneConfig& c) {
+    c.rain = 0.5;
+    c.rainStyle = RainStyle::drizzle;
+    c.wind = 0;
+  }));
   const auto& e = ops[2].path.elements();
   const double dx = e[1].a.x - e[0].a.x, dy = e[1].a.y - e[0].a.y;
   EXPECT_NEAR(dx / dy, 0.07, 1e-9);
@@ -338,7 +372,7 @@ TEST_F(Renderer, HailstonesVanishLateInTheirBounce) {
   const double h = 800, a = rnd(0, 121), v = 820 + 520 * a;
   const double G = h * (0.84 + 0.14 * rnd(0, 122)), F = (G + 20) / v, B = 0.38 + 0.2 * rnd(0, 123), T = F + B;
   auto stoneZero = [&](double tau) {
-    const double t = (1 - rnd(0, 124)) * T + tau;  // z = 1 + tau / T: cycle 1, time tau
+    const double t = (1 - rnd(0, 124)) * T + tau;                            // z = 1 + tau / T: cycle 1, time tau
     const Ops ops = record(only([](SceneConfig& c) { c.hail = 0.01; }), t);  // one stone, no ground stones
     return ops.empty() ? 0 : ops[0].path.subpathCount();
   };
@@ -357,7 +391,11 @@ TEST_F(Renderer, SnowFlakesByDepthAndBlizzard) {
   const Case cases[] = {{0.65, false, 1200, 169}, {1, true, 1200, 560}, {1, true, 600, 392}, {1, false, 2400, 364}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.snow << " " << c.blizzard << " " << c.width);
-    const Ops ops = record(only([&](SceneConfig& cfg) { cfg.snow = c.snow; cfg.blizzard = c.blizzard; }), 14.2, {c.width, 800});
+    const Ops ops = record(only([&](SceneConfig& cfg) {
+                             cfg.snow = c.snow;
+                             cfg.blizzard = c.blizzard;
+                           }),
+                           14.2, {c.width, 800});
     const std::size_t nearFlakes = count(ops, Kind::image);
     // near images, then the middle and far paths, then the settled snow
     ASSERT_EQ(ops.size(), nearFlakes + 3);
@@ -370,7 +408,11 @@ TEST_F(Renderer, SnowFlakesByDepthAndBlizzard) {
 TEST_F(Renderer, BlizzardDriftsSidewaysWhateverTheWind) {
   // A far flake's horizontal offset from its start is 1.1 × y + sway in a blizzard.
   auto firstFar = [](double wind) {
-    const Ops ops = record(only([&](SceneConfig& c) { c.snow = 1; c.blizzard = true; c.wind = wind; }));
+    const Ops ops = record(only([&](SceneConfig& c) {
+      c.snow = 1;
+      c.blizzard = true;
+      c.wind = wind;
+    }));
     return ops[ops.size() - 2].path.elements()[0].a;
   };
   EXPECT_EQ(firstFar(0), firstFar(1));

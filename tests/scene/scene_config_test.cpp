@@ -126,9 +126,17 @@ TEST(SceneConfig, WindSpeedRaisesButNeverLowersTheTableWind) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {K::rain, std::nullopt, 0.2}, {K::rain, 5, 0.2},      {K::rain, 0, 0.2},    {K::rain, -30, 0.2},
-      {K::rain, 32.5, 0.5},         {K::windy, 32.5, 0.9},  {K::clear, 60, 1},    {K::thunderstorm, 500, 1},
-      {K::clear, nan, 0.1},         {K::blizzard, 0, 1},    {K::clear, std::numeric_limits<double>::infinity(), 1},
+      {K::rain, std::nullopt, 0.2},
+      {K::rain, 5, 0.2},
+      {K::rain, 0, 0.2},
+      {K::rain, -30, 0.2},
+      {K::rain, 32.5, 0.5},
+      {K::windy, 32.5, 0.9},
+      {K::clear, 60, 1},
+      {K::thunderstorm, 500, 1},
+      {K::clear, nan, 0.1},
+      {K::blizzard, 0, 1},
+      {K::clear, std::numeric_limits<double>::infinity(), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind.rawValue() + " " + (c.kmh ? std::to_string(*c.kmh) : "none"));
@@ -173,7 +181,8 @@ TEST(SkyPalette, EveryKindHasFourColoursAndSharedPalettesAreShared) {
   EXPECT_EQ(&SkyPalette::colors(K::windy, true), &SkyPalette::colors(K::partlyCloudy, true));
   EXPECT_EQ(SkyPalette::colors(K::hail, true), (std::vector<std::uint32_t>{0x090C12, 0x161C27, 0x252D3A, 0x364050}));
   EXPECT_EQ(SkyPalette::colors(K::hail, false), (std::vector<std::uint32_t>{0x020305, 0x07090D, 0x0D1117, 0x151A22}));
-  EXPECT_EQ(SkyPalette::colors(K::blizzard, true), (std::vector<std::uint32_t>{0x3A4555, 0x5B6878, 0x7E8A99, 0xA6AFBA}));
+  EXPECT_EQ(SkyPalette::colors(K::blizzard, true),
+            (std::vector<std::uint32_t>{0x3A4555, 0x5B6878, 0x7E8A99, 0xA6AFBA}));
   EXPECT_EQ(SkyPalette::colors(K::fog, false), (std::vector<std::uint32_t>{0x0E1218, 0x1A2029, 0x272E38, 0x363D48}));
   // Day palettes are all distinct but for the pairs that share one.
   std::set<std::vector<std::uint32_t>> day;

@@ -37,8 +37,7 @@ TEST(WidgetSky, DrawsTheScaledFrameAtItsFixedTimeUnderTheVeil) {
 
   gfx::Recording scene;
   scene.context.scaleBy(0.42, 0.42);
-  SceneRenderer{SceneConfig::make(K::snow, true), 14.2, {329 / 0.42, 170 / 0.42}, {0, 0}}.drawForScreen(
-      scene.context);
+  SceneRenderer{SceneConfig::make(K::snow, true), 14.2, {329 / 0.42, 170 / 0.42}, {0, 0}}.drawForScreen(scene.context);
 
   const auto& ops = sky.operations();
   ASSERT_EQ(ops.size(), scene.operations().size() + 1);
@@ -67,14 +66,17 @@ TEST(WidgetSky, DrawsTheScaledFrameAtItsFixedTimeUnderTheVeil) {
   EXPECT_NEAR(alpha(329, 170), 0.05 * 255, 2);
   EXPECT_NEAR(alpha(657, 339), 0.35 * 255, 2);
   EXPECT_EQ(alpha(657, 0), alpha(329, 170));  // bands run along the other diagonal
-  EXPECT_EQ(bytes[0], 0);  // black
+  EXPECT_EQ(bytes[0], 0);                     // black
 }
 
 TEST(WidgetSky, AFrameThatComesBackIsOnePictureOfTheSameFrame) {
   // A size no other test draws, so the first frame is painted layer by layer.
   const gfx::Size size{171, 93};
   auto frame = [&] {
-    return gfx::renderImage(size, 2, [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky{K::rain, false}.draw(ctx, s); })
+    return gfx::renderImage(size, 2,
+                            [&](gfx::GraphicsContext& ctx, gfx::Size s) {
+                              WidgetSky{K::rain, false}.draw(ctx, s);
+                            })
         .rgbaBytes();
   };
   const auto painted = frame();
@@ -94,7 +96,10 @@ TEST(WidgetSky, ANightFrameKeptFromOneDayIsNotShownTheNextFortnight) {
   // A size no other test draws; the clear night shows the moon.
   const gfx::Size size{173, 91};
   auto frame = [&] {
-    return gfx::renderImage(size, 2, [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky{K::clear, false}.draw(ctx, s); })
+    return gfx::renderImage(size, 2,
+                            [&](gfx::GraphicsContext& ctx, gfx::Size s) {
+                              WidgetSky{K::clear, false}.draw(ctx, s);
+                            })
         .rgbaBytes();
   };
   const double newMoon = 947182440.0;
@@ -118,8 +123,12 @@ TEST(WidgetSky, DayAndNightDiffer) {
   platform::Clock::set(platform::Date::since1970(1700000000));
   const gfx::Size size{170, 170};
   for (auto kind : WeatherKind::allCases()) {
-    const auto day = gfx::renderImage(size, 1, [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky{kind, true}.draw(ctx, s); });
-    const auto night = gfx::renderImage(size, 1, [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky{kind, false}.draw(ctx, s); });
+    const auto day = gfx::renderImage(size, 1, [&](gfx::GraphicsContext& ctx, gfx::Size s) {
+      WidgetSky{kind, true}.draw(ctx, s);
+    });
+    const auto night = gfx::renderImage(size, 1, [&](gfx::GraphicsContext& ctx, gfx::Size s) {
+      WidgetSky{kind, false}.draw(ctx, s);
+    });
     EXPECT_NE(day.rgbaBytes(), night.rgbaBytes()) << kind.rawValue();
   }
   platform::Clock::set(std::nullopt);

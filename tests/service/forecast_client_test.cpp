@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "fixtures.hpp"
+#include "model/entry.hpp"
 #include "platform/foundation/clock.hpp"
 #include "service/open_meteo.hpp"
 #include "support/local_server.hpp"
-#include "model/entry.hpp"
 
 namespace brisel {
 namespace {

@@ -115,8 +115,8 @@ TEST_F(ForecastConversion, DaysWithoutTimeHighOrLowAreLeftOutAndTheRestDefaults)
   Forecast f = convert(body);
 
   ASSERT_EQ(f.days.size(), 3u);
-  EXPECT_EQ(f.days[0], (Forecast::Day{at("2026-12-15T23:00:00Z"), 2, 1.5, -6.5, std::nullopt, std::nullopt, 0.9,
-                                      std::nullopt}));
+  EXPECT_EQ(f.days[0],
+            (Forecast::Day{at("2026-12-15T23:00:00Z"), 2, 1.5, -6.5, std::nullopt, std::nullopt, 0.9, std::nullopt}));
   EXPECT_EQ(f.days[1], (Forecast::Day{at("2026-12-18T23:00:00Z"), 2, 4.5, -3.5, std::nullopt, std::nullopt,
                                       std::nullopt, std::nullopt}));
   EXPECT_EQ(f.days[2].date, at("2026-12-19T23:00:00Z"));

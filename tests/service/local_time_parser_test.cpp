@@ -26,8 +26,8 @@ TEST(LocalTimeParser, AgreesWithTheStrictFormatterAcrossOffsetChanges) {
   } ranges[] = {
       {"Europe/Vienna", "2026-03-28T00:00:00Z", 2, 60},
       {"Europe/Vienna", "2026-10-24T00:00:00Z", 2, 60},
-      {"America/Santiago", "2026-04-04T00:00:00Z", 2, 60},  // a repeated hour before midnight
-      {"America/Santiago", "2026-09-05T00:00:00Z", 2, 60},  // a skipped midnight
+      {"America/Santiago", "2026-04-04T00:00:00Z", 2, 60},     // a repeated hour before midnight
+      {"America/Santiago", "2026-09-05T00:00:00Z", 2, 60},     // a skipped midnight
       {"Australia/Lord_Howe", "2026-04-04T00:00:00Z", 2, 30},  // half-hour changes
       {"Australia/Lord_Howe", "2026-10-03T00:00:00Z", 2, 30},
       {"America/St_Johns", "2026-03-07T00:00:00Z", 2, 30},
@@ -61,10 +61,13 @@ TEST(LocalTimeParser, AgreesWithTheStrictFormatterAcrossOffsetChanges) {
 TEST(LocalTimeParser, RefusesWhatTheStrictFormatterRefuses) {
   auto zone = *TimeZone::named("Europe/Vienna");
   const char* texts[] = {
-      "2026-12-16T09:00", "2028-02-29T10:00", "2026-02-29T10:00", "2026-13-01T00:00", "2026-00-10T00:00",
-      "2026-12-00T00:00", "2026-04-31T00:00", "2026-12-16T24:00", "2026-12-16T09:60", "2026-12-16 09:00",
-      "2026-12-16T09:00Z", "2026-12-16T9:00",  "2026-12-16T09:00:00", "+2026-12-16T09:00", "1899-12-31T23:30",
-      "0001-01-01T00:00", "2026-12-16", "", "2026-12-16T09:0x", "２０２６-12-16T09:00",
+      "2026-12-16T09:00",    "2028-02-29T10:00",     "2026-02-29T10:00",
+      "2026-13-01T00:00",    "2026-00-10T00:00",     "2026-12-00T00:00",
+      "2026-04-31T00:00",    "2026-12-16T24:00",     "2026-12-16T09:60",
+      "2026-12-16 09:00",    "2026-12-16T09:00Z",    "2026-12-16T9:00",
+      "2026-12-16T09:00:00", "+2026-12-16T09:00",    "1899-12-31T23:30",
+      "0001-01-01T00:00",    "2026-12-16",           "",
+      "2026-12-16T09:0x",    "２０２６-12-16T09:00",
   };
   for (Pattern p : {Pattern::dateTime, Pattern::date}) {
     LocalTimeParser fast(p, zone);

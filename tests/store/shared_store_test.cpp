@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <thread>
 
+#include "model/entry.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/files.hpp"
 #include "store/shared_store.hpp"
 #include "support/support.hpp"
-#include "model/entry.hpp"
 
 namespace brisel {
 namespace {
@@ -37,10 +37,12 @@ class SharedStoreTest : public ::testing::Test {
   std::unique_ptr<ScopedEnv> data_;
 };
 
-const char* kPlace = R"({"name":"Innsbruck","region":"Tyrol","country":"Austria","latitude":47.2692,"longitude":11.4041,"isCurrentLocation":false})";
+const char* kPlace =
+    R"({"name":"Innsbruck","region":"Tyrol","country":"Austria","latitude":47.2692,"longitude":11.4041,"isCurrentLocation":false})";
 
 TEST_F(SharedStoreTest, LoadsAValidSnapshotInAnyKeyOrder) {
-  writeSnapshot(std::string(R"({"unit":"fahrenheit","future":1,"selectedID":"47.269,11.404","places":[)") + kPlace + "]}");
+  writeSnapshot(std::string(R"({"unit":"fahrenheit","future":1,"selectedID":"47.269,11.404","places":[)") + kPlace +
+                "]}");
   auto snapshot = SharedStore::load();
   ASSERT_TRUE(snapshot);
   EXPECT_EQ(snapshot->places, std::vector<Place>{WidgetDefaults::fallbackPlace()});
@@ -49,7 +51,8 @@ TEST_F(SharedStoreTest, LoadsAValidSnapshotInAnyKeyOrder) {
 }
 
 TEST_F(SharedStoreTest, SelectedIDMissingOrNullIsAbsent) {
-  for (const char* text : {R"({"places":[],"unit":"celsius"})", R"({"places":[],"selectedID":null,"unit":"celsius"})"}) {
+  for (const char* text :
+       {R"({"places":[],"unit":"celsius"})", R"({"places":[],"selectedID":null,"unit":"celsius"})"}) {
     writeSnapshot(text);
     auto snapshot = SharedStore::load();
     ASSERT_TRUE(snapshot) << text;
@@ -62,11 +65,11 @@ TEST_F(SharedStoreTest, BadFilesLoadAsNothing) {
   const std::string cases[] = {
       "",
       "not json",
-      R"({"places":[)" + place,                                        // truncated
-      R"([])",                                                          // wrong shape
-      R"({"unit":"celsius"})",                                          // no places
-      R"({"places":[]})",                                               // no unit
-      R"({"places":[],"unit":"kelvin"})",                               // unknown unit
+      R"({"places":[)" + place,            // truncated
+      R"([])",                             // wrong shape
+      R"({"unit":"celsius"})",             // no places
+      R"({"places":[]})",                  // no unit
+      R"({"places":[],"unit":"kelvin"})",  // unknown unit
       R"({"places":[],"unit":null})",
       R"({"places":{},"unit":"celsius"})",
       R"({"places":[],"selectedID":3,"unit":"celsius"})",
@@ -166,12 +169,18 @@ TEST(DeepLinks, BuildAndParse) {
     const char* url;
     std::optional<std::string> id;
   } cases[] = {
-      {"BRISEL://place?id=x", std::nullopt},  {"brisel://city?id=x", std::nullopt},
-      {"brisel://place", std::nullopt},       {"brisel://place?ID=x", std::nullopt},
-      {"brisel://place?x=1&id=a&id=b", "a"},  {"brisel://place?id", std::nullopt},
-      {"brisel://place?id=", ""},             {"brisel:place?id=x", std::nullopt},
-      {"place?id=x", std::nullopt},           {"brisel://place?id=a%26b%3Dc", "a&b=c"},
-      {"brisel://place?id=%zz", std::nullopt}, {"", std::nullopt},
+      {"BRISEL://place?id=x", std::nullopt},
+      {"brisel://city?id=x", std::nullopt},
+      {"brisel://place", std::nullopt},
+      {"brisel://place?ID=x", std::nullopt},
+      {"brisel://place?x=1&id=a&id=b", "a"},
+      {"brisel://place?id", std::nullopt},
+      {"brisel://place?id=", ""},
+      {"brisel:place?id=x", std::nullopt},
+      {"place?id=x", std::nullopt},
+      {"brisel://place?id=a%26b%3Dc", "a&b=c"},
+      {"brisel://place?id=%zz", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(SharedStore::placeID(c.url), c.id) << c.url;
 }

@@ -63,7 +63,7 @@ std::optional<std::string> RunningProgram::readLine(std::chrono::milliseconds ti
 }
 
 std::optional<std::string> RunningProgram::readLineContaining(const std::string& text,
-                                                            std::chrono::milliseconds timeout) {
+                                                              std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

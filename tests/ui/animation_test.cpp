@@ -37,11 +37,18 @@ TEST(Animation, FractionOverTimeOnceAndRepeated) {
     double elapsed, expected;
     bool finished;
   } cases[] = {
-      {&once, -1, 0, false},    {&once, 0.45, 0.5, false}, {&once, 0.9, 1, true},  {&once, 5, 1, true},
+      {&once, -1, 0, false},
+      {&once, 0.45, 0.5, false},
+      {&once, 0.9, 1, true},
+      {&once, 5, 1, true},
       // A repeat without reversing shows the end value at each whole run,
       // then starts over from the start.
-      {&spin, 0.9, 1, false},   {&spin, 1.125, 0.25, false}, {&spin, 1.8, 1, false}, {&spin, 9.0 + 0.45, 0.5, false},
-      {&swing, 1.125, 0.75, false}, {&swing, 1.8, 0, false},
+      {&spin, 0.9, 1, false},
+      {&spin, 1.125, 0.25, false},
+      {&spin, 1.8, 1, false},
+      {&spin, 9.0 + 0.45, 0.5, false},
+      {&swing, 1.125, 0.75, false},
+      {&swing, 1.8, 0, false},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(c.animation->fractionAt(c.elapsed), c.expected, 1e-9) << c.elapsed;

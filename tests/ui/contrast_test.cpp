@@ -75,9 +75,8 @@ TEST(Contrast, TheLightestTenthOfThePixelsBehindATextDoesNotCount) {
   const auto label = [] { return View(Text::verbatim("Partly cloudy").font(font(12)).color(gfx::Color::white())); };
   const Environment small{WidgetFamily::systemSmall, RenderingMode::fullColor, gfx::Appearance::light};
   const gfx::RGBA dark{0.08, 0.1, 0.16, 1}, light{0.95, 0.95, 0.9, 1};
-  const gfx::Rect frame = contrast::measure(renderWidget(label().containerBackground(Rectangle({.fill = dark})), small))
-                              .front()
-                              .frame;
+  const gfx::Rect frame =
+      contrast::measure(renderWidget(label().containerBackground(Rectangle({.fill = dark})), small)).front().frame;
   struct Case {
     double lightShare;
     bool counted;

@@ -25,8 +25,7 @@ std::vector<gfx::DrawOperation> record(const LaidOutNode& root) {
 const gfx::Color ink(gfx::RGBA{0, 0, 0, 1}, gfx::RGBA{1, 1, 1, 1});
 
 TEST(DrawViews, RoundedRectanglesFillTheirFrameAndStrokeInsideIt) {
-  auto root = lay(RoundedRectangle(8, {.fill = ink, .stroke = gfx::Color::rgb(1, 0, 0), .lineWidth = 2})
-                      .frame(40, 30),
+  auto root = lay(RoundedRectangle(8, {.fill = ink, .stroke = gfx::Color::rgb(1, 0, 0), .lineWidth = 2}).frame(40, 30),
                   {10, 10, 60, 50}, {.appearance = gfx::Appearance::dark});
   const gfx::Rect frame{10, 10, 40, 30};
   ASSERT_EQ(root.children.at(0).frame, frame);
@@ -90,8 +89,8 @@ TEST(DrawViews, CanvasesDrawInTheirOwnCoordinatesClippedToTheirFrame) {
 }
 
 TEST(DrawViews, SymbolsDrawTheirLayersInTheirFrame) {
-  auto root = lay(Image::systemName("cloud.sun.fill").font(20).palette(ink, gfx::Color::rgb(1, 0.8, 0)),
-                  {0, 0, 100, 60});
+  auto root =
+      lay(Image::systemName("cloud.sun.fill").font(20).palette(ink, gfx::Color::rgb(1, 0.8, 0)), {0, 0, 100, 60});
   auto ops = record(root);
   ASSERT_EQ(ops.size(), 2u);  // the secondary layer, then the primary one
   for (const auto& layer : ops) {

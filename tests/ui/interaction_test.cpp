@@ -30,48 +30,68 @@ TEST(HitTest, TheFrontMostViewUnderThePointTakesTheClick) {
     const char* expected;  // "" for none
   } cases[] = {
       {"later sibling is in front",
-       [](Clicks& c) { return ZStack(Alignment::topLeading(), {c.button("back", box(50, 50)), c.button("front", box(30, 30))}); },
-       {10, 10}, "front"},
+       [](Clicks& c) {
+         return ZStack(Alignment::topLeading(), {c.button("back", box(50, 50)), c.button("front", box(30, 30))});
+       },
+       {10, 10},
+       "front"},
       {"the one behind shows past the front one",
-       [](Clicks& c) { return ZStack(Alignment::topLeading(), {c.button("back", box(50, 50)), c.button("front", box(30, 30))}); },
-       {40, 40}, "back"},
+       [](Clicks& c) {
+         return ZStack(Alignment::topLeading(), {c.button("back", box(50, 50)), c.button("front", box(30, 30))});
+       },
+       {40, 40},
+       "back"},
       {"an overlay is in front of its content",
        [](Clicks& c) { return c.button("content", box(50, 50)).overlay(c.button("overlay", box(20, 20))); },
-       {25, 25}, "overlay"},
+       {25, 25},
+       "overlay"},
       {"a nested button is in front of the button around it",
        [](Clicks& c) { return c.button("outer", c.button("inner", box(20, 20)).padding(15)); },
-       {25, 25}, "inner"},
+       {25, 25},
+       "inner"},
       {"padding outside a button is not the button",
        [](Clicks& c) { return c.button("padded", box(20, 20)).padding(10); },
-       {5, 5}, ""},
+       {5, 5},
+       ""},
       {"padding inside a button is the button",
        [](Clicks& c) { return c.button("padded", box(20, 20).padding(10)); },
-       {5, 5}, "padded"},
+       {5, 5},
+       "padded"},
       {"an offset moves the target",
        [](Clicks& c) { return c.button("moved", box(20, 20)).offset(100, 0).frame(200, 40, Alignment::topLeading()); },
-       {105, 5}, "moved"},
+       {105, 5},
+       "moved"},
       {"an offset leaves nothing behind",
        [](Clicks& c) { return c.button("moved", box(20, 20)).offset(100, 0).frame(200, 40, Alignment::topLeading()); },
-       {5, 5}, ""},
+       {5, 5},
+       ""},
       {"opacity 0 hides the front button from the pointer",
        [](Clicks& c) {
-         return ZStack(Alignment::topLeading(), {c.button("back", box(50, 50)), c.button("front", box(50, 50)).opacity(0)});
+         return ZStack(Alignment::topLeading(),
+                       {c.button("back", box(50, 50)), c.button("front", box(50, 50)).opacity(0)});
        },
-       {10, 10}, "back"},
+       {10, 10},
+       "back"},
       {"a faint button still takes clicks",
        [](Clicks& c) {
          return ZStack(Alignment::topLeading(),
                        {c.button("back", box(50, 50)), c.button("front", box(50, 50)).opacity(0.05)});
        },
-       {10, 10}, "front"},
+       {10, 10},
+       "front"},
       {"a view outside its parent's frame is hit by its own frame",
        [](Clicks& c) {
-         return HStack(VerticalAlignment::top, 0, {c.button("wide", box(120, 20)).frame(40, 20, Alignment::leading()), box(10, 10)});
+         return HStack(VerticalAlignment::top, 0,
+                       {c.button("wide", box(120, 20)).frame(40, 20, Alignment::leading()), box(10, 10)});
        },
-       {100, 10}, "wide"},
+       {100, 10},
+       "wide"},
       {"a frame's edge belongs to the view after it",
-       [](Clicks& c) { return HStack(VerticalAlignment::top, 0, {c.button("a", box(20, 20)), c.button("b", box(20, 20))}); },
-       {20, 10}, "b"},
+       [](Clicks& c) {
+         return HStack(VerticalAlignment::top, 0, {c.button("a", box(20, 20)), c.button("b", box(20, 20))});
+       },
+       {20, 10},
+       "b"},
   };
   for (const auto& c : cases) {
     Clicks clicks;
@@ -79,8 +99,8 @@ TEST(HitTest, TheFrontMostViewUnderThePointTakesTheClick) {
     host.show(c.tree(clicks).frame(300, 200, Alignment::topLeading()), 0);
     const bool ran = host.click(c.point, 0);
     EXPECT_EQ(ran, std::string(c.expected) != "") << c.what;
-    EXPECT_EQ(clicks.log, std::string(c.expected).empty() ? std::vector<std::string>{}
-                                                          : std::vector<std::string>{c.expected})
+    EXPECT_EQ(clicks.log,
+              std::string(c.expected).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected})
         << c.what;
   }
 }
@@ -155,8 +175,9 @@ TEST(ViewHost, StateFollowsTheViewsIdentityAcrossLayouts) {
   ViewHost host({0, 0, 300, 100});
   auto row = [](std::vector<std::string> keys) {
     return HStack(VerticalAlignment::top, 0,
-                  {ForEach(keys, [](const std::string& k) { return k; },
-                           [](const std::string&, std::size_t) { return counter(50); })})
+                  {ForEach(
+                      keys, [](const std::string& k) { return k; },
+                      [](const std::string&, std::size_t) { return counter(50); })})
         .frame(300, 100, Alignment::topLeading());
   };
   host.show(row({"a", "b", "c"}), 0);
@@ -194,9 +215,8 @@ TEST(ViewHost, AnimatingUntilTheLastAnimationEnds) {
   };
   ViewHost host({0, 0, 100, 100});
   auto view = WithState(Fade{}, [](const std::shared_ptr<Fade>& s, double now) {
-    return Button(Rectangle({.fill = gfx::Color::white(s->value.valueAt(now))}), [s, now] {
-      s->value.animate(1, Animation::easeOut(0.5), now);
-    });
+    return Button(Rectangle({.fill = gfx::Color::white(s->value.valueAt(now))}),
+                  [s, now] { s->value.animate(1, Animation::easeOut(0.5), now); });
   });
   // The action's moment is the layout's: clicks start the fade at 10.
   host.show(view, 10);

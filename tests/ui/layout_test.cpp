@@ -85,7 +85,9 @@ TEST(Frame, FixedFrameAlignsItsChild) {
   struct Case {
     Alignment alignment;
     double x, y;
-  } cases[] = {{Alignment::center(), 20, 15}, {Alignment::leading(), 0, 15}, {Alignment::trailing(), 40, 15},
+  } cases[] = {{Alignment::center(), 20, 15},
+               {Alignment::leading(), 0, 15},
+               {Alignment::trailing(), 40, 15},
                {Alignment::topLeading(), 0, 0}};
   for (const auto& c : cases) {
     auto root = lay(box(20, 10).frame(60, 40, c.alignment));
@@ -144,8 +146,8 @@ TEST(ForEach, ItemsAreSplicedIntoTheStackWithTheirIDs) {
 }
 
 TEST(Shapes, StrokeIsDrawnInsideAndReported) {
-  auto root = lay(Rectangle({.fill = gfx::Color::rgb(1, 0, 0), .stroke = gfx::Color::black(), .lineWidth = 1})
-                      .frame(7, 9));
+  auto root =
+      lay(Rectangle({.fill = gfx::Color::rgb(1, 0, 0), .stroke = gfx::Color::black(), .lineWidth = 1}).frame(7, 9));
   const auto& r = only(root, "rectangle");
   EXPECT_EQ(r.frame.size(), (gfx::Size{7, 9}));
   EXPECT_EQ(r.attributes["color"], "#FF0000FF");
@@ -169,9 +171,8 @@ TEST(Modifiers, LinkOpacityOffsetAndNames) {
 }
 
 TEST(Environment, ReaderBuildsFromTheHostsValues) {
-  auto v = EnvironmentReader([](const Environment& env) {
-    return Text::verbatim(rawValue(env.family) + "/" + rawValue(env.mode)).view();
-  });
+  auto v = EnvironmentReader(
+      [](const Environment& env) { return Text::verbatim(rawValue(env.family) + "/" + rawValue(env.mode)).view(); });
   auto root = lay(v, {0, 0, 300, 100}, {WidgetFamily::systemLarge, RenderingMode::vibrant, gfx::Appearance::dark});
   EXPECT_EQ(root.attributes["text"], "systemLarge/vibrant");
 }

@@ -29,7 +29,9 @@ std::pair<int, int> pngSize(const std::filesystem::path& png) {
   std::ifstream in(png, std::ios::binary);
   unsigned char header[24] = {};
   in.read(reinterpret_cast<char*>(header), sizeof header);
-  auto big = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+  auto big = [&](int at) {
+    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
   return {big(16), big(20)};
 }
 
@@ -103,9 +105,9 @@ TEST(RenderWidget, AccentedModesShowTheBackgroundAsADimGreyPlate) {
 
 TEST(RenderWidget, WritesThePictureAndTheTreeBesideIt) {
   testing::TempDir dir;
-  auto w = renderWidget(Text::verbatim("Innsbruck").view().containerBackground(
-                            Rectangle({.fill = gfx::Color::rgb(0.1, 0.2, 0.4)})),
-                        {WidgetFamily::systemSmall});
+  auto w = renderWidget(
+      Text::verbatim("Innsbruck").view().containerBackground(Rectangle({.fill = gfx::Color::rgb(0.1, 0.2, 0.4)})),
+      {WidgetFamily::systemSmall});
   auto png = dir.path() / "now" / "small" / "fullColor-light.png";
   writeWidget(w, png);
   ASSERT_TRUE(std::filesystem::exists(png));
@@ -127,12 +129,15 @@ TEST(RenderWidget, WritingAViewShadesItAsRenderingItDoes) {
   small.family = "Noto Sans";
   small.size = 11;
   // A pale line that needs a shade, and one on a dark chip that needs none.
-  const View chip = Text::verbatim("On a chip").font(small).color(gfx::Color::white()).view().padding(6).background(
-      Rectangle({.fill = gfx::Color::rgb(0.05, 0.05, 0.1)}));
-  const View view =
-      VStack(HorizontalAlignment::leading, 8,
-             {Text::verbatim("Light drizzle").font(small).color(gfx::Color::white(0.7)), chip, Spacer()})
-          .containerBackground(Rectangle({.fill = gfx::Color::rgb(0.8, 0.85, 0.9)}));
+  const View chip = Text::verbatim("On a chip")
+                        .font(small)
+                        .color(gfx::Color::white())
+                        .view()
+                        .padding(6)
+                        .background(Rectangle({.fill = gfx::Color::rgb(0.05, 0.05, 0.1)}));
+  const View view = VStack(HorizontalAlignment::leading, 8,
+                           {Text::verbatim("Light drizzle").font(small).color(gfx::Color::white(0.7)), chip, Spacer()})
+                        .containerBackground(Rectangle({.fill = gfx::Color::rgb(0.8, 0.85, 0.9)}));
   for (const RenderingMode mode : {RenderingMode::fullColor, RenderingMode::accented}) {
     SCOPED_TRACE(rawValue(mode));
     const Environment environment{WidgetFamily::systemSmall, mode, gfx::Appearance::light};

@@ -13,7 +13,9 @@ namespace {
 TEST(Symbols, EveryNameTheWidgetsUseExists) {
   std::vector<std::string> names{"wifi.slash", "location.fill", "cloud.fill"};
   // And the host application's controls.
-  for (const char* n : {"plus", "xmark", "magnifyingglass", "arrow.clockwise", "chevron.up", "chevron.down", "checkmark"}) names.push_back(n);
+  for (const char* n :
+       {"plus", "xmark", "magnifyingglass", "arrow.clockwise", "chevron.up", "chevron.down", "checkmark"})
+    names.push_back(n);
   for (auto kind : WeatherKind::allCases())
     for (bool day : {true, false}) names.push_back(kind.symbol(day));
   for (const auto& n : names) EXPECT_TRUE(symbols::exists(n)) << n;
@@ -40,9 +42,12 @@ Counts draw(const std::string& name, gfx::RGBA primary, gfx::RGBA secondary) {
   auto bytes = image.rgbaBytes();
   for (std::size_t i = 0; i < bytes.size(); i += 4) {
     if (bytes[i + 3] != 0xFF) continue;  // opaque pixels only: skip antialiased edges
-    if (bytes[i] == 0xFF && bytes[i + 1] == 0 && bytes[i + 2] == 0) ++c.primary;
-    else if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 0xFF) ++c.secondary;
-    else ++c.other;
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0 && bytes[i + 2] == 0)
+      ++c.primary;
+    else if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 0xFF)
+      ++c.secondary;
+    else
+      ++c.other;
   }
   return c;
 }
@@ -91,9 +96,10 @@ TEST(Symbols, EachLayerIsOnePictureWithTheLayersOpacityAndAGapCutForThePrimary) 
 TEST(Symbols, AHeavierWeightDrawsAHeavierSymbol) {
   // Through the view, as the city header asks for its semibold arrow.
   auto ink = [](gfx::FontWeight weight) {
-    auto root = layout(Image::systemName("location.fill").font(10, weight).monochrome(gfx::Color::black()),
-                       {0, 0, 20, 20});
-    auto image = gfx::renderImage({20, 20}, 4, [&](gfx::GraphicsContext& ctx, gfx::Size) { brisel::ui::draw(root, ctx); });
+    auto root =
+        layout(Image::systemName("location.fill").font(10, weight).monochrome(gfx::Color::black()), {0, 0, 20, 20});
+    auto image =
+        gfx::renderImage({20, 20}, 4, [&](gfx::GraphicsContext& ctx, gfx::Size) { brisel::ui::draw(root, ctx); });
     long sum = 0;
     auto bytes = image.rgbaBytes();
     for (std::size_t i = 3; i < bytes.size(); i += 4) sum += bytes[i];

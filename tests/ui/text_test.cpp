@@ -10,9 +10,7 @@
 namespace brisel::ui {
 namespace {
 
-LaidOutNode lay(const View& v, double width = 300, double height = 500) {
-  return layout(v, {0, 0, width, height});
-}
+LaidOutNode lay(const View& v, double width = 300, double height = 500) { return layout(v, {0, 0, width, height}); }
 
 gfx::Font condensed(double size) {
   gfx::Font f;
@@ -23,8 +21,7 @@ gfx::Font condensed(double size) {
   return f;
 }
 
-const std::string longText =
-    "Rain likely from 12:20 PM, turning to snow in the evening with gusts from the north west";
+const std::string longText = "Rain likely from 12:20 PM, turning to snow in the evening with gusts from the north west";
 
 TEST(Text, LineLimitCutsTheTailWithAnEllipsis) {
   auto style = Text::verbatim(longText).font(condensed(13));

@@ -31,8 +31,10 @@ TEST(CitiesWidgetView, RowsPerFamily) {
     std::optional<WidgetFamily> override;
     std::size_t rows;
   } cases[] = {
-      {5, WidgetFamily::systemMedium, std::nullopt, 3}, {5, WidgetFamily::systemLarge, std::nullopt, 5},
-      {8, WidgetFamily::systemLarge, std::nullopt, 6},  {2, WidgetFamily::systemMedium, std::nullopt, 2},
+      {5, WidgetFamily::systemMedium, std::nullopt, 3},
+      {5, WidgetFamily::systemLarge, std::nullopt, 5},
+      {8, WidgetFamily::systemLarge, std::nullopt, 6},
+      {2, WidgetFamily::systemMedium, std::nullopt, 2},
       {5, WidgetFamily::systemLarge, WidgetFamily::systemExtraLarge, 3},
       {8, WidgetFamily::systemMedium, WidgetFamily::systemLarge, 6},
   };
@@ -180,7 +182,7 @@ TEST(CitiesWidgetView, ColourRolesPerMode) {
     EXPECT_EQ(color(text(w.root, "10°")), c.primary);
     EXPECT_EQ(color(text(w.root, "13° / 4°")), c.secondary);
     EXPECT_EQ(color(text(w.root, "—")), c.secondary);
-    EXPECT_EQ(color(ofType(w.root, "symbol").at(1)), c.secondary);  // wifi.slash
+    EXPECT_EQ(color(ofType(w.root, "symbol").at(1)), c.secondary);     // wifi.slash
     EXPECT_EQ(color(ofType(w.root, "rectangle").at(1)), "#FFFFFF1A");  // the divider
   }
 }

@@ -20,9 +20,9 @@ using namespace viewtest;
 using ui::WidgetFamily;
 
 struct Lowest {
-  double before = 21, after = 21;       // lowest ratio, as measured
+  double before = 21, after = 21;            // lowest ratio, as measured
   double beforeShare = 21, afterShare = 21;  // lowest ratio over target
-  std::string worst;                   // the node with the lowest share before
+  std::string worst;                         // the node with the lowest share before
 };
 
 // Every family of both widgets for `e`, in full colour.
@@ -30,8 +30,10 @@ Lowest measureAll(const BriselEntry& e) {
   struct Widget {
     bool now;
     WidgetFamily family;
-  } widgets[] = {{true, WidgetFamily::systemSmall},  {true, WidgetFamily::systemMedium},
-                 {true, WidgetFamily::systemLarge},  {false, WidgetFamily::systemMedium},
+  } widgets[] = {{true, WidgetFamily::systemSmall},
+                 {true, WidgetFamily::systemMedium},
+                 {true, WidgetFamily::systemLarge},
+                 {false, WidgetFamily::systemMedium},
                  {false, WidgetFamily::systemLarge}};
   Lowest out;
   for (const auto& w : widgets) {

@@ -68,9 +68,7 @@ TEST(WidgetFit, EveryNodeStaysInsideTheContentMargins) {
     const char* name;
     BriselEntry entry;
   };
-  const Entry entries[] = {{"sample", BriselEntry::sample(true)},
-                           {"-55°", extreme(-55)},
-                           {"214°", extreme(214)}};
+  const Entry entries[] = {{"sample", BriselEntry::sample(true)}, {"-55°", extreme(-55)}, {"214°", extreme(214)}};
   for (const auto& f : families) {
     for (const auto& e : entries) {
       auto w = render(widget(f.widget, e.entry), f.family);
@@ -85,11 +83,12 @@ TEST(WidgetFit, EveryNodeStaysInsideTheContentMargins) {
       }
       // Lines of text never run into each other or into a row divider.
       auto texts = ofType(w.root, "text");
-      auto dividers = w.root.find(
-          [](const ui::LaidOutNode& n) { return n.type == "rectangle" && n.frame.height == 1; });
+      auto dividers =
+          w.root.find([](const ui::LaidOutNode& n) { return n.type == "rectangle" && n.frame.height == 1; });
       for (std::size_t i = 0; i < texts.size(); ++i) {
         for (std::size_t j = i + 1; j < texts.size(); ++j)
-          EXPECT_FALSE(overlaps(texts[i]->frame, texts[j]->frame)) << describe(*texts[i]) << " / " << describe(*texts[j]);
+          EXPECT_FALSE(overlaps(texts[i]->frame, texts[j]->frame))
+              << describe(*texts[i]) << " / " << describe(*texts[j]);
         for (const auto* d : dividers) EXPECT_FALSE(overlaps(texts[i]->frame, d->frame)) << describe(*texts[i]);
       }
     }

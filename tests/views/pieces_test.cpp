@@ -103,7 +103,7 @@ Forecast flatDays(double low, double high, int count) {
 TEST(DayList, SharedRangeIsAtLeastOneDegree) {
   EXPECT_EQ((DayList{flatDays(5, 5, 5), 5, TempUnit::celsius, full}.sharedRange().upperBound), 6);
   auto f = forecast(Date::since1970(tenOClock), 10);
-  f.days[3].low = -7;   // beyond `count` days: ignored
+  f.days[3].low = -7;  // beyond `count` days: ignored
   f.days[1].high = 21;
   auto r = DayList{f, 3, TempUnit::celsius, full}.sharedRange();
   EXPECT_EQ(r.lowerBound, 3);
@@ -127,10 +127,10 @@ TEST(DayList, FlatDaysDrawMinimumSpansAtTheLeadingEnd) {
   EXPECT_EQ(ofType(*bars[0], "marker").size(), 1u);
   for (std::size_t i = 1; i < 5; ++i) EXPECT_TRUE(ofType(*bars[i], "marker").empty());
   EXPECT_EQ(texts(w.root)[0], "Today");
-  EXPECT_TRUE(ofType(render(DayList{flatDays(0, 0, 0), 5, TempUnit::celsius, full}.body(), WidgetFamily::systemLarge)
-                         .root,
-                     "TempRangeBar")
-                  .empty());
+  EXPECT_TRUE(
+      ofType(render(DayList{flatDays(0, 0, 0), 5, TempUnit::celsius, full}.body(), WidgetFamily::systemLarge).root,
+             "TempRangeBar")
+          .empty());
 }
 
 TEST(DayList, ColumnsLineUpAcrossRows) {

@@ -69,8 +69,8 @@ TEST(StaleLabel, NowWidgetShowsWhenItsForecastIsFrom) {
 
 TEST(StaleLabel, CitiesWidgetMarksOnlyTheKeptRows) {
   PlaceWeather fresh{place("Fresh", 10), forecast(Date::since1970(tenOClock))};
-  auto w = render(CitiesWidgetView::make(entry({fresh, kept("Kept", 20)}), std::nullopt, true),
-                  WidgetFamily::systemMedium);
+  auto w =
+      render(CitiesWidgetView::make(entry({fresh, kept("Kept", 20)}), std::nullopt, true), WidgetFamily::systemMedium);
   auto rows = ofType(w.root, "CityRow");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_FALSE(staleLabel(*rows[0]).label);
@@ -91,7 +91,8 @@ TEST(StaleLabel, FreshForecastsAndPlaceholdersHaveNone) {
   PlaceWeather none{place("None"), std::nullopt, true};
   for (const auto& city : {fresh, none}) {
     EXPECT_FALSE(city.staleLabel());
-    EXPECT_TRUE(ofType(render(NowWidgetView::make(entry({city})), WidgetFamily::systemMedium).root, "StaleLabel").empty());
+    EXPECT_TRUE(
+        ofType(render(NowWidgetView::make(entry({city})), WidgetFamily::systemMedium).root, "StaleLabel").empty());
   }
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "model/entry.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/render.hpp"
-#include "model/entry.hpp"
 
 namespace brisel::viewtest {
 

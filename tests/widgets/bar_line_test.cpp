@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/json.hpp"
 #include "bar/bar_line.hpp"
+#include "platform/foundation/json.hpp"
 
 namespace brisel::bar {
 namespace {
@@ -28,8 +28,8 @@ Forecast fixture(bool isDay = true) {
     f.hours.push_back({Date::since1970(kTen + (i - 2) * 3600.0), 12.0 + i, code, i == 2 ? 40 : 0, i < 9});
   }
   for (int d = 0; d < 3; ++d)
-    f.days.push_back({Date::since1970(kTen - 10 * 3600 + d * 86400.0), 2, 17.0 + d, 8.0 - d, std::nullopt,
-                      std::nullopt, 3.0, 20});
+    f.days.push_back(
+        {Date::since1970(kTen - 10 * 3600 + d * 86400.0), 2, 17.0 + d, 8.0 - d, std::nullopt, std::nullopt, 3.0, 20});
   return f;
 }
 
@@ -37,7 +37,9 @@ BriselEntry entryFor(std::vector<PlaceWeather> cities) {
   return BriselEntry{kEntryDate, std::move(cities), TempUnit::celsius, false};
 }
 
-BriselEntry innsbruck(bool isDay = true) { return entryFor({PlaceWeather{WidgetDefaults::fallbackPlace(), fixture(isDay)}}); }
+BriselEntry innsbruck(bool isDay = true) {
+  return entryFor({PlaceWeather{WidgetDefaults::fallbackPlace(), fixture(isDay)}});
+}
 
 Value parse(const std::string& line) {
   EXPECT_EQ(line.find('\n'), std::string::npos) << line;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <set>
 
-#include "platform/foundation/clock.hpp"
 #include "model/entry.hpp"
+#include "platform/foundation/clock.hpp"
 
 namespace brisel {
 namespace {

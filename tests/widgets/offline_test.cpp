@@ -33,7 +33,10 @@ TEST(ForecastMemoryTest, RecallsAForecastYoungerThan12Hours) {
   struct Case {
     double now;
     bool kept;
-  } cases[] = {{1000, true}, {1000 + 3600, true}, {1000 + 12 * 3600 - 1, true}, {1000 + 12 * 3600, false},
+  } cases[] = {{1000, true},
+               {1000 + 3600, true},
+               {1000 + 12 * 3600 - 1, true},
+               {1000 + 12 * 3600, false},
                {1000 + 30 * 3600, false}};
   for (const auto& c : cases) {
     auto got = memory.recall(kA, Date::since1970(c.now));

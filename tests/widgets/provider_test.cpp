@@ -8,7 +8,8 @@ namespace {
 
 std::vector<Place> numbered(int n) {
   std::vector<Place> out;
-  for (int i = 1; i <= n; ++i) out.push_back(Place{"P" + std::to_string(i), std::nullopt, std::nullopt, 1.0 * i, 2.0 * i, false});
+  for (int i = 1; i <= n; ++i)
+    out.push_back(Place{"P" + std::to_string(i), std::nullopt, std::nullopt, 1.0 * i, 2.0 * i, false});
   return out;
 }
 

@@ -93,8 +93,7 @@ gfx::Image decodeXWD(const std::string& bytes) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const unsigned char* p = row + x * step;
       std::uint32_t pixel = 0;
-      for (std::size_t b = 0; b < step; ++b)
-        pixel |= std::uint32_t(p[byteOrder == 0 ? b : step - 1 - b]) << (8 * b);
+      for (std::size_t b = 0; b < step; ++b) pixel |= std::uint32_t(p[byteOrder == 0 ? b : step - 1 - b]) << (8 * b);
       rgba.insert(rgba.end(), {channel(pixel, redMask), channel(pixel, greenMask), channel(pixel, blueMask), 255});
     }
   }

@@ -82,8 +82,8 @@ class Window : public ::testing::Test {
 
   // Starts the window and finds where its content begins (below the header bar).
   void start(const std::vector<std::string>& extra = {}, gfx::Appearance appearance = gfx::Appearance::light) {
-    app_ = std::make_unique<testing::RunningProgram>(std::vector<std::string>{BRISEL_APP_E2E_BINARY},
-                                                     environment(extra));
+    app_ =
+        std::make_unique<testing::RunningProgram>(std::vector<std::string>{BRISEL_APP_E2E_BINARY}, environment(extra));
     window_ = screen_.findWindow("Brisel", 20s);
     ASSERT_FALSE(window_.empty()) << "no window";
     // The content is painted once the first forecast is in.
@@ -93,7 +93,8 @@ class Window : public ::testing::Test {
   gfx::Image capture() const { return screen_.capture(window_); }
 
   static bool near(const testing::Pixel& p, const gfx::RGBA& c, int tolerance = 3) {
-    return std::abs(p[0] - int(c.red * 255 + 0.5)) <= tolerance && std::abs(p[1] - int(c.green * 255 + 0.5)) <= tolerance &&
+    return std::abs(p[0] - int(c.red * 255 + 0.5)) <= tolerance &&
+           std::abs(p[1] - int(c.green * 255 + 0.5)) <= tolerance &&
            std::abs(p[2] - int(c.blue * 255 + 0.5)) <= tolerance;
   }
 
@@ -228,8 +229,9 @@ TEST_F(Window, SearchAddSelectUnitAndRemoveWriteTheSnapshot) {
   ASSERT_TRUE(snapshotBecomes([](const auto& s) { return s.unit == TempUnit::fahrenheit; }));
 
   click(frameOf(state("Lis"), "up:49.147,0.229"));
-  ASSERT_TRUE(snapshotBecomes(
-      [](const auto& s) { return ids(s) == std::vector<std::string>{"49.147,0.229", "38.717,-9.133"}; }));
+  ASSERT_TRUE(snapshotBecomes([](const auto& s) {
+    return ids(s) == std::vector<std::string>{"49.147,0.229", "38.717,-9.133"};
+  }));
 
   // Lisbon's row moves up into the removed one's place, and a single row
   // has no arrows: where the removed row's down arrow was turns blank.
@@ -265,7 +267,8 @@ TEST_F(Window, FollowsTheSnapshotAndAStartHandsOverToTheRunningWindow) {
       [&] {
         const gfx::Image shot = capture();
         return near(testing::pixelAt(shot, int(fahrenheit.x) + 2, int(fahrenheit.y) + 2), ink, 8) &&
-               !near(testing::pixelAt(shot, int(tokyo.x) + 2, int(tokyo.y) + 2), V3::desk().resolved(gfx::Appearance::light));
+               !near(testing::pixelAt(shot, int(tokyo.x) + 2, int(tokyo.y) + 2),
+                     V3::desk().resolved(gfx::Appearance::light));
       },
       1500ms));
 

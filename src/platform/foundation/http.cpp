@@ -125,27 +125,21 @@ const char* summary(TransportError::Kind kind) {
 TransportError::Kind kindOf(CURLcode code) {
   using Kind = TransportError::Kind;
   switch (code) {
-    case CURLE_URL_MALFORMAT:
-      return Kind::badURL;
+    case CURLE_URL_MALFORMAT: return Kind::badURL;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return Kind::cannotFindHost;
-    case CURLE_COULDNT_CONNECT:
-      return Kind::cannotConnect;
-    case CURLE_OPERATION_TIMEDOUT:
-      return Kind::timedOut;
+    case CURLE_COULDNT_RESOLVE_PROXY: return Kind::cannotFindHost;
+    case CURLE_COULDNT_CONNECT: return Kind::cannotConnect;
+    case CURLE_OPERATION_TIMEDOUT: return Kind::timedOut;
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-      return Kind::connectionLost;
+    case CURLE_HTTP2_STREAM: return Kind::connectionLost;
     // The URL's own scheme was checked before the transfer, so an
     // unsupported protocol now is an HTTP/0.9 reply or a redirect elsewhere.
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_WEIRD_SERVER_REPLY:
-      return Kind::badServerResponse;
+    case CURLE_WEIRD_SERVER_REPLY: return Kind::badServerResponse;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -158,14 +152,10 @@ TransportError::Kind kindOf(CURLcode code) {
     case CURLE_SSL_ENGINE_NOTFOUND:
     case CURLE_SSL_ENGINE_SETFAILED:
     case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_USE_SSL_FAILED:
-      return Kind::secureConnectionFailed;
-    case CURLE_TOO_MANY_REDIRECTS:
-      return Kind::tooManyRedirects;
-    case CURLE_FILESIZE_EXCEEDED:
-      return Kind::responseTooLarge;
-    default:
-      return Kind::other;
+    case CURLE_USE_SSL_FAILED: return Kind::secureConnectionFailed;
+    case CURLE_TOO_MANY_REDIRECTS: return Kind::tooManyRedirects;
+    case CURLE_FILESIZE_EXCEEDED: return Kind::responseTooLarge;
+    default: return Kind::other;
   }
 }
 
@@ -203,8 +193,7 @@ std::optional<std::string> unusable(const Library& curl, const std::string& url)
 
 TransportError::TransportError(Kind kind, std::string url, const std::string& detail)
     : std::runtime_error(std::string(summary(kind)) + " (GET " + url + ")" + (detail.empty() ? "" : ": " + detail)),
-      kind_(kind),
-      url_(std::move(url)) {}
+      kind_(kind), url_(std::move(url)) {}
 
 Response get(const std::string& url, std::chrono::milliseconds timeout) {
   Hold curl(url);

@@ -30,7 +30,7 @@ class TransportError : public std::runtime_error {
     badServerResponse,       // the reply is not HTTP/1.0 or later, or redirects off the web
     secureConnectionFailed,  // TLS handshake or certificate verification failed
     tooManyRedirects,
-    responseTooLarge,        // the body exceeds maxBodySize
+    responseTooLarge,  // the body exceeds maxBodySize
     other,
   };
 

@@ -4,8 +4,8 @@
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
 #include <unicode/simpletz.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
 #include <cmath>
@@ -114,15 +114,14 @@ std::optional<TimeZone> TimeZone::fixedOffset(int secondsFromGMT) {
   int total = std::abs(secondsFromGMT);
   char name[32];
   if (total % 60 == 0) {
-    std::snprintf(name, sizeof name, "GMT%c%02d%02d", secondsFromGMT < 0 ? '-' : '+', total / 3600,
-                  (total / 60) % 60);
+    std::snprintf(name, sizeof name, "GMT%c%02d%02d", secondsFromGMT < 0 ? '-' : '+', total / 3600, (total / 60) % 60);
   } else {
     std::snprintf(name, sizeof name, "GMT%c%02d%02d%02d", secondsFromGMT < 0 ? '-' : '+', total / 3600,
                   (total / 60) % 60, total % 60);
   }
   if (secondsFromGMT == 0) std::snprintf(name, sizeof name, "GMT");
-  return TimeZone(makeImpl(
-      std::make_unique<icu::SimpleTimeZone>(secondsFromGMT * 1000, icu::UnicodeString::fromUTF8(name))));
+  return TimeZone(
+      makeImpl(std::make_unique<icu::SimpleTimeZone>(secondsFromGMT * 1000, icu::UnicodeString::fromUTF8(name))));
 }
 
 TimeZone TimeZone::current() {
@@ -312,8 +311,8 @@ std::shared_ptr<const DateFormatter> DateFormatter::fixedPattern(const std::stri
   return makeFormatter(icu::UnicodeString::fromUTF8(pattern), zone, icu::Locale(locale.identifier.c_str()));
 }
 
-std::shared_ptr<const DateFormatter> DateFormatter::localizedTemplate(const std::string& skeleton,
-                                                                      const TimeZone& zone, const Locale& locale) {
+std::shared_ptr<const DateFormatter> DateFormatter::localizedTemplate(const std::string& skeleton, const TimeZone& zone,
+                                                                      const Locale& locale) {
   icu::Locale loc(locale.identifier.c_str());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateTimePatternGenerator> gen(icu::DateTimePatternGenerator::createInstance(loc, status));

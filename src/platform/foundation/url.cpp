@@ -31,8 +31,8 @@ std::string percentEncodeQueryValue(const std::string& text) {
   for (unsigned char c : text) {
     // Sub-delimiters that carry no meaning inside a query value stay readable
     // ("47.269,11.404"); "&", "=", "+", "#" and "%" never do.
-    bool keep = isUnreserved(c) || c == '!' || c == '$' || c == '\'' || c == '(' || c == ')' || c == '*' ||
-                c == ',' || c == ';' || c == ':' || c == '@' || c == '/' || c == '?';
+    bool keep = isUnreserved(c) || c == '!' || c == '$' || c == '\'' || c == '(' || c == ')' || c == '*' || c == ',' ||
+                c == ';' || c == ':' || c == '@' || c == '/' || c == '?';
     if (keep) {
       out += static_cast<char>(c);
     } else {

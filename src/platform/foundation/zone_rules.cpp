@@ -155,9 +155,7 @@ std::int64_t PosixRule::Change::at(int year, std::int32_t offsetBefore) const {
       // 29 February is never counted, so day 60 is always 1 March.
       day += number - 1 + (isLeap(year) && number >= 60);
       break;
-    case Day::zeroBased:
-      day += number;
-      break;
+    case Day::zeroBased: day += number; break;
     case Day::monthWeekDay: {
       std::int64_t first = daysFromCivil(year, month, 1);
       int firstWeekday = static_cast<int>(((first + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday

@@ -235,11 +235,10 @@ void CairoBackend::setSource(const Shading& shading, const DrawState& state) {
     cairo_set_source_rgba(cr(), c.red, c.green, c.blue, c.alpha * state.opacity);
     return;
   }
-  CairoPattern pattern(
-      shading.kind == Shading::Kind::linearGradient
-          ? cairo_pattern_create_linear(shading.start.x, shading.start.y, shading.end.x, shading.end.y)
-          : cairo_pattern_create_radial(shading.start.x, shading.start.y, shading.startRadius, shading.end.x,
-                                        shading.end.y, shading.endRadius));
+  CairoPattern pattern(shading.kind == Shading::Kind::linearGradient
+                           ? cairo_pattern_create_linear(shading.start.x, shading.start.y, shading.end.x, shading.end.y)
+                           : cairo_pattern_create_radial(shading.start.x, shading.start.y, shading.startRadius,
+                                                         shading.end.x, shading.end.y, shading.endRadius));
   for (const auto& stop : shading.gradient.stops) {
     RGBA c = stop.color.resolved(state.appearance);
     cairo_pattern_add_color_stop_rgba(pattern.get(), stop.location, c.red, c.green, c.blue, c.alpha * state.opacity);
@@ -330,8 +329,12 @@ bool CairoBackend::fillComputedGradient(const Shading& shading, const DrawState&
     const int rows = std::min(bandRows, h - top);
     const double y0 = by0 + top;
     // Pixel (x, y) of the band is device pixel (bx0 + x, y0 + y).
-    const PixelToUser map{toUser.xx, toUser.yx, toUser.xy, toUser.yy,
-                          toUser.xx * bx0 + toUser.xy * y0 + toUser.x0, toUser.yx * bx0 + toUser.yy * y0 + toUser.y0};
+    const PixelToUser map{toUser.xx,
+                          toUser.yx,
+                          toUser.xy,
+                          toUser.yy,
+                          toUser.xx * bx0 + toUser.xy * y0 + toUser.x0,
+                          toUser.yx * bx0 + toUser.yy * y0 + toUser.y0};
     cairo_surface_flush(pixels);
     if (linear)
       rasterize(cairo_image_surface_get_data(pixels), cairo_image_surface_get_stride(pixels), 0, 0, w, rows, map,
@@ -414,7 +417,8 @@ bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& styl
   cairo_matrix_t m;
   cairo_get_matrix(cr(), &m);
   const double scale = std::hypot(m.xx, m.yx);
-  if (std::abs(std::hypot(m.xy, m.yy) - scale) > 1e-9 * scale || std::abs(m.xx * m.xy + m.yx * m.yy) > 1e-9 * scale * scale)
+  if (std::abs(std::hypot(m.xy, m.yy) - scale) > 1e-9 * scale ||
+      std::abs(m.xx * m.xy + m.yx * m.yy) > 1e-9 * scale * scale)
     return false;
   const double halfWidth = style.lineWidth * scale / 2;
   // Enough steps that a half circle strays less than Cairo's tolerance.
@@ -434,8 +438,7 @@ bool CairoBackend::fillSegmentOutlines(const Path& path, const StrokeStyle& styl
   return true;
 }
 
-void CairoBackend::stroke(const Path& path, const Shading& shading, const StrokeStyle& style,
-                          const DrawState& state) {
+void CairoBackend::stroke(const Path& path, const Shading& shading, const StrokeStyle& style, const DrawState& state) {
   if (!(style.lineWidth > 0) || !drawable(state)) return;
   OperationScope scope(cr());
   // How far the outline can stand off the path: half the width, further at
@@ -445,8 +448,8 @@ void CairoBackend::stroke(const Path& path, const Shading& shading, const Stroke
                                   style.lineCap == LineCap::square ? std::numbers::sqrt2 : 1.0});
   const Rect b = path.bounds();
   apply(state, rectilinear(path) ? std::nullopt
-                                 : std::optional<Rect>(Rect{b.x - spread, b.y - spread, b.width + 2 * spread,
-                                                            b.height + 2 * spread}));
+                                 : std::optional<Rect>(
+                                       Rect{b.x - spread, b.y - spread, b.width + 2 * spread, b.height + 2 * spread}));
   if (shading.kind == Shading::Kind::color && fillSegmentOutlines(path, style)) {
     setSource(shading, state);
     cairo_fill(cr());

@@ -31,9 +31,7 @@ class Color {
   static Color black(double a = 1) { return Color(RGBA{0, 0, 0, a}); }
 
   // The dark variant for the dark appearance; the light one for any other.
-  RGBA resolved(Appearance appearance) const {
-    return appearance == Appearance::dark && dark_ ? *dark_ : light_;
-  }
+  RGBA resolved(Appearance appearance) const { return appearance == Appearance::dark && dark_ ? *dark_ : light_; }
   bool isDynamic() const { return dark_.has_value(); }
   // Multiplies the opacity of both variants.
   Color opacity(double factor) const;

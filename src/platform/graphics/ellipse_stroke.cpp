@@ -50,7 +50,8 @@ void addCairoEllipse(Point center, double a, double b, std::vector<Face>& faces)
     std::int64_t x, y;
   };
   auto fixed = [](double x, double y) {
-    return Fixed{static_cast<std::int64_t>(std::nearbyint(x * 256)), static_cast<std::int64_t>(std::nearbyint(y * 256))};
+    return Fixed{static_cast<std::int64_t>(std::nearbyint(x * 256)),
+                 static_cast<std::int64_t>(std::nearbyint(y * 256))};
   };
   auto add = [&](Fixed at, Fixed toward) {
     const double dx = static_cast<double>(toward.x - at.x), dy = static_cast<double>(toward.y - at.y);
@@ -68,8 +69,10 @@ void addCairoEllipse(Point center, double a, double b, std::vector<Face>& faces)
       if (p0.x != p3.x || p0.y != p3.y) {
         const double dx = (p3.x - p0.x) / 256.0, dy = (p3.y - p0.y) / 256.0, v = dx * dx + dy * dy;
         const double u = qx * dx + qy * dy;
-        if (u >= v) qx -= dx, qy -= dy;
-        else if (u > 0) qx -= u / v * dx, qy -= u / v * dy;
+        if (u >= v)
+          qx -= dx, qy -= dy;
+        else if (u > 0)
+          qx -= u / v * dx, qy -= u / v * dy;
       }
       return qx * qx + qy * qy;
     };

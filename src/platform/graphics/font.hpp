@@ -12,8 +12,8 @@ struct Font {
   std::string family;  // fontconfig family name, e.g. "Noto Sans"
   FontWeight weight = FontWeight::regular;
   FontStretch stretch = FontStretch::normal;
-  double size = 12;                 // points
-  std::string name;                 // the name the design asked for, for display and tests
+  double size = 12;  // points
+  std::string name;  // the name the design asked for, for display and tests
   bool monospacedDigits = false;
 
   bool operator==(const Font&) const = default;

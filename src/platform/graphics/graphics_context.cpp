@@ -61,8 +61,8 @@ void GraphicsContext::scaleBy(double x, double y) {
 }
 
 void GraphicsContext::clip(const Path& path) {
-  auto clips = state_.clip ? std::make_shared<std::vector<ClipPath>>(*state_.clip)
-                           : std::make_shared<std::vector<ClipPath>>();
+  auto clips =
+      state_.clip ? std::make_shared<std::vector<ClipPath>>(*state_.clip) : std::make_shared<std::vector<ClipPath>>();
   clips->push_back({path, state_.transform});
   state_.clip = std::move(clips);
 }

@@ -24,7 +24,15 @@ namespace brisel::gfx {
 // saturation drawn, `multiply` and `darken` multiply the colours or keep
 // the darker one.
 enum class BlendMode {
-  normal, screen, plusLighter, destinationOut, destinationIn, sourceAtop, saturation, multiply, darken
+  normal,
+  screen,
+  plusLighter,
+  destinationOut,
+  destinationIn,
+  sourceAtop,
+  saturation,
+  multiply,
+  darken
 };
 enum class LineCap { butt, round, square };
 enum class LineJoin { miter, round, bevel };

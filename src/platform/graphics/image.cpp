@@ -33,8 +33,7 @@ Image ImageAccess::adopt(CairoSurface surface, double scale) {
 
 Image ImageAccess::copy(cairo_surface_t* surface, double scale) {
   cairo_surface_flush(surface);
-  CairoSurface copy =
-      makeImageSurface(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+  CairoSurface copy = makeImageSurface(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
   if (!copy) return {};
   {
     CairoContext cr(cairo_create(copy.get()));
@@ -62,13 +61,14 @@ Image Image::withoutAlphaWhenOpaque() const {
   // The same memory seen without alpha (both formats take four bytes a
   // pixel), holding on to the surface that owns it: no second picture, as
   // a frame's picture is megabytes.
-  CairoSurface opaque(cairo_image_surface_create_for_data(const_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24, w, h,
-                                                          stride));
+  CairoSurface opaque(
+      cairo_image_surface_create_for_data(const_cast<unsigned char*>(data), CAIRO_FORMAT_RGB24, w, h, stride));
   static cairo_user_data_key_t owner;
   if (cairo_surface_status(opaque.get()) != CAIRO_STATUS_SUCCESS) return *this;
   cairo_surface_t* held = cairo_surface_reference(s);
   if (cairo_surface_set_user_data(opaque.get(), &owner, held,
-                                  reinterpret_cast<cairo_destroy_func_t>(cairo_surface_destroy)) != CAIRO_STATUS_SUCCESS) {
+                                  reinterpret_cast<cairo_destroy_func_t>(cairo_surface_destroy)) !=
+      CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(held);
     return *this;
   }
@@ -110,7 +110,8 @@ Image imageFromRows(int w, int h, double scale, FillRow fillRow) {
   cairo_surface_flush(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
   unsigned char* data = cairo_image_surface_get_data(surface.get());
-  for (int y = 0; y < h; ++y) fillRow(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride), y);
+  for (int y = 0; y < h; ++y)
+    fillRow(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride), y);
   cairo_surface_mark_dirty(surface.get());
   return ImageAccess::adopt(std::move(surface), scale);
 }

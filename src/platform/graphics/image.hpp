@@ -28,8 +28,7 @@ class Image {
   std::vector<std::uint8_t> rgbaBytes() const;
   // The inverse of rgbaBytes (pictures taken elsewhere, such as a screen);
   // empty when the bytes do not fill pixelWidth × pixelHeight.
-  static Image fromRGBABytes(int pixelWidth, int pixelHeight, const std::vector<std::uint8_t>& bytes,
-                             double scale = 1);
+  static Image fromRGBABytes(int pixelWidth, int pixelHeight, const std::vector<std::uint8_t>& bytes, double scale = 1);
   // Black at each pixel's alpha (0 to 255, row by row): a mask of a
   // quarter of the bytes of the same picture in RGBA. Empty when the bytes
   // do not fill pixelWidth × pixelHeight.

@@ -221,8 +221,8 @@ class SettingCache {
     return natural_.emplace(std::move(key), finish(std::move(owned), lineBox(font), width, false)).first->second;
   }
 
-  const Setting& wrapped(const std::string& text, const Font& font, double tracking, const Setting& natural,
-                         int width, int limit) {
+  const Setting& wrapped(const std::string& text, const Font& font, double tracking, const Setting& natural, int width,
+                         int limit) {
     WrappedKey key{natural.shaped.get(), width, limit};
     if (auto it = wrapped_.find(key); it != wrapped_.end()) return it->second;
     auto owned = naturalLayout(text, font, tracking);
@@ -267,13 +267,12 @@ TextLayout::TextLayout(std::string text, Font font, double tracking, TextBounds 
   int limit = bounds.lineLimit ? std::max(1, *bounds.lineLimit) : std::numeric_limits<int>::max();
   if (bounds.height && std::isfinite(*bounds.height) && box.height() > 0)
     limit = std::min(limit, std::max(1, int(std::floor(*bounds.height / box.height() + 1e-6))));
-  const bool fitsWidth =
-      !bounds.width || !std::isfinite(*bounds.width) || *bounds.width >= natural.natural - 1e-6;
+  const bool fitsWidth = !bounds.width || !std::isfinite(*bounds.width) || *bounds.width >= natural.natural - 1e-6;
   const Setting* setting = &natural;
   if (!fitsWidth || natural.lines > limit) {
     const double width = fitsWidth ? natural.natural : std::max(0.0, *bounds.width);
-    setting = &cache.wrapped(text_, font_, tracking_, natural, static_cast<int>(std::floor(width * PANGO_SCALE)),
-                             limit);
+    setting =
+        &cache.wrapped(text_, font_, tracking_, natural, static_cast<int>(std::floor(width * PANGO_SCALE)), limit);
   }
   shaped_ = setting->shaped;
   size_ = setting->size;

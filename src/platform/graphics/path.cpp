@@ -115,9 +115,9 @@ void Path::addRoundedRect(Rect r, Size cornerSize) {
   const double maxX = minX + w, maxY = minY + h;
   auto map = [&](int which, double a, double b) -> Point {
     switch (which) {
-      case 0: return {maxX - a * rx, minY + b * ry};  // top trailing
-      case 1: return {maxX - b * rx, maxY - a * ry};  // bottom trailing
-      case 2: return {minX + a * rx, maxY - b * ry};  // bottom leading
+      case 0: return {maxX - a * rx, minY + b * ry};   // top trailing
+      case 1: return {maxX - b * rx, maxY - a * ry};   // bottom trailing
+      case 2: return {minX + a * rx, maxY - b * ry};   // bottom leading
       default: return {minX + b * rx, minY + a * ry};  // top leading
     }
   };
@@ -196,10 +196,9 @@ std::size_t Path::subpathCount() const {
 }
 
 bool Path::operator==(const Path& other) const {
-  return std::equal(elements_.begin(), elements_.end(), other.elements_.begin(), other.elements_.end(),
-                    [](const Element& l, const Element& r) {
-                      return l.type == r.type && l.a == r.a && l.b == r.b && l.c == r.c;
-                    });
+  return std::equal(
+      elements_.begin(), elements_.end(), other.elements_.begin(), other.elements_.end(),
+      [](const Element& l, const Element& r) { return l.type == r.type && l.a == r.a && l.b == r.b && l.c == r.c; });
 }
 
 }  // namespace brisel::gfx

@@ -209,7 +209,8 @@ void PixelLayer::strokeSegments(const std::vector<Point>& ends, double halfWidth
   }
   std::vector<Point> outline;
   for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
-    const Point a{ends[i].x - origin_.x, ends[i].y - origin_.y}, b{ends[i + 1].x - origin_.x, ends[i + 1].y - origin_.y};
+    const Point a{ends[i].x - origin_.x, ends[i].y - origin_.y},
+        b{ends[i + 1].x - origin_.x, ends[i + 1].y - origin_.y};
     // Most segments lie in other bands: they are passed over before any measuring.
     const double top = std::min(a.y, b.y) - halfWidth, bottom = std::max(a.y, b.y) + halfWidth;
     if (!(bottom > 0 && top < height_)) continue;
@@ -385,7 +386,8 @@ void PixelLayer::addRadialPolygon(const std::vector<Point>& outline, Point cente
     local[k] = {outline[k].x - origin_.x, outline[k].y - origin_.y};
   }
   double x0 = local[0].x, y0 = local[0].y, x1 = x0, y1 = y0;
-  for (const Point& p : local) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  for (const Point& p : local)
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   if (!coverage_.begin(x0, y0, x1, y1, height_)) return;
   for (std::size_t k = 0; k < local.size(); ++k) coverage_.addEdge(local[k], local[(k + 1) % local.size()]);
   const float inverseSpan = static_cast<float>(1 / (r1 - r0)), start = static_cast<float>(r0);
@@ -430,10 +432,10 @@ void blendBilinearRows(const std::uint8_t* top, const std::uint8_t* bottom, int 
   for (; i + 16 <= bytes; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
-    const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), k),
-                                      _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), t));
-    const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), k),
-                                       _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), t));
+    const __m128i low =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), k), _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), t));
+    const __m128i high =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), k), _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), t));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), low);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), high);
   }
@@ -466,8 +468,8 @@ void PixelLayer::enlarge(const Image& picture, int factor) {
   for (int y = 0; y < height_; ++y) {
     const Sample s = sampleAt(top + y, factor);
     const int y0 = std::clamp(s.first, 0, sh - 1), y1 = std::clamp(s.first + 1, 0, sh - 1);
-    blendBilinearRows(data + static_cast<std::ptrdiff_t>(y0) * stride,
-                      data + static_cast<std::ptrdiff_t>(y1) * stride, s.weight, row.data() + 4, 4 * sw);
+    blendBilinearRows(data + static_cast<std::ptrdiff_t>(y0) * stride, data + static_cast<std::ptrdiff_t>(y1) * stride,
+                      s.weight, row.data() + 4, 4 * sw);
     for (int c = 0; c < 4; ++c) row[c] = row[4 + c], row[4 * (sw + 1) + c] = row[4 * sw + c];
     std::uint32_t* out = pixels_ + static_cast<std::size_t>(y) * stride_;
     const int count = width_;
@@ -496,7 +498,8 @@ void PixelLayer::enlarge(const Image& picture, int factor) {
       const std::uint16_t* a = row.data() + 4 * (column.first + 1);
       std::uint32_t pixel = 0;
       for (int c = 0; c < 4; ++c) {
-        const std::uint32_t value = (a[c] * (128u - column.weight) + a[4 + c] * static_cast<std::uint32_t>(column.weight)) >> 14;
+        const std::uint32_t value =
+            (a[c] * (128u - column.weight) + a[4 + c] * static_cast<std::uint32_t>(column.weight)) >> 14;
         pixel |= value << (8 * c);
       }
       out[x] = pixel;

@@ -85,7 +85,7 @@ class PixelLayer {
   std::uint32_t* pixels_ = nullptr;
   int width_, height_ = 0, stride_ = 0;  // stride in pixels
   // Indexed like the pixels, row by row at their stride.
-  std::vector<float> union_;          // coverage of the strokes of one colour so far
+  std::vector<float> union_;            // coverage of the strokes of one colour so far
   std::vector<std::uint32_t> touched_;  // the pixels `union_` holds coverage for
   // Per pixel: 0 untouched, n + 1 covered by segment n alone, −1 shared.
   std::vector<std::int32_t> owner_;

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -203,8 +203,8 @@ bool encode(std::FILE* file, const Rows& rows, bool opaque, bool inPlace,
   std::uint8_t header[12 + 13];
   put32(header + 8, static_cast<std::uint32_t>(rows.width));
   put32(header + 12, static_cast<std::uint32_t>(rows.height));
-  header[16] = 8;               // bits a channel
-  header[17] = opaque ? 2 : 6;  // RGB or RGBA
+  header[16] = 8;                            // bits a channel
+  header[17] = opaque ? 2 : 6;               // RGB or RGBA
   header[18] = header[19] = header[20] = 0;  // deflate, adaptive filters, not interlaced
   std::uint8_t end[12];
   return std::fwrite(signature, 1, sizeof signature, file) == sizeof signature &&

@@ -12,13 +12,13 @@ namespace brisel::gfx {
 struct DrawOperation {
   enum class Kind { fill, stroke, image, text, layer };
   Kind kind;
-  Path path;             // fill and stroke
-  Shading shading;       // fill, stroke and text
-  StrokeStyle style;     // stroke
-  Image image;           // image
-  Rect rect;             // image: where it goes; text: the origin and the layout's size
-  TextLayout text;       // text
-  DrawState state;       // layer: the state the layer is composited under
+  Path path;                              // fill and stroke
+  Shading shading;                        // fill, stroke and text
+  StrokeStyle style;                      // stroke
+  Image image;                            // image
+  Rect rect;                              // image: where it goes; text: the origin and the layout's size
+  TextLayout text;                        // text
+  DrawState state;                        // layer: the state the layer is composited under
   std::vector<DrawOperation> operations;  // layer: what was drawn into it
 };
 

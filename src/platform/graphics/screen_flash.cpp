@@ -165,8 +165,10 @@ void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, co
     if (across >= 0 && std::isfinite(center.x)) {
       const double reach = std::sqrt(across);
       from = static_cast<int>(std::clamp(std::floor(center.x - 0.5 - reach), 0.0, static_cast<double>(width))) & ~3;
-      to = std::min(width, (static_cast<int>(std::clamp(std::ceil(center.x - 0.5 + reach) + 1, 0.0,
-                                                        static_cast<double>(width))) + 3) & ~3);
+      to = std::min(
+          width,
+          (static_cast<int>(std::clamp(std::ceil(center.x - 0.5 + reach) + 1, 0.0, static_cast<double>(width))) + 3) &
+              ~3);
     }
     const float v = static_cast<float>(down);
     glowIndices(row.data(), width, from, to, static_cast<float>(0.5 - center.x), v * v, start, scale, entries - 1);

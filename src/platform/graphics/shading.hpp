@@ -30,7 +30,7 @@ struct Shading {
   Kind kind = Kind::color;
   Color color;
   Gradient gradient;
-  Point start{}, end{};                // linear: the gradient axis; radial: `start` is the centre
+  Point start{}, end{};  // linear: the gradient axis; radial: `start` is the centre
   double startRadius = 0, endRadius = 0;
 
   Shading() = default;

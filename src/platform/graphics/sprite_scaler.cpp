@@ -35,7 +35,8 @@ SampleAxis axisOf(double origin, double extent, int pixels, double center) {
   const double scale = pixels / extent;
   const std::int64_t unit = std::llround(scale * one);
   const std::int64_t fixedCenter = std::llround(center * one);
-  const std::int64_t translation = std::llround((center - origin) * scale * one) - ((unit * fixedCenter + 0x8000) >> 16);
+  const std::int64_t translation =
+      std::llround((center - origin) * scale * one) - ((unit * fixedCenter + 0x8000) >> 16);
   // Pixman maps pixel i's centre to round(unit · (i + ½)) + translation.
   return {(unit + 1) / 2 + translation - one / 2, unit};
 }
@@ -132,8 +133,7 @@ using CompositeRow = void (*)(std::uint32_t*, const Column*, std::int64_t, const
 // so the samples are paired x with x + 2, and the destination's 64-bit
 // quarters are put in the same order before and after.
 #define BRISEL_AVX2 __attribute__((target("avx2"), always_inline)) inline
-BRISEL_AVX2 __m256i sampleTwoAVX2(const Column* columns, const std::uint16_t* entries, std::int64_t a,
-                                  std::int64_t b) {
+BRISEL_AVX2 __m256i sampleTwoAVX2(const Column* columns, const std::uint16_t* entries, std::int64_t a, std::int64_t b) {
   const __m256i ab = _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + 4 * columns[a].entry))),
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + 4 * columns[b].entry)), 1);
@@ -160,8 +160,8 @@ __attribute__((target("avx2"))) void compositeRowAVX2(std::uint32_t* out, const 
   std::int64_t x = 0;
   for (; x + 8 <= count; x += 8) {
     // Pixels x … x + 3 and x + 4 … x + 7, two to each half.
-    const __m256i low = _mm256_packs_epi32(sampleTwoAVX2(columns, entries, x, x + 2),
-                                           sampleTwoAVX2(columns, entries, x + 1, x + 3));
+    const __m256i low =
+        _mm256_packs_epi32(sampleTwoAVX2(columns, entries, x, x + 2), sampleTwoAVX2(columns, entries, x + 1, x + 3));
     const __m256i high = _mm256_packs_epi32(sampleTwoAVX2(columns, entries, x + 4, x + 6),
                                             sampleTwoAVX2(columns, entries, x + 5, x + 7));
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_or_si256(low, high), zero)) == -1) continue;
@@ -204,7 +204,8 @@ RowSpans occupiedColumns(const Image& sprite) {
   if (!source.data) return rows;
   rows.resize(static_cast<std::size_t>(source.height));
   for (int y = 0; y < source.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(source.data + static_cast<std::ptrdiff_t>(y) * source.stride);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(source.data + static_cast<std::ptrdiff_t>(y) * source.stride);
     int first = 0, last = source.width;
     while (first < last && row[first] == 0) ++first;
     while (last > first && row[last - 1] == 0) --last;
@@ -220,13 +221,12 @@ bool blendsLikeCairo(const PlacedSprite& sprite) {
   constexpr double largest = 1 << 20;
   return !sprite.image.isEmpty() && pw > 0 && ph > 0 && sprite.rows &&
          sprite.rows->size() == static_cast<std::size_t>(ph) && std::isfinite(r.x) && std::isfinite(r.y) &&
-         std::abs(r.x) < largest && std::abs(r.y) < largest && r.width >= 1 && r.height >= 1 &&
-         r.width < largest && r.height < largest && pw / r.width < 256 && ph / r.height < 256 &&
-         std::isfinite(sprite.opacity);
+         std::abs(r.x) < largest && std::abs(r.y) < largest && r.width >= 1 && r.height >= 1 && r.width < largest &&
+         r.height < largest && pw / r.width < 256 && ph / r.height < 256 && std::isfinite(sprite.opacity);
 }
 
-void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width, int rows,
-                 const PlacedSprite& sprite, const Rect& bounds) {
+void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width, int rows, const PlacedSprite& sprite,
+                 const Rect& bounds) {
   if (!pixels || width <= 0 || rows <= 0 || !blendsLikeCairo(sprite)) return;
   const Source source = sourceOf(sprite.image);
   const std::uint32_t mask = static_cast<std::uint32_t>(maskOf(sprite.opacity));
@@ -271,8 +271,8 @@ void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width
     const std::int64_t xe = last == sw ? xb : std::min(xb, ax.firstReaching(last * one));
     if (xs >= xe) continue;
     blendBilinearRows(source.data + static_cast<std::ptrdiff_t>(r0) * source.stride + 4 * first,
-                      source.data + static_cast<std::ptrdiff_t>(r1) * source.stride + 4 * first,
-                      r0 == r1 ? 0 : weight, e + 4 * (first + 1), 4 * (last - first));
+                      source.data + static_cast<std::ptrdiff_t>(r1) * source.stride + 4 * first, r0 == r1 ? 0 : weight,
+                      e + 4 * (first + 1), 4 * (last - first));
     // Columns first − 1 and last: clear, or the edge column again.
     for (int c = 0; c < 4; ++c) {
       e[4 * first + c] = first == 0 ? e[4 + c] : 0;

@@ -41,8 +41,8 @@ bool blendsLikeCairo(const PlacedSprite& sprite);
 // [top, top + rows), bilinearly with its edge pixels repeated outwards,
 // within the whole pixels nearest its rectangle. `bounds` is the whole
 // layer, which Cairo would clip the sprite to.
-void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width, int rows,
-                 const PlacedSprite& sprite, const Rect& bounds);
+void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width, int rows, const PlacedSprite& sprite,
+                 const Rect& bounds);
 
 // Draws through `ctx`, at full opacity, the rows [top, bottom) and columns
 // [0, width) of a transparent layer with `sprites` composited over it in

@@ -58,8 +58,8 @@ void collect(const LaidOutNode& node, double opacity, bool inDegrees, std::vecto
     ink.alpha *= opacity;
     const bool text = node.type == "text";
     const double target = !text || inDegrees || fontSize(node) >= 24 ? 3.0 : 4.5;
-    const std::string what =
-        text ? node.attributes.value("text", std::string()) : "symbol:" + node.attributes.value("symbol", std::string());
+    const std::string what = text ? node.attributes.value("text", std::string())
+                                  : "symbol:" + node.attributes.value("symbol", std::string());
     if (ink.alpha > 0 && node.frame.width > 0 && node.frame.height > 0) out.push_back({what, node.frame, ink, target});
   }
   for (const auto& child : node.children) collect(child, opacity, inDegrees, out);
@@ -86,8 +86,7 @@ struct Samples {
 // dropped, and read where it was drawn.
 class Behind {
  public:
-  Behind(const RenderedWidget& widget, bool withShades)
-      : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch) {
+  Behind(const RenderedWidget& widget, bool withShades) : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch) {
     RenderedWidget bare = widget;
     bare.root = withoutMarks(widget.root);
     if (!withShades) bare.shades.clear();
@@ -123,7 +122,8 @@ class Behind {
   Samples under(const gfx::Rect& frame) const {
     const int width = pixels_.width, height = pixels_.height;
     const int x0 = std::max(0, int(std::ceil(frame.x - 0.5))), x1 = std::min(width, int(std::ceil(frame.maxX() - 0.5)));
-    const int y0 = std::max(0, int(std::ceil(frame.y - 0.5))), y1 = std::min(height, int(std::ceil(frame.maxY() - 0.5)));
+    const int y0 = std::max(0, int(std::ceil(frame.y - 0.5))),
+              y1 = std::min(height, int(std::ceil(frame.maxY() - 0.5)));
     std::vector<std::uint32_t> words;
     for (int y = y0; y < y1; ++y) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(pixels_.data + std::ptrdiff_t(y) * pixels_.stride);
@@ -156,8 +156,8 @@ class Behind {
     constexpr std::uint64_t lanes = 0x00ff00ff00ff00ffull;  // blue and red, green and alpha apart
     auto spread = [](std::uint32_t p) { return ((std::uint64_t(p) << 24) | p) & lanes; };
     for (int x = 0; x < count; ++x) {
-      const std::uint64_t sum = spread(a[2 * x]) + spread(a[2 * x + 1]) + spread(b[2 * x]) + spread(b[2 * x + 1]) +
-                                0x0002000200020002ull;
+      const std::uint64_t sum =
+          spread(a[2 * x]) + spread(a[2 * x + 1]) + spread(b[2 * x]) + spread(b[2 * x + 1]) + 0x0002000200020002ull;
       const std::uint64_t mean = (sum >> 2) & lanes;
       out[x] = std::uint32_t(mean | (mean >> 24));
     }
@@ -292,11 +292,14 @@ void drawShades(gfx::GraphicsContext& ctx, const std::vector<ContrastShade>& sha
   std::vector<float> across;
   for (const auto& s : shown) {
     const gfx::Rect r = outerRect(s);
-    const int x0 = std::max(0, int(std::floor((r.x - left) * sx))), x1 = std::min(w, int(std::ceil((r.maxX() - left) * sx)));
-    const int y0 = std::max(0, int(std::floor((r.y - top) * sy))), y1 = std::min(h, int(std::ceil((r.maxY() - top) * sy)));
+    const int x0 = std::max(0, int(std::floor((r.x - left) * sx))),
+              x1 = std::min(w, int(std::ceil((r.maxX() - left) * sx)));
+    const int y0 = std::max(0, int(std::floor((r.y - top) * sy))),
+              y1 = std::min(h, int(std::ceil((r.maxY() - top) * sy)));
     across.resize(std::size_t(std::max(0, x1 - x0)));
     for (int x = x0; x < x1; ++x)
-      across[std::size_t(x - x0)] = float(s.opacity * fade((left + (x + 0.5) / sx - r.x) / r.width, r.width, s.feather));
+      across[std::size_t(x - x0)] =
+          float(s.opacity * fade((left + (x + 0.5) / sx - r.x) / r.width, r.width, s.feather));
     for (int y = y0; y < y1; ++y) {
       const double v = fade((top + (y + 0.5) / sy - r.y) / r.height, r.height, s.feather);
       if (!(v > 0)) continue;

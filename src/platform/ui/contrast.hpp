@@ -63,8 +63,7 @@ std::vector<ContrastShade> shadesFor(const RenderedWidget& widget);
 // `scale` pixels a point (plated in the accented and vibrant modes, clipped
 // to the widget's shape), without the shades and content yet. It is brought
 // to a pixel a point by averaging, where the sky need not be drawn again.
-std::vector<ContrastShade> shadesFor(const RenderedWidget& widget, const gfx::Canvas::Pixels& background,
-                                     double scale);
+std::vector<ContrastShade> shadesFor(const RenderedWidget& widget, const gfx::Canvas::Pixels& background, double scale);
 
 }  // namespace contrast
 }  // namespace brisel::ui

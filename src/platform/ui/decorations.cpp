@@ -26,9 +26,7 @@ class DecorationNode final : public Node {
  public:
   DecorationNode(View content, View decoration, Alignment a, bool above)
       : content_(std::move(content)), decoration_(std::move(decoration)), alignment_(a), above_(above) {}
-  gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override {
-    return ctx.sizeThatFits(content_.node(), p);
-  }
+  gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override { return ctx.sizeThatFits(content_.node(), p); }
   void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
     out.type = above_ ? "overlay" : "background";
     auto content = ctx.place(content_.node(), p, out.frame.origin());
@@ -105,8 +103,8 @@ View View::link(std::string url) const {
   return View(std::make_shared<WrapperNode>(*this, "link", Json{{"url", std::move(url)}}, 1));
 }
 View View::named(std::string name, Json attributes) const {
-  return View(std::make_shared<WrapperNode>(*this, std::move(name), attributes.is_null() ? Json::object() : attributes,
-                                            1));
+  return View(
+      std::make_shared<WrapperNode>(*this, std::move(name), attributes.is_null() ? Json::object() : attributes, 1));
 }
 View View::containerBackground(View background) const {
   return View(std::make_shared<WidgetValueNode>(*this, std::move(background), std::nullopt));

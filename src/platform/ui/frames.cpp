@@ -27,9 +27,7 @@ class FixedFrameNode final : public Node {
   }
 
  private:
-  ProposedSize childProposal(ProposedSize p) const {
-    return {width_ ? width_ : p.width, height_ ? height_ : p.height};
-  }
+  ProposedSize childProposal(ProposedSize p) const { return {width_ ? width_ : p.width, height_ ? height_ : p.height}; }
   View child_;
   std::optional<double> width_, height_;
   Alignment alignment_;
@@ -40,7 +38,8 @@ class FlexibleFrameNode final : public Node {
   FlexibleFrameNode(View child, View::FlexibleFrame f) : child_(std::move(child)), f_(f) {}
   gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override {
     auto s = ctx.sizeThatFits(child_.node(), childProposal(p));
-    return {resolve(s.width, p.width, f_.minWidth, f_.maxWidth), resolve(s.height, p.height, f_.minHeight, f_.maxHeight)};
+    return {resolve(s.width, p.width, f_.minWidth, f_.maxWidth),
+            resolve(s.height, p.height, f_.minHeight, f_.maxHeight)};
   }
   void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
     out.type = "frame";

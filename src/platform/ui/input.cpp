@@ -46,9 +46,8 @@ View Button(View label, std::function<void()> action) {
 }
 
 View View::onHover(std::function<void(bool, double)> action) const {
-  return effect(*this, "hover", [action](LaidOutNode& out, LayoutContext&) {
-    out.hover = action ? action : [](bool, double) {};
-  });
+  return effect(*this, "hover",
+                [action](LaidOutNode& out, LayoutContext&) { out.hover = action ? action : [](bool, double) {}; });
 }
 
 View View::help(std::string text) const {
@@ -65,8 +64,8 @@ View View::rotationEffect(double degrees) const {
 View View::clipShape(double cornerRadius) const {
   return effect(*this, "clip", [cornerRadius](LaidOutNode& out, LayoutContext&) {
     if (cornerRadius > 0) out.attributes["cornerRadius"] = cornerRadius;
-    out.clip = cornerRadius > 0 ? gfx::Path::roundedRect(out.frame, {cornerRadius, cornerRadius})
-                                : gfx::Path::rect(out.frame);
+    out.clip =
+        cornerRadius > 0 ? gfx::Path::roundedRect(out.frame, {cornerRadius, cornerRadius}) : gfx::Path::rect(out.frame);
   });
 }
 

@@ -183,8 +183,7 @@ LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& enviro
   return ctx.place(view.node(), ProposedSize{bounds.width, bounds.height}, bounds.origin());
 }
 
-LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& environment, ViewStates& states,
-                   double now) {
+LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& environment, ViewStates& states, double now) {
   LayoutContext ctx(environment, &states, now);
   return ctx.place(view.node(), ProposedSize{bounds.width, bounds.height}, bounds.origin());
 }

@@ -54,8 +54,7 @@ struct LaidOutNode {
 LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& environment = {});
 // The same at the moment `now`, with the view-local states kept in `states`
 // (views that first appear there start in their initial state).
-LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& environment, ViewStates& states,
-                   double now);
+LaidOutNode layout(const View& view, gfx::Rect bounds, const Environment& environment, ViewStates& states, double now);
 
 // Draws a laid-out tree in points.
 void draw(const LaidOutNode& node, gfx::GraphicsContext& ctx);

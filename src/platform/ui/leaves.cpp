@@ -80,9 +80,7 @@ class TextNode final : public Node {
 class ImageNode final : public Node {
  public:
   explicit ImageNode(Image::Style style) : style_(std::move(style)) {}
-  gfx::Size measure(ProposedSize, LayoutContext&) const override {
-    return symbols::size(style_.name, style_.size);
-  }
+  gfx::Size measure(ProposedSize, LayoutContext&) const override { return symbols::size(style_.name, style_.size); }
   void place(LaidOutNode& out, ProposedSize, LayoutContext& ctx) const override {
     out.type = "symbol";
     out.attributes["symbol"] = style_.name;

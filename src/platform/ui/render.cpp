@@ -183,8 +183,8 @@ RenderedWidget writeWidget(const View& view, const Environment& environment, con
   return widget;
 }
 
-void writeContactSheet(const std::string& title, const std::vector<SheetRow>& rows,
-                       const std::filesystem::path& png, double scale) {
+void writeContactSheet(const std::string& title, const std::vector<SheetRow>& rows, const std::filesystem::path& png,
+                       double scale) {
   constexpr double pad = 24, gapX = 20, gapY = 16, captionHeight = 20, rowTitleHeight = 26, titleHeight = 44;
   double width = 0, height = pad + titleHeight;
   for (const auto& row : rows) {

@@ -79,7 +79,7 @@ struct SheetRow {
   std::vector<SheetCell> cells;
 };
 // Each cell keeps its own size in points; the sheet is drawn at `scale`.
-void writeContactSheet(const std::string& title, const std::vector<SheetRow>& rows,
-                       const std::filesystem::path& png, double scale = widgetScale);
+void writeContactSheet(const std::string& title, const std::vector<SheetRow>& rows, const std::filesystem::path& png,
+                       double scale = widgetScale);
 
 }  // namespace brisel::ui

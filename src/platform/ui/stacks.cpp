@@ -51,8 +51,8 @@ class StackNode final : public Node {
   StackNode(gfx::Axis axis, Alignment alignment, std::optional<double> spacing, std::vector<View> children)
       : StackNode(axis, alignment, spacing, splice(std::move(children))) {}
   StackNode(gfx::Axis axis, Alignment alignment, std::optional<double> spacing, std::vector<Child> children)
-      : axis_(axis), alignment_(alignment), spacing_(spacing.value_or(defaultSpacing)),
-        children_(std::move(children)) {}
+      : axis_(axis), alignment_(alignment), spacing_(spacing.value_or(defaultSpacing)), children_(std::move(children)) {
+  }
 
   gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override {
     auto d = distribute(p, ctx);
@@ -75,8 +75,8 @@ class StackNode final : public Node {
       const bool horizontal = axis_ == gfx::Axis::horizontal;
       const double crossOffset = horizontal ? alignOffset(crossSize, childCross, alignment_.vertical)
                                             : alignOffset(crossSize, childCross, alignment_.horizontal);
-      const gfx::Point origin = horizontal ? gfx::Point{cursor, out.frame.y + crossOffset}
-                                           : gfx::Point{out.frame.x + crossOffset, cursor};
+      const gfx::Point origin =
+          horizontal ? gfx::Point{cursor, out.frame.y + crossOffset} : gfx::Point{out.frame.x + crossOffset, cursor};
       auto child = ctx.place(children_[i].view.node(), d.proposals[i], origin, children_[i].component);
       if (children_[i].id) child.attributes["id"] = *children_[i].id;
       out.children.push_back(std::move(child));
@@ -224,8 +224,8 @@ class SpacerNode final : public Node {
 View::View() : node_(std::make_shared<EmptyNode>()) {}
 
 View VStack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<View> children) {
-  return View(std::make_shared<StackNode>(gfx::Axis::vertical, Alignment{alignment, VerticalAlignment::center},
-                                          spacing, std::move(children)));
+  return View(std::make_shared<StackNode>(gfx::Axis::vertical, Alignment{alignment, VerticalAlignment::center}, spacing,
+                                          std::move(children)));
 }
 View HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children) {
   return View(std::make_shared<StackNode>(gfx::Axis::horizontal, Alignment{HorizontalAlignment::center, alignment},

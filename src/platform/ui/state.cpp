@@ -8,8 +8,7 @@
 namespace brisel::ui {
 
 std::shared_ptr<void> ViewStates::at(const std::string& identity, std::type_index type,
-                                     const std::function<std::shared_ptr<void>()>& make,
-                                     const Animating& animating) {
+                                     const std::function<std::shared_ptr<void>()>& make, const Animating& animating) {
   auto it = entries_.find(identity);
   if (it == entries_.end() || it->second.type != type)
     it = entries_.insert_or_assign(identity, Entry{make(), type, animating}).first;
@@ -23,8 +22,7 @@ void ViewStates::sweep() {
 }
 
 bool ViewStates::isAnimating(double now) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [now](const auto& entry) {
+  return std::any_of(entries_.begin(), entries_.end(), [now](const auto& entry) {
     const Entry& e = entry.second;
     return e.animating && e.animating(e.value, now);
   });

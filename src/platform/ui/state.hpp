@@ -4,11 +4,11 @@
 // the same tree; a view that disappears loses its state.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <concepts>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
@@ -56,14 +56,17 @@ View statefulView(std::type_index type, std::function<std::shared_ptr<void>()> m
 template <class S, class Body>
 View WithState(S initial, Body body) {
   auto animating = [](const std::shared_ptr<void>& p, double now) {
-    if constexpr (requires(const S& s) { { s.isAnimating(0.0) } -> std::convertible_to<bool>; })
+    if constexpr (requires(const S& s) {
+                    { s.isAnimating(0.0) } -> std::convertible_to<bool>;
+                  })
       return static_cast<const S*>(p.get())->isAnimating(now);
     else
       return false;
   };
   return detail::statefulView(
       std::type_index(typeid(S)), [initial] { return std::static_pointer_cast<void>(std::make_shared<S>(initial)); },
-      animating, [body](const std::shared_ptr<void>& p, double now) { return body(std::static_pointer_cast<S>(p), now); });
+      animating,
+      [body](const std::shared_ptr<void>& p, double now) { return body(std::static_pointer_cast<S>(p), now); });
 }
 
 }  // namespace brisel::ui

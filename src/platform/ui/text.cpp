@@ -40,12 +40,11 @@ std::string uppercase(const std::string& text) {
 }
 
 std::string fontLabel(const gfx::Font& font) {
-  static const char* weights[] = {"UltraLight", "Thin",     "Light", "Regular", "Medium",
-                                  "Semibold",   "Bold",     "Heavy", "Black"};
+  static const char* weights[] = {"UltraLight", "Thin", "Light", "Regular", "Medium",
+                                  "Semibold",   "Bold", "Heavy", "Black"};
   std::string name = font.name.rfind("AvenirNextCondensed-", 0) == 0
                          ? font.name
-                         : (font.name.empty() ? font.family : font.name) + "-" +
-                               weights[static_cast<int>(font.weight)];
+                         : (font.name.empty() ? font.family : font.name) + "-" + weights[static_cast<int>(font.weight)];
   // Sizes are computed (14 × 0.7); a thousandth of a point is precision enough.
   return name + " " + platform::shortestRoundTrip(std::round(font.size * 1000) / 1000);
 }

@@ -8,8 +8,8 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
-#include "widgets/host/host_options.hpp"
 #include "widgets/commands/commands.hpp"
+#include "widgets/host/host_options.hpp"
 
 namespace brisel {
 namespace {

@@ -124,7 +124,8 @@ int run(const SkyOptions& o) {
   }
   const auto size = parseSize(o.size);
   if (!size) {
-    std::cerr << "brisel sky: bad size \"" << o.size << "\"; give WIDTHxHEIGHT in points, each above 0 and at most 8192\n";
+    std::cerr << "brisel sky: bad size \"" << o.size
+              << "\"; give WIDTHxHEIGHT in points, each above 0 and at most 8192\n";
     return 2;
   }
   if (!std::isfinite(o.time) || std::abs(o.time) > 1e9) {
@@ -136,9 +137,9 @@ int run(const SkyOptions& o) {
   const SceneConfig config = SceneConfig::make(*kind, !o.night);
   const double t = o.time;
   const bool bare = o.bare;
-  gfx::renderPNG(*size, scale,
-                 [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky::drawScene(ctx, s, config, t, !bare); },
-                 o.out);
+  gfx::renderPNG(
+      *size, scale, [&](gfx::GraphicsContext& ctx, gfx::Size s) { WidgetSky::drawScene(ctx, s, config, t, !bare); },
+      o.out);
   std::cout << o.out << "\n";
   return 0;
 }

@@ -56,8 +56,8 @@ int watch(const HostOptions& options) {
                 << platform::iso8601(next) << std::endl;
     };
   }
-  std::cout << "brisel: watching " << followers.size() << " widget(s) in " << folder.string()
-            << "; stop with Ctrl-C" << std::endl;
+  std::cout << "brisel: watching " << followers.size() << " widget(s) in " << folder.string() << "; stop with Ctrl-C"
+            << std::endl;
 
   std::vector<LiveLoop::Client*> clients;
   for (auto& f : followers) clients.push_back(f.get());

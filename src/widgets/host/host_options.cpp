@@ -26,8 +26,7 @@ std::filesystem::path cacheFolder(const std::string& name) {
 void HostOptions::add(CLI::App& command, const std::string& defaultFolder, bool withModeAndAppearance) {
   defaultFolder_ = defaultFolder;
   command.add_option("--out", out, "Output folder (default: $XDG_CACHE_HOME/brisel/" + defaultFolder + ")");
-  command.add_option("--widget", widgets, "Only this widget (repeatable)")
-      ->check(CLI::IsMember({"now", "cities"}));
+  command.add_option("--widget", widgets, "Only this widget (repeatable)")->check(CLI::IsMember({"now", "cities"}));
   command.add_option("--family", families, "Only this family (repeatable)")
       ->check(CLI::IsMember({"small", "medium", "large"}));
   if (withModeAndAppearance) {
@@ -58,8 +57,7 @@ std::optional<platform::Date> HostOptions::nowDate() const {
 std::vector<const WidgetConfiguration*> HostOptions::selectedWidgets(const WidgetBundle& bundle) const {
   std::vector<const WidgetConfiguration*> out;
   for (const auto& w : bundle.widgets)
-    if (widgets.empty() || std::find(widgets.begin(), widgets.end(), w.shortName()) != widgets.end())
-      out.push_back(&w);
+    if (widgets.empty() || std::find(widgets.begin(), widgets.end(), w.shortName()) != widgets.end()) out.push_back(&w);
   return out;
 }
 
@@ -74,7 +72,7 @@ std::vector<WidgetFamily> HostOptions::selectedFamilies(const WidgetConfiguratio
 ui::Environment HostOptions::environment(WidgetFamily family) const {
   ui::Environment env;
   env.family = family;
-  env.mode = mode == "accented" ? RenderingMode::accented
+  env.mode = mode == "accented"  ? RenderingMode::accented
              : mode == "vibrant" ? RenderingMode::vibrant
                                  : RenderingMode::fullColor;
   env.appearance = appearance == "dark" ? gfx::Appearance::dark : gfx::Appearance::light;

@@ -15,11 +15,11 @@ namespace brisel::wk {
 
 struct HostOptions {
   std::string out;
-  std::vector<std::string> widgets;     // short names; empty: all
-  std::vector<std::string> families;    // small|medium|large; empty: all supported
+  std::vector<std::string> widgets;   // short names; empty: all
+  std::vector<std::string> families;  // small|medium|large; empty: all supported
   std::string mode = "fullColor";
   std::string appearance = "light";
-  std::string now;                      // ISO 8601; empty: the real clock
+  std::string now;  // ISO 8601; empty: the real clock
 
   // Registers the options on `command`, with `defaultFolder` under the cache.
   void add(CLI::App& command, const std::string& defaultFolder, bool withModeAndAppearance = true);

@@ -169,21 +169,12 @@ std::map<std::string, Symbol> buildSet() {
                                .sparkle(S, 18.6, 4.8, 3.4)
                                .sparkle(S, 21.2, 11.4, 2.3)
                                .done();
-  set["cloud.sun.fill"] = Builder(27)
-                              .circle(S, 17.6, 8.6, 4.4)
-                              .rays(S, 17.6, 8.6, 6.6, 8.5, 5, 1.9, 1.25 * pi)
-                              .cloud(P, 1, 8.2, 20)
-                              .done();
-  set["cloud.moon.fill"] = Builder(27)
-                               .crescent(S, 18.2, 7.6, 6.4, 22.4, 3.8, 4.8)
-                               .cloud(P, 1, 8.2, 20)
-                               .done();
+  set["cloud.sun.fill"] =
+      Builder(27).circle(S, 17.6, 8.6, 4.4).rays(S, 17.6, 8.6, 6.6, 8.5, 5, 1.9, 1.25 * pi).cloud(P, 1, 8.2, 20).done();
+  set["cloud.moon.fill"] = Builder(27).crescent(S, 18.2, 7.6, 6.4, 22.4, 3.8, 4.8).cloud(P, 1, 8.2, 20).done();
   set["cloud.fill"] = Builder(24).cloud(P, 2, 5, 20).done();
-  set["cloud.fog.fill"] = Builder(24)
-                              .cloud(P, 3, 1.6, 18)
-                              .line(S, 3.5, 17.8, 20.5, 17.8, 2.1)
-                              .line(S, 6, 21.6, 18, 21.6, 2.1)
-                              .done();
+  set["cloud.fog.fill"] =
+      Builder(24).cloud(P, 3, 1.6, 18).line(S, 3.5, 17.8, 20.5, 17.8, 2.1).line(S, 6, 21.6, 18, 21.6, 2.1).done();
   set["wind"] = Builder(24)
                     .path(P, gust(2, 10.5, 8.4, 2.9, true), 2.1)
                     .path(P, gust(2, 17.5, 12.8, 3.4, true), 2.1)
@@ -224,14 +215,14 @@ std::map<std::string, Symbol> buildSet() {
                          .snowflake(S, 12.0, 20.2, 2.6, 1.6)
                          .snowflake(S, 18.4, 18.6, 2.6, 1.6)
                          .done();
-  set["cloud.bolt.rain.fill"] = Builder(24)
-                                    .cloud(P, 2, 0.8, 20)
-                                    .polygon(S, {{13.4, 14.6}, {8.8, 19.8}, {11.8, 19.8}, {10.4, 23.6},
-                                                 {15.4, 17.6}, {12.4, 17.6}, {14.6, 14.6}},
-                                             1.0)
-                                    .drops(S, {6.2}, 17.2, 4.6)
-                                    .drops(S, {19.4}, 17.2, 4.6)
-                                    .done();
+  set["cloud.bolt.rain.fill"] =
+      Builder(24)
+          .cloud(P, 2, 0.8, 20)
+          .polygon(S, {{13.4, 14.6}, {8.8, 19.8}, {11.8, 19.8}, {10.4, 23.6}, {15.4, 17.6}, {12.4, 17.6}, {14.6, 14.6}},
+                   1.0)
+          .drops(S, {6.2}, 17.2, 4.6)
+          .drops(S, {19.4}, 17.2, 4.6)
+          .done();
   set["cloud.hail.fill"] = Builder(24)
                                .cloud(P, 2, 1.2, 20)
                                .circle(S, 7.4, 19.2, 1.9)
@@ -244,8 +235,7 @@ std::map<std::string, Symbol> buildSet() {
                           .path(S, arc(12, 18.5, 10, -0.76 * pi, -0.24 * pi), 2.2)
                           .line(P, 4.2, 3.6, 19.8, 21.6, 2.2)
                           .done();
-  set["location.fill"] =
-      Builder(24).polygon(P, {{20.2, 3.8}, {3.8, 11.2}, {11.6, 12.4}, {12.8, 20.2}}, 2.2).done();
+  set["location.fill"] = Builder(24).polygon(P, {{20.2, 3.8}, {3.8, 11.2}, {11.6, 12.4}, {12.8, 20.2}}, 2.2).done();
   // The controls of the host application.
   set["plus"] = Builder(24).line(P, 12, 4.6, 12, 19.4, 2.6).line(P, 4.6, 12, 19.4, 12, 2.6).done();
   set["xmark"] = Builder(24).line(P, 6, 6, 18, 18, 2.6).line(P, 18, 6, 6, 18, 2.6).done();
