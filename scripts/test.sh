@@ -2,16 +2,19 @@
 # Installs what the build needs, builds and runs the whole test suite.
 #   scripts/test.sh            unit and end-to-end tests, then each fuzz target briefly
 #   scripts/test.sh sanitize   the same tests under AddressSanitizer and UBSan
+# Both stages first check that the C++ files are formatted, and build our own
+# code with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stage=${1:-main}
 jobs=${JOBS:-2}
 
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 
 case "$stage" in
   main)
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_WERROR=ON >/dev/null
     cmake --build build -j"$jobs"
     ctest --test-dir build --output-on-failure -j"$jobs"
     cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRISEL_FUZZ=ON \
@@ -20,7 +23,7 @@ case "$stage" in
     ctest --test-dir build-fuzz --output-on-failure
     ;;
   sanitize)
-    cmake -S . -B build-asan -DBRISEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    cmake -S . -B build-asan -DBRISEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBRISEL_WERROR=ON >/dev/null
     cmake --build build-asan -j"$jobs"
     # The window tests (label gui) run in the main stage only: GTK keeps
     # allocations alive to the end of the process that LeakSanitizer would

@@ -41,10 +41,10 @@ int runBundle(const WidgetBundle& bundle, const std::vector<Command>& commands, 
   // glibc raises its mmap threshold after the first of them is freed and
   // then keeps the next ones in the heap, where the memory is not given
   // back; a fixed threshold returns every one of them when it is freed.
-  // Fixing it also leaves the heap's trim threshold at 128 KiB, so the top
-  // of the heap went back to the system and was faulted in again for
-  // almost every band of a gradient and every mask (smaller buffers, many
-  // a frame); a megabyte kept free at the top ends that churn.
+  // A fixed threshold also fixes the heap's trim threshold at 128 KiB, which
+  // would hand the top of the heap back to the system, only to fault it in
+  // again, for almost every band of a gradient and every mask (smaller
+  // buffers, many a frame); keeping a megabyte free at the top avoids that.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
   gBundle = &bundle;
