@@ -136,7 +136,7 @@ Entry apart;
 // picture or directly the first time it is asked for. Its inner layers are
 // drawn directly: should it come back, it comes back whole from its own
 // picture, so pictures of its layers would only take room (a widget's veil
-// kept beside every frame it lies on doubled the memory of a render).
+// kept beside every frame it lies on would double the memory of a render).
 thread_local bool paintingKept = false;
 
 struct Flag {
