@@ -206,8 +206,11 @@ TEST(PictureCache, KeysDifferingInOneFieldNeverShareAPicture) {
   }
   // Equal keys do share one, NaNs of one sign included, as a number in a key
   // is compared to the last bit.
-  EXPECT_TRUE(keptFor(sky).sameObject(keptFor(SkyKey(sky))));
-  EXPECT_TRUE(keptFor(VeilKey{{nan}, {11}}).sameObject(keptFor(VeilKey{{nan}, {11}})));
+  for (const PictureKey& key : {PictureKey(sky), PictureKey(VeilKey{{nan}, {11}})}) {
+    const gfx::Image first = keptFor(key), again = keptFor(PictureKey(key));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(first.sameObject(again));
+  }
 }
 
 TEST(PictureCache, ThreadsDrawingAtOnceGetTheSamePicture) {
