@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/graphics/pixel_layer.hpp"
 #include "platform/graphics/render.hpp"
 #include "scene/random.hpp"
+#include "scene/raster/pixel_layer.hpp"
 #include "scene/widget_sky.hpp"
 
 namespace {
@@ -161,7 +161,7 @@ void BM_RainStreakBands(benchmark::State& state) {
     ends.push_back({k * x, k * y});
     ends.push_back({k * (x + 0.37 * length), k * (y + length)});
   }
-  brisel::gfx::PixelLayer layer(width, 0);
+  brisel::raster::PixelLayer layer(width, 0);
   for (auto _ : state) {
     for (int row = 0; row < height; row += bandRows) {
       layer.restart(std::min(bandRows, height - row), {0, static_cast<double>(row)});

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/graphics/color.hpp"
-#include "platform/graphics/pixel_layer.hpp"
-#include "platform/graphics/sprite_scaler.hpp"
 #include "scene/frost_cache.hpp"
 #include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
+#include "scene/raster/screen_flash.hpp"
+#include "scene/raster/sprite_scaler.hpp"
 #include "scene/scene_renderer.hpp"
 #include "scene/sprite_bank.hpp"
 
@@ -124,10 +124,7 @@ void SceneRenderer::drawBolt(GraphicsContext& ctx, bool forScreen, const Flash& 
   }
   glow.translateBy(box.x, box.y);
   glow.setOpacity(glow.opacity() * I);
-  using PictureCache::keyNumber;
-  const std::string key = "bolt|" + std::to_string(flash.seed) + "|" + keyNumber(flash.x) + "|" + keyNumber(w) + "|" +
-                          keyNumber(h) + "|" + keyNumber(box.x) + "|" + keyNumber(box.y) + "|" + keyNumber(box.width) +
-                          "|" + keyNumber(box.height);
+  const PictureCache::BoltKey key{flash.seed, {flash.x}, {w}, {h}, {box.x}, {box.y}, {box.width}, {box.height}};
   constexpr int passes = 3;
   for (int pass = 0; pass < passes; ++pass)
     PictureCache::draw(glow, box.size(), pixelDensity, key, [&](GraphicsContext& picture) {
@@ -155,8 +152,8 @@ void SceneRenderer::flashPixels(gfx::Image& pixels, const Flash& flash, double d
   const double w = size.width, h = size.height;
   const gfx::GradientTable glow(
       {hex(0xDDE4FF, 0.4 * flash.intensity).resolved(appearance), Color::clear().resolved(appearance)}, {0, 1}, 1);
-  gfx::screenFlash(pixels, hex(0xC9D4FF, 0.22 * flash.intensity).resolved(appearance),
-                   {density * flash.x * w, density * 0.15 * h}, 0, density * 0.6 * w, glow);
+  raster::screenFlash(pixels, hex(0xC9D4FF, 0.22 * flash.intensity).resolved(appearance),
+                      {density * flash.x * w, density * 0.15 * h}, 0, density * 0.6 * w, glow);
 }
 
 void SceneRenderer::drawFog(GraphicsContext& ctx, bool forScreen) const {
@@ -165,7 +162,7 @@ void SceneRenderer::drawFog(GraphicsContext& ctx, bool forScreen) const {
   auto banks = [&](GraphicsContext& target, std::optional<PictureCache::PixelGrid> grid) {
     SpriteBank& bank = SpriteBank::shared();
     std::vector<Rect> rects;
-    std::vector<gfx::PlacedSprite> sprites;
+    std::vector<raster::PlacedSprite> sprites;
     for (int k = 0; k < 7; ++k) {
       const double u = k / 6.0;  // 0 far … 1 near
       const double W = 1.7 * w;
@@ -186,8 +183,8 @@ void SceneRenderer::drawFog(GraphicsContext& ctx, bool forScreen) const {
     // Into the reduced picture the banks are composited straight into
     // pixels, as the clouds are: Cairo resamples each bank over its whole
     // rectangle and blends it in on its own.
-    if (grid && std::all_of(sprites.begin(), sprites.end(), gfx::blendsLikeCairo)) {
-      gfx::drawSpriteLayer(target, grid->density, grid->pw, 0, grid->ph, sprites);
+    if (grid && std::all_of(sprites.begin(), sprites.end(), raster::blendsLikeCairo)) {
+      raster::drawSpriteLayer(target, grid->density, grid->pw, 0, grid->ph, sprites);
     } else {
       for (std::size_t k = 0; k < sprites.size(); ++k) {
         GraphicsContext one = target;
@@ -292,10 +289,7 @@ void SceneRenderer::drawFrost(GraphicsContext& ctx, bool forScreen) const {
       target.fill(all, Shading::radial(glow, corner, 0, 0.45 * std::min(w, h)));
   };
   if (forScreen)
-    PictureCache::draw(ctx, size, pixelDensity,
-                       "frost glows|" + PictureCache::keyNumber(w) + "|" + PictureCache::keyNumber(h) + "|" +
-                           PictureCache::keyNumber(Fr),
-                       glows);
+    PictureCache::draw(ctx, size, pixelDensity, PictureCache::FrostGlowsKey{{w}, {h}, {Fr}}, glows);
   else
     glows(ctx);
   // The crystals shimmer slowly: only their strength changes from frame to
@@ -309,8 +303,7 @@ void SceneRenderer::drawFrost(GraphicsContext& ctx, bool forScreen) const {
   }
   GraphicsContext faded = ctx;
   faded.setOpacity(shimmer);
-  PictureCache::drawApart(faded, size, pixelDensity,
-                          "frost crystals|" + PictureCache::keyNumber(w) + "|" + PictureCache::keyNumber(h),
+  PictureCache::drawApart(faded, size, pixelDensity, PictureCache::FrostCrystalsKey{{w}, {h}},
                           [&](GraphicsContext& target) { target.stroke(*crystals, hex(0xDCEBFF), 0.6); });
 }
 

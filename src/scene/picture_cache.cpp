@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -13,8 +13,28 @@
 namespace brisel::PictureCache {
 
 namespace {
+// A picture's key with the pixels it is made of.
+struct FullKey {
+  PictureKey picture;
+  int pw = 0, ph = 0;
+  Exact density;
+  bool operator==(const FullKey&) const = default;
+};
+
+// A key with its hash, which is compared first: most keys differ in it.
+struct HashedKey {
+  FullKey key;
+  std::size_t hash = 0;
+  HashedKey() = default;
+  explicit HashedKey(FullKey k) : key(std::move(k)), hash(hashOf(key.picture)) {
+    for (const std::size_t part : {std::hash<int>()(key.pw), std::hash<int>()(key.ph), key.density.hash()})
+      hash ^= part + 0x9E3779B97F4A7C15u + (hash << 6) + (hash >> 2);
+  }
+  bool operator==(const HashedKey& other) const { return hash == other.hash && key == other.key; }
+};
+
 struct Entry {
-  std::string key;
+  HashedKey key;
   gfx::Image image;
   std::size_t bytes;
 };
@@ -27,11 +47,11 @@ std::size_t total = 0;
 // Keys asked for once and painted directly. A picture costs a copy and a
 // composite more than painting, so it is made only for a key that comes
 // back: a one-off frame (a widget entry of its own kind) costs nothing extra.
-std::list<std::string> seenOnce;
+std::list<HashedKey> seenOnce;
 constexpr std::size_t seenOnceLimit = 64;
 
 // Whether `key` was asked for before; remembers it when it was not.
-bool askedBefore(const std::string& key) {
+bool askedBefore(const HashedKey& key) {
   std::lock_guard guard(lock);
   for (auto it = seenOnce.begin(); it != seenOnce.end(); ++it) {
     if (*it != key) continue;
@@ -43,7 +63,7 @@ bool askedBefore(const std::string& key) {
   return false;
 }
 
-gfx::Image find(const std::string& key) {
+gfx::Image find(const HashedKey& key) {
   std::lock_guard guard(lock);
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (it->key != key) continue;
@@ -53,7 +73,7 @@ gfx::Image find(const std::string& key) {
   return {};
 }
 
-void keep(const std::string& key, const gfx::Image& image) {
+void keep(const HashedKey& key, const gfx::Image& image) {
   std::lock_guard guard(lock);
   for (const Entry& e : entries)
     if (e.key == key) return;
@@ -116,7 +136,7 @@ Entry apart;
 // picture or directly the first time it is asked for. Its inner layers are
 // drawn directly: should it come back, it comes back whole from its own
 // picture, so pictures of its layers would only take room (a widget's veil
-// kept beside every frame it lies on doubled the memory of a render).
+// kept beside every frame it lies on would double the memory of a render).
 thread_local bool paintingKept = false;
 
 struct Flag {
@@ -126,17 +146,17 @@ struct Flag {
   ~Flag() { flag = outer; }
 };
 
-gfx::Image findApart(const std::string& key) {
+gfx::Image findApart(const HashedKey& key) {
   std::lock_guard guard(lock);
   return apart.key == key ? apart.image : gfx::Image();
 }
 
-void keepApart(const std::string& key, const gfx::Image& image) {
+void keepApart(const HashedKey& key, const gfx::Image& image) {
   std::lock_guard guard(lock);
   apart = {key, image, 0};
 }
 
-void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const PictureKey& key,
               const std::function<void(gfx::GraphicsContext&)>& paint, bool isApart) {
   auto picture = pictureSize(ctx, size, pixelDensity);
   // Sharp lines would be blurred by a picture drawn between pixels.
@@ -147,9 +167,7 @@ void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, co
   }
   const Flag painting(paintingKept);
   const auto [pw, ph, density] = *picture;
-  char resolution[64];
-  std::snprintf(resolution, sizeof resolution, "|%dx%d@%a", pw, ph, density);
-  const std::string fullKey = key + resolution;
+  const HashedKey fullKey(FullKey{key, pw, ph, Exact{density}});
   gfx::Image image = isApart ? findApart(fullKey) : find(fullKey);
   if (image.isEmpty() && !askedBefore(fullKey)) {
     paint(ctx);
@@ -173,12 +191,12 @@ void drawKept(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, co
 }
 }  // namespace
 
-void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const PictureKey& key,
           const std::function<void(gfx::GraphicsContext&)>& paint) {
   drawKept(ctx, size, pixelDensity, key, paint, false);
 }
 
-void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const PictureKey& key,
                const std::function<void(gfx::GraphicsContext&)>& paint) {
   drawKept(ctx, size, pixelDensity, key, paint, true);
 }
@@ -196,7 +214,7 @@ void drawReduced(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity,
   // for every pixel of the screen, blending the same two rows again and again.
   const auto grid = wholePixelGrid(ctx, size, pixelDensity);
   if (grid && ctx.opacity() == 1) {
-    drawPixelBands(ctx, *grid, 0, grid->ph, [&](gfx::PixelLayer& layer) { layer.enlarge(reduced, factor); });
+    drawPixelBands(ctx, *grid, 0, grid->ph, [&](raster::PixelLayer& layer) { layer.enlarge(reduced, factor); });
     return;
   }
   ctx.draw(reduced, picture->frame());
@@ -209,11 +227,11 @@ std::optional<PixelGrid> wholePixelGrid(const gfx::GraphicsContext& ctx, gfx::Si
 }
 
 void drawPixelBands(gfx::GraphicsContext& ctx, const PixelGrid& grid, int top, int bottom,
-                    const std::function<void(gfx::PixelLayer&)>& paint) {
+                    const std::function<void(raster::PixelLayer&)>& paint) {
   constexpr int bandRows = 96;
   gfx::GraphicsContext flat = ctx;
   flat.setOpacity(1);
-  gfx::PixelLayer layer(grid.pw, 0);
+  raster::PixelLayer layer(grid.pw, 0);
   for (int row = std::max(top, 0); row < std::min(bottom, grid.ph); row += bandRows) {
     const int rows = std::min({bandRows, grid.ph - row, bottom - row});
     layer.restart(rows, {0, static_cast<double>(row)});
@@ -231,12 +249,6 @@ void drawFinished(gfx::GraphicsContext& ctx, const PixelGrid& grid, double pixel
   gfx::GraphicsContext flat = ctx;
   flat.setOpacity(1);
   flat.draw(picture, grid.frame());
-}
-
-std::string keyNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%a", value);
-  return text;
 }
 
 std::size_t bytes() {

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <string>
 
 #include "platform/graphics/graphics_context.hpp"
-#include "platform/graphics/pixel_layer.hpp"
+#include "scene/picture_key.hpp"
+#include "scene/raster/pixel_layer.hpp"
 
 namespace brisel::PictureCache {
 
@@ -20,12 +20,12 @@ inline constexpr std::size_t capacityBytes = 8u << 20;
 
 // Draws `size` points of what `paint` draws (in points, from the origin)
 // through `ctx` at `pixelDensity` screen pixels per point of `ctx`, from a
-// picture kept under `key`; `key` must name everything `paint` depends on
+// picture kept under `key`, which names everything `paint` depends on
 // besides the size and the resolution. The first time a key is asked for,
 // inside what another kept picture stands for, and whenever the transform
 // rotates or stretches (where a picture would be resampled), `paint` draws
 // directly through `ctx` instead.
-void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const PictureKey& key,
           const std::function<void(gfx::GraphicsContext&)>& paint);
 
 // Like `draw`, but the picture is kept apart from the others, outside their
@@ -33,7 +33,7 @@ void draw(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const 
 // key: for a layer drawn every frame beside the still layers whose pictures
 // it would otherwise push out (the frost crystals over a live sky). It holds
 // sharp lines, so it is used only where it lands on whole pixels.
-void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const std::string& key,
+void drawApart(gfx::GraphicsContext& ctx, gfx::Size size, double pixelDensity, const PictureKey& key,
                const std::function<void(gfx::GraphicsContext&)>& paint);
 
 // Draws `size` points of what `paint` draws through a picture made now at
@@ -58,7 +58,7 @@ std::optional<PixelGrid> wholePixelGrid(const gfx::GraphicsContext& ctx, gfx::Si
 // band of rows at a time: the layers' buffers stay small and are used again
 // band after band instead of being mapped afresh every frame.
 void drawPixelBands(gfx::GraphicsContext& ctx, const PixelGrid& grid, int top, int bottom,
-                    const std::function<void(gfx::PixelLayer&)>& paint);
+                    const std::function<void(raster::PixelLayer&)>& paint);
 
 // Draws, through `ctx` at full opacity, what `paint` draws through a picture
 // of `grid`'s pixels (made at `pixelDensity` pixels a point below the
@@ -68,9 +68,6 @@ void drawPixelBands(gfx::GraphicsContext& ctx, const PixelGrid& grid, int top, i
 void drawFinished(gfx::GraphicsContext& ctx, const PixelGrid& grid, double pixelDensity,
                   const std::function<void(gfx::GraphicsContext&)>& paint,
                   const std::function<void(gfx::Image&)>& finish);
-
-// A number for a key, to the last bit.
-std::string keyNumber(double value);
 
 // The bytes the kept pictures take.
 std::size_t bytes();

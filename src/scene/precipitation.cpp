@@ -92,7 +92,7 @@ void SceneRenderer::drawRain(GraphicsContext& ctx, bool forScreen) const {
     // much as the rest of the rain.
     for (auto& boxes : rings)
       for (Rect& box : boxes) box = {k * box.x, k * box.y, k * box.width, k * box.height};
-    PictureCache::drawPixelBands(ctx, *grid, 0, grid->ph, [&](gfx::PixelLayer& layer) {
+    PictureCache::drawPixelBands(ctx, *grid, 0, grid->ph, [&](raster::PixelLayer& layer) {
       for (int b = 0; b < 3; ++b)
         layer.strokeSegments(streaks[b], k * style.widths[b] / 2,
                              hex(0xC6D4E6, m * streakAlpha[b] * ctx.opacity()).resolved(ctx.appearance()));

@@ -9,9 +9,9 @@
 #include "platform/foundation/numbers.hpp"
 #include "platform/graphics/color.hpp"
 #include "platform/graphics/gradient_raster.hpp"
-#include "platform/graphics/sprite_scaler.hpp"
 #include "scene/picture_cache.hpp"
 #include "scene/random.hpp"
+#include "scene/raster/sprite_scaler.hpp"
 #include "scene/sprite_bank.hpp"
 
 namespace brisel {
@@ -28,8 +28,6 @@ namespace {
 constexpr double pi = std::numbers::pi;
 
 Rect circle(double x, double y, double r) { return {x - r, y - r, 2 * r, 2 * r}; }
-
-std::string exact(double value) { return PictureCache::keyNumber(value); }
 
 // The full-resolution sprites' sizes in pixels.
 constexpr gfx::Size cloudPixels{2 * SpriteBank::cloudSize.width, 2 * SpriteBank::cloudSize.height};
@@ -61,12 +59,10 @@ void SceneRenderer::paint(GraphicsContext& ctx, bool forScreen, bool withFlash) 
   // The deck joins the sky's picture when nothing that moves lies between them.
   const bool deckWithSky = forScreen && c.deck > 0 && !(c.stars > 0) && !(c.celestial > 0);
   if (forScreen) {
-    std::string key = "sky";
-    for (std::uint32_t color : c.sky) key += "|" + std::to_string(color);
-    key += "|" + exact(size.width) + "|" + exact(size.height) + "|" + exact(px.width) + "|" + exact(px.height);
-    if (c.isDay && c.celestial > 0.5) key += "|glow " + exact(c.celestial);
-    if (milkyWay) key += "|milky way " + exact(c.stars);
-    if (deckWithSky) key += "|deck " + exact(c.deck) + " " + std::to_string(c.cloudTone.rawValue());
+    PictureCache::SkyKey key{c.sky, {size.width}, {size.height}, {px.width}, {px.height}, {}, {}, {}};
+    if (c.isDay && c.celestial > 0.5) key.glow = {c.celestial};
+    if (milkyWay) key.milkyWay = {c.stars};
+    if (deckWithSky) key.deck = PictureCache::SkyKey::Deck{{c.deck}, c.cloudTone.rawValue()};
     PictureCache::draw(ctx, size, pixelDensity, key, [&](GraphicsContext& picture) {
       drawSky(picture);
       if (milkyWay) drawMilkyWay(picture);
@@ -265,7 +261,7 @@ void SceneRenderer::drawRays(GraphicsContext& ctx, bool forScreen, gfx::Point ce
     tables.emplace_back(std::vector<gfx::RGBA>{hex(0xFFF1CC, r.alpha).resolved(ctx.appearance()), clear},
                         std::vector<double>{0, 1}, ctx.opacity());
   PictureCache::drawPixelBands(light, *grid, static_cast<int>(std::floor(top)), static_cast<int>(std::ceil(bottom)) + 1,
-                               [&](gfx::PixelLayer& layer) {
+                               [&](raster::PixelLayer& layer) {
                                  for (int i = 0; i < 12; ++i)
                                    layer.addRadialPolygon(outlines[i], c, 30 * k, rays[i].length * k, tables[i]);
                                });
@@ -395,7 +391,7 @@ void SceneRenderer::drawClouds(GraphicsContext& ctx, bool forScreen, int firstLa
   if (forScreen && ctx.opacity() == 1 && ctx.blendMode() == gfx::BlendMode::normal) {
     if (const auto grid = PictureCache::wholePixelGrid(ctx, size, pixelDensity)) {
       const double k = grid->density;
-      std::vector<gfx::PlacedSprite> sprites;
+      std::vector<raster::PlacedSprite> sprites;
       for (const Cloud& cloud : clouds) {
         const Rect& r = cloud.rect;
         sprites.push_back({bank.cloud(cloud.variant, c.cloudTone, cloud.level),
@@ -403,8 +399,8 @@ void SceneRenderer::drawClouds(GraphicsContext& ctx, bool forScreen, int firstLa
                            {r.x * k, r.y * k, r.width * k, r.height * k},
                            cloud.opacity});
       }
-      if (std::all_of(sprites.begin(), sprites.end(), gfx::blendsLikeCairo)) {
-        gfx::drawSpriteLayer(ctx, k, grid->pw, 0, grid->ph, sprites);
+      if (std::all_of(sprites.begin(), sprites.end(), raster::blendsLikeCairo)) {
+        raster::drawSpriteLayer(ctx, k, grid->pw, 0, grid->ph, sprites);
         return;
       }
     }

@@ -83,8 +83,8 @@ SpriteBank::Spans SpriteBank::cloudSpans(int variant, CloudTone tone, int level)
 }
 
 template <class Sprite>
-std::shared_ptr<const gfx::RowSpans> SpriteBank::keptRows(std::map<int, std::shared_ptr<const gfx::RowSpans>>& kept,
-                                                          int key, Sprite sprite) {
+std::shared_ptr<const raster::RowSpans> SpriteBank::keptRows(
+    std::map<int, std::shared_ptr<const raster::RowSpans>>& kept, int key, Sprite sprite) {
   {
     std::lock_guard guard(lock_);
     auto found = kept.find(key);
@@ -92,17 +92,17 @@ std::shared_ptr<const gfx::RowSpans> SpriteBank::keptRows(std::map<int, std::sha
   }
   // Measured outside the lock (the sprite takes it); a thread that measured
   // the same rows first keeps its own.
-  auto rows = std::make_shared<const gfx::RowSpans>(gfx::occupiedColumns(sprite()));
+  auto rows = std::make_shared<const raster::RowSpans>(raster::occupiedColumns(sprite()));
   std::lock_guard guard(lock_);
   return kept.emplace(key, std::move(rows)).first->second;
 }
 
-std::shared_ptr<const gfx::RowSpans> SpriteBank::cloudRows(int variant, CloudTone tone, int level) {
+std::shared_ptr<const raster::RowSpans> SpriteBank::cloudRows(int variant, CloudTone tone, int level) {
   const int v = cloudVariant(variant), k = std::clamp(level, 0, levels - 1);
   return keptRows(cloudRows_, (tone.rawValue() * 100 + v) * levels + k, [&] { return cloud(v, tone, k); });
 }
 
-std::shared_ptr<const gfx::RowSpans> SpriteBank::fogRows(int variant, bool dark, int level) {
+std::shared_ptr<const raster::RowSpans> SpriteBank::fogRows(int variant, bool dark, int level) {
   const int v = fogVariant(variant), k = std::clamp(level, 0, levels - 1);
   return keptRows(fogRows_, ((dark ? 10 : 0) + v) * levels + k, [&] { return fog(v, dark, k); });
 }

@@ -13,7 +13,7 @@
 
 #include "platform/graphics/geometry.hpp"
 #include "platform/graphics/image.hpp"
-#include "platform/graphics/sprite_scaler.hpp"
+#include "scene/raster/sprite_scaler.hpp"
 #include "scene/scene_config.hpp"
 
 namespace brisel {
@@ -69,9 +69,9 @@ class SpriteBank {
   static Spans spansOf(const gfx::Image& sprite);
   // The occupied columns of each row of a cloud sprite, for compositing it
   // straight into pixels.
-  std::shared_ptr<const gfx::RowSpans> cloudRows(int variant, CloudTone tone, int level);
+  std::shared_ptr<const raster::RowSpans> cloudRows(int variant, CloudTone tone, int level);
   // The same for a fog sprite.
-  std::shared_ptr<const gfx::RowSpans> fogRows(int variant, bool dark, int level);
+  std::shared_ptr<const raster::RowSpans> fogRows(int variant, bool dark, int level);
 
   // A white glow, opaque at the centre and gone at the rim (32 by 32 points).
   gfx::Image softDot();
@@ -85,18 +85,18 @@ class SpriteBank {
   SpriteBank() = default;
   // The rows of `sprite()` kept in `kept` under `key`, found or made.
   template <class Sprite>
-  std::shared_ptr<const gfx::RowSpans> keptRows(std::map<int, std::shared_ptr<const gfx::RowSpans>>& kept, int key,
-                                                Sprite sprite);
+  std::shared_ptr<const raster::RowSpans> keptRows(std::map<int, std::shared_ptr<const raster::RowSpans>>& kept,
+                                                   int key, Sprite sprite);
 
   // Our host renders widgets from several threads, so the caches are
   // guarded; a sprite is rendered under the lock so it is made only once.
   std::mutex lock_;
   // Keyed by (sprite key) × levels + level.
   std::map<int, gfx::Image> cloudCache_;
-  std::map<int, Spans> cloudSpans_;                                // keyed like the clouds
-  std::map<int, std::shared_ptr<const gfx::RowSpans>> cloudRows_;  // keyed like the clouds
+  std::map<int, Spans> cloudSpans_;                                   // keyed like the clouds
+  std::map<int, std::shared_ptr<const raster::RowSpans>> cloudRows_;  // keyed like the clouds
   std::map<int, gfx::Image> fogCache_;
-  std::map<int, std::shared_ptr<const gfx::RowSpans>> fogRows_;  // keyed like the fog
+  std::map<int, std::shared_ptr<const raster::RowSpans>> fogRows_;  // keyed like the fog
   std::optional<gfx::Image> softDot_;
 };
 

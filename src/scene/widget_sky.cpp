@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
+#include <optional>
 
 #include "platform/foundation/clock.hpp"
 #include "scene/picture_cache.hpp"
@@ -17,11 +17,8 @@ void WidgetSky::draw(gfx::GraphicsContext& ctx, gfx::Size size) const {
   // still frame, so a frame that comes back is composited from one picture.
   // The night's moon follows the calendar: a host that runs for days must not
   // keep showing the phase of the night it started.
-  std::string key = "frame|" + kind.rawValue() + (isDay ? "|day|" : "|night|") + PictureCache::keyNumber(size.width) +
-                    "|" + PictureCache::keyNumber(size.height);
-  if (!isDay)
-    key += "|day " +
-           std::to_string(static_cast<long long>(std::floor(platform::Clock::now().timeIntervalSince1970 / 86400)));
+  PictureCache::FrameKey key{kind.rawValue(), isDay, {size.width}, {size.height}, std::nullopt};
+  if (!isDay) key.night = static_cast<long long>(std::floor(platform::Clock::now().timeIntervalSince1970 / 86400));
   const SceneConfig config = SceneConfig::make(kind, isDay);
   PictureCache::draw(ctx, size, SceneRenderer::pixelDensity, key,
                      [&](gfx::GraphicsContext& target) { drawScene(target, size, config, frameTime, true); });
@@ -42,7 +39,7 @@ void WidgetSky::drawScene(gfx::GraphicsContext& ctx, gfx::Size size, const Scene
     renderer.drawForScreen(scene);
   }
   if (!veil) return;
-  const std::string key = "veil|" + PictureCache::keyNumber(size.width) + "|" + PictureCache::keyNumber(size.height);
+  const PictureCache::VeilKey key{{size.width}, {size.height}};
   PictureCache::draw(view, size, SceneRenderer::pixelDensity, key, [size](gfx::GraphicsContext& target) {
     // The veil runs corner to corner in the view's unit square, so on a
     // non-square widget its bands stay parallel to the other diagonal.

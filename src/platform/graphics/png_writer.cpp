@@ -1,9 +1,9 @@
 // PNG files of image surfaces, encoded here rather than through Cairo or
 // libpng: Cairo compresses at zlib's default level with every filter tried,
-// and even at zlib's fastest level the stream compressor was a quarter of a
-// whole render. Rows get the "sub" filter and the stream is deflated in one
-// piece by libdeflate at its fastest level, several times quicker than zlib
-// for files about the same size.
+// and zlib's stream compressor, even at its fastest level, costs about a
+// quarter of a whole render. Rows get the "sub" filter and the stream is
+// deflated in one piece by libdeflate at its fastest level, several times
+// quicker than zlib for files about the same size.
 #include <libdeflate.h>
 
 #include <algorithm>

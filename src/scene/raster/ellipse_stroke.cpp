@@ -1,4 +1,4 @@
-#include "platform/graphics/ellipse_stroke.hpp"
+#include "scene/raster/ellipse_stroke.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <utility>
 
-namespace brisel::gfx {
+namespace brisel::raster {
 
 namespace {
 // Where Cairo's stroker offsets the outline of the ellipse with semi-axes
@@ -186,4 +186,4 @@ void convexRowSpans(const Point* points, std::size_t count, double py, int rows,
   }
 }
 
-}  // namespace brisel::gfx
+}  // namespace brisel::raster

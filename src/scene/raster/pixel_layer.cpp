@@ -1,4 +1,4 @@
-#include "platform/graphics/pixel_layer.hpp"
+#include "scene/raster/pixel_layer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,11 +13,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/graphics/bilinear_rows.hpp"
-#include "platform/graphics/cairo_support.hpp"
-#include "platform/graphics/ellipse_stroke.hpp"
+#include "scene/raster/bilinear_rows.hpp"
+#include "scene/raster/ellipse_stroke.hpp"
 
-namespace brisel::gfx {
+namespace brisel::raster {
 
 namespace {
 // Outlines larger than this many pixels a side are not what the layer is for.
@@ -168,24 +167,19 @@ void CoverageAccumulator::sweep(Visit&& visit) {
   }
 }
 
-struct PixelLayer::Surface {
-  CairoSurface surface;
-};
-
 PixelLayer::PixelLayer(int width, int height, Point origin) : width_(width) { restart(height, origin); }
 
 void PixelLayer::restart(int height, Point origin) {
   pixels_ = nullptr;
-  surface_.reset();
+  canvas_.reset();
   origin_ = origin;
   height_ = height;
   if (width_ <= 0 || height <= 0) return;
-  CairoSurface surface = makeImageSurface(width_, height);
-  if (!surface) return;
-  cairo_surface_flush(surface.get());
-  pixels_ = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
-  stride_ = cairo_image_surface_get_stride(surface.get()) / 4;
-  surface_ = std::make_unique<Surface>(Surface{std::move(surface)});
+  auto canvas = std::make_unique<gfx::PixelCanvas>(width_, height);
+  if (!canvas->isValid()) return;
+  pixels_ = reinterpret_cast<std::uint32_t*>(canvas->view().data);
+  stride_ = canvas->view().stride / 4;
+  canvas_ = std::move(canvas);
 }
 
 PixelLayer::~PixelLayer() = default;
@@ -444,14 +438,10 @@ void blendBilinearRows(const std::uint8_t* top, const std::uint8_t* bottom, int 
 }
 
 void PixelLayer::enlarge(const Image& picture, int factor) {
-  cairo_surface_t* surface = ImageAccess::surface(picture);
-  if (!isValid() || factor < 1 || !surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
-    return;
-  cairo_surface_flush(surface);
-  const std::uint8_t* data = cairo_image_surface_get_data(surface);
-  const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  if (!isValid() || factor < 1) return;
+  const gfx::ReadPixels source(picture);
+  const std::uint8_t* data = source.view().data;
+  const int sw = source.view().width, sh = source.view().height, stride = source.view().stride;
   if (!data || sw <= 0 || sh <= 0 || !std::isfinite(origin_.x + origin_.y)) return;
   const int left = static_cast<int>(std::round(origin_.x)), top = static_cast<int>(std::round(origin_.y));
   // One blended row with a copy of its edge pixel on either side.
@@ -509,12 +499,11 @@ void PixelLayer::enlarge(const Image& picture, int factor) {
 
 Image PixelLayer::takeImage(double scale) {
   if (!isValid()) return {};
-  cairo_surface_mark_dirty(surface_->surface.get());
   pixels_ = nullptr;
-  Image image = ImageAccess::adopt(std::move(surface_->surface), scale);
-  surface_.reset();
+  Image image = canvas_->takeImage(scale);
+  canvas_.reset();
   height_ = 0;
   return image;
 }
 
-}  // namespace brisel::gfx
+}  // namespace brisel::raster

@@ -12,7 +12,11 @@
 #include "platform/graphics/graphics_context.hpp"
 #include "platform/graphics/image.hpp"
 
-namespace brisel::gfx {
+namespace brisel::raster {
+
+using gfx::GraphicsContext;
+using gfx::Image;
+using gfx::Rect;
 
 // The columns [first, last) of one row of a sprite outside which the row
 // is clear (first >= last: all of it).
@@ -51,4 +55,4 @@ void blendSprite(std::uint32_t* pixels, int stride, int left, int top, int width
 void drawSpriteLayer(GraphicsContext& ctx, double density, int width, int top, int bottom,
                      const std::vector<PlacedSprite>& sprites);
 
-}  // namespace brisel::gfx
+}  // namespace brisel::raster

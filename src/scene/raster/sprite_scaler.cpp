@@ -1,13 +1,14 @@
-#include "platform/graphics/sprite_scaler.hpp"
+#include "scene/raster/sprite_scaler.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/graphics/bilinear_rows.hpp"
-#include "platform/graphics/cairo_support.hpp"
-#include "platform/graphics/simd.hpp"
+#include "platform/graphics/path.hpp"
+#include "platform/graphics/pixel_access.hpp"
+#include "scene/raster/bilinear_rows.hpp"
+#include "scene/raster/simd.hpp"
 
-namespace brisel::gfx {
+namespace brisel::raster {
 
 namespace {
 
@@ -48,20 +49,9 @@ int maskOf(double opacity) { return static_cast<int>(std::clamp(opacity, 0.0, 1.
 // Pixman's product of two 8-bit values, rounded: x·y / 255.
 constexpr std::uint32_t multiply(std::uint32_t x, std::uint32_t y) { return ((x * y + 0x80) * 0x101) >> 16; }
 
-struct Source {
-  const std::uint8_t* data = nullptr;
-  int width = 0, height = 0, stride = 0;
-};
-
-Source sourceOf(const Image& image) {
-  cairo_surface_t* surface = ImageAccess::surface(image);
-  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
-    return {};
-  cairo_surface_flush(surface);
-  return {cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-          cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
-}
+// A sprite's pixels, all drawing into them finished.
+using Source = gfx::ConstPixelView;
+Source sourceOf(const Image& image) { return gfx::ReadPixels(image).view(); }
 
 // One pixel of a blended row: entries c and c + 1 (four channels each)
 // weighed (128 − w) to w, as Pixman does, then the opacity's mask applied
@@ -287,14 +277,14 @@ namespace {
 // Whether every clip of `state` covers the whole of `r` (user space), so
 // that it changes nothing of a picture drawn pixel for pixel there. Only
 // rectangles and rounded rectangles ever do, and only upright.
-bool clipsHold(const DrawState& state, const Rect& r) {
+bool clipsHold(const gfx::DrawState& state, const Rect& r) {
   if (!state.clip) return true;
-  const AffineTransform& u = state.transform;
+  const gfx::AffineTransform& u = state.transform;
   if (u.b != 0 || u.c != 0) return false;
-  for (const ClipPath& clip : *state.clip) {
-    const AffineTransform& t = clip.transform;
+  for (const gfx::ClipPath& clip : *state.clip) {
+    const gfx::AffineTransform& t = clip.transform;
     if (t.b != 0 || t.c != 0 || t.a == 0 || t.d == 0) return false;
-    const Point p = u.apply(r.origin()), q = u.apply({r.maxX(), r.maxY()});
+    const gfx::Point p = u.apply(r.origin()), q = u.apply({r.maxX(), r.maxY()});
     const double x0 = (p.x - t.tx) / t.a, x1 = (q.x - t.tx) / t.a, y0 = (p.y - t.ty) / t.d, y1 = (q.y - t.ty) / t.d;
     if (!clip.path.contains({std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)})) return false;
   }
@@ -328,22 +318,20 @@ void drawSpriteLayer(GraphicsContext& ctx, double density, int width, int top, i
   auto composite = [&](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
     const int left = static_cast<int>(x0), row = static_cast<int>(y0);
     const int span = static_cast<int>(x1 - x0), rows = static_cast<int>(y1 - y0);
-    CairoSurface surface = makeImageSurface(span, rows);
-    if (!surface) return;
-    cairo_surface_flush(surface.get());
-    auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
-    const int stride = cairo_image_surface_get_stride(surface.get()) / 4;
+    gfx::PixelCanvas canvas(span, rows);
+    if (!canvas.isValid()) return;
+    auto* pixels = reinterpret_cast<std::uint32_t*>(canvas.view().data);
+    const int stride = canvas.view().stride / 4;
     for (std::size_t i = 0; i < drawn.size(); ++i)
       if (meets(i, x0, y0, x1, y1)) blendSprite(pixels, stride, left, row, span, rows, *drawn[i], whole);
-    cairo_surface_mark_dirty(surface.get());
-    flat.draw(ImageAccess::adopt(std::move(surface), density), user(x0, y0, x1, y1));
+    flat.draw(canvas.takeImage(density), user(x0, y0, x1, y1));
   };
   // The same pixels with each sprite drawn by Cairo through the clip: where
   // a clip's edge crosses them, each sprite is cut by it on its own, as
   // everywhere else it is drawn.
   auto oneByOne = [&](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
     GraphicsContext piece = ctx;
-    piece.clip(Path::rect(user(x0, y0, x1, y1)));
+    piece.clip(gfx::Path::rect(user(x0, y0, x1, y1)));
     for (std::size_t i = 0; i < drawn.size(); ++i) {
       if (!meets(i, x0, y0, x1, y1)) continue;
       GraphicsContext each = piece;
@@ -370,4 +358,4 @@ void drawSpriteLayer(GraphicsContext& ctx, double density, int width, int top, i
   }
 }
 
-}  // namespace brisel::gfx
+}  // namespace brisel::raster

@@ -1,4 +1,4 @@
-#include "platform/graphics/sprite_scaler.hpp"
+#include "scene/raster/sprite_scaler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,12 @@
 namespace brisel::gfx {
 namespace {
 
+using raster::blendsLikeCairo;
+using raster::blendSprite;
+using raster::drawSpriteLayer;
+using raster::occupiedColumns;
+using raster::PlacedSprite;
+using raster::RowSpans;
 using testing::largestDifference;
 
 constexpr int width = 150, height = 140;

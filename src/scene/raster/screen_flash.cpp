@@ -1,15 +1,17 @@
-// A flash of lightning screened over a finished frame, pixel by pixel.
+#include "scene/raster/screen_flash.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <vector>
 
-#include "platform/graphics/cairo_support.hpp"
-#include "platform/graphics/pixel_layer.hpp"
-#include "platform/graphics/simd.hpp"
+#include "platform/graphics/pixel_access.hpp"
+#include "scene/raster/simd.hpp"
 
-namespace brisel::gfx {
+namespace brisel::raster {
+
+using gfx::GradientTable;
 
 namespace {
 // The glow table's index for pixels [from, to) of a row, `from` a multiple
@@ -121,16 +123,13 @@ void fastestScreenRow(std::uint8_t* pixels, const std::uint32_t* light, int widt
 #endif
 }  // namespace
 
-void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, const GradientTable& glow) {
-  cairo_surface_t* surface = ImageAccess::surface(image);
-  if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 || !(r1 > r0) || !std::isfinite(r1 - r0))
-    return;
-  cairo_surface_flush(surface);
-  std::uint8_t* data = cairo_image_surface_get_data(surface);
+void screenFlash(gfx::Image& image, gfx::RGBA wash, gfx::Point center, double r0, double r1,
+                 const GradientTable& glow) {
+  if (!(r1 > r0) || !std::isfinite(r1 - r0)) return;
+  const gfx::WritePixels pixels(image);
+  std::uint8_t* data = pixels.view().data;
   if (!data) return;
-  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  const int width = pixels.view().width, height = pixels.view().height, stride = pixels.view().stride;
   const double alpha = std::clamp(wash.alpha, 0.0, 1.0);
   auto byte = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
   // s + d − s·d/255 in each channel, rounded. Screening the wash and then
@@ -177,7 +176,6 @@ void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, co
     std::fill(row.begin() + std::max(from, to), row.end(), light[entries - 1]);
     fastestScreenRow(data + static_cast<std::ptrdiff_t>(y) * stride, row.data(), width);
   }
-  cairo_surface_mark_dirty(surface);
 }
 
-}  // namespace brisel::gfx
+}  // namespace brisel::raster

@@ -14,8 +14,15 @@
 #include "platform/graphics/geometry.hpp"
 #include "platform/graphics/gradient_raster.hpp"
 #include "platform/graphics/image.hpp"
+#include "platform/graphics/pixel_access.hpp"
 
-namespace brisel::gfx {
+namespace brisel::raster {
+
+using gfx::GradientTable;
+using gfx::Image;
+using gfx::Point;
+using gfx::Rect;
+using gfx::RGBA;
 
 // The signed area an outline covers in each pixel of its bounding box,
 // accumulated edge by edge (every closed outline winding the same way adds
@@ -79,8 +86,7 @@ class PixelLayer {
   void restart(int height, Point origin);
 
  private:
-  struct Surface;
-  std::unique_ptr<Surface> surface_;
+  std::unique_ptr<gfx::PixelCanvas> canvas_;
   Point origin_;
   std::uint32_t* pixels_ = nullptr;
   int width_, height_ = 0, stride_ = 0;  // stride in pixels
@@ -105,12 +111,4 @@ class PixelLayer {
   CoverageAccumulator coverage_;
 };
 
-// Screens, over every pixel of `image` (which nothing else may be drawing
-// into), the solid `wash` and then `glow`, a concentric radial gradient
-// centred on `center` (in the image's pixels) from radius `r0` to `r1` that
-// keeps its end colours beyond both: a flash of light over a finished frame.
-// Screen brightens each channel by the source's share of what it lacks, one
-// pass doing what Cairo's general blend routine takes several times longer for.
-void screenFlash(Image& image, RGBA wash, Point center, double r0, double r1, const GradientTable& glow);
-
-}  // namespace brisel::gfx
+}  // namespace brisel::raster

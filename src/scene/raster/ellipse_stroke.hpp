@@ -7,7 +7,9 @@
 
 #include "platform/graphics/geometry.hpp"
 
-namespace brisel::gfx {
+namespace brisel::raster {
+
+using gfx::Point;
 
 // Appends to `points` the outlines of the stroke, `halfWidth` to either
 // side, of the ellipse with semi-axes `a` across and `b` down around
@@ -21,4 +23,4 @@ std::size_t addEllipseStroke(Point center, double a, double b, double halfWidth,
 // polygon `points`[0, count); rows that miss it keep lo > hi.
 void convexRowSpans(const Point* points, std::size_t count, double py, int rows, double* lo, double* hi);
 
-}  // namespace brisel::gfx
+}  // namespace brisel::raster

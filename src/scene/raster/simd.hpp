@@ -11,7 +11,7 @@
 #define BRISEL_AVX2_PATHS 1
 #endif
 
-namespace brisel::gfx {
+namespace brisel::raster {
 
 #if defined(BRISEL_AVX2_PATHS)
 // Asked once: the answer does not change while the process runs.
@@ -23,4 +23,4 @@ inline bool processorHasAVX2() {
 inline bool processorHasAVX2() { return false; }
 #endif
 
-}  // namespace brisel::gfx
+}  // namespace brisel::raster

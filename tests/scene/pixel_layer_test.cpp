@@ -1,4 +1,4 @@
-#include "platform/graphics/pixel_layer.hpp"
+#include "scene/raster/pixel_layer.hpp"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "platform/graphics/cairo_support.hpp"
+#include "scene/raster/screen_flash.hpp"
 #include "support/pixels.hpp"
 
 namespace brisel::gfx {
 namespace {
 
+using raster::PixelLayer;
+using raster::screenFlash;
 using testing::largestDifference;
 
 constexpr int width = 90, height = 80;
