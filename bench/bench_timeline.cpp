@@ -1,17 +1,17 @@
 // Timeline latency against a local server that delays each of six places by
-// a different amount. Fetches run in parallel, so a timeline should take
-// about as long as the slowest fetch: the "ratio" counter is the timeline's
-// time over that slowest delay.
+// a different amount. Fetches run in parallel, so a timeline's fetching
+// should take about as long as the slowest fetch: the "ratio" counter is its
+// time over that slowest delay. The provider fetches as a timeline does,
+// from the server's ephemeral port.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <future>
+#include <vector>
 
-#include "brisel/config.hpp"
 #include "model/place.hpp"
 #include "service/fixtures.hpp"
+#include "service/open_meteo.hpp"
 #include "support/local_server.hpp"
-#include "support/support.hpp"
 #include "widgets/provider.hpp"
 
 namespace {
@@ -20,15 +20,11 @@ using namespace brisel;
 
 void BM_TimelineSixPlaces(benchmark::State& state) {
   const int slowestMs = static_cast<int>(state.range(0));
-  testing::TempDir dir;
-  testing::ScopedEnv data("XDG_DATA_HOME", dir.path().string());
-  platform::json::Value snapshot = {{"places", platform::json::Value::array()}, {"unit", "celsius"}};
+  std::vector<Place> places;
   for (int i = 1; i <= 6; ++i)
-    snapshot["places"].push_back(platform::json::Value::parse(
-        toJSON(Place{"P" + std::to_string(i), std::nullopt, std::nullopt, 10.0 + i, 20.0, false}).dump()));
-  testing::writeText(dir.path() / config::appGroup / "shared.json", snapshot.dump());
+    places.push_back(Place{"P" + std::to_string(i), std::nullopt, std::nullopt, 10.0 + i, 20.0, false});
 
-  testing::LocalServer server(BRISEL_BENCH_PORT);
+  testing::LocalServer server;
   const std::string body = testing::forecastBody().dump();
   server.on("/v1/forecast", [&](const testing::RecordedRequest& r) {
     int index = std::stoi(r.query.substr(std::string("latitude=").size())) - 10;  // 1 … 6
@@ -36,16 +32,15 @@ void BM_TimelineSixPlaces(benchmark::State& state) {
     reply.delay = std::chrono::milliseconds(slowestMs * index / 6);
     return reply;
   });
+  const std::string endpoint = server.url("/v1/forecast");
 
   double total = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    std::promise<std::size_t> done;
-    BriselProvider{true}.getTimeline({false, wk::WidgetFamily::systemMedium}, [&](wk::Timeline<BriselEntry> t) {
-      done.set_value(t.entries.front().cities.size());
-    });
-    benchmark::DoNotOptimize(done.get_future().get());
-    wk::hostTasks().waitAll();
+    auto cities =
+        BriselProvider{true}.fetchAll(places, [&](const Place& place) { return OpenMeteo::forecast(place, endpoint); });
+    benchmark::DoNotOptimize(cities.size());
+    if (cities.size() != places.size() || !cities.back().forecast) state.SkipWithError("a fetch failed");
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["ratio"] = total / state.iterations() / (slowestMs / 1000.0);

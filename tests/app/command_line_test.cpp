@@ -1,11 +1,14 @@
-// End to end: the real brisel-app, built against a geocoding server on
+// End to end: the test build of brisel-app, pointed at a geocoding server on
 // 127.0.0.1, with its snapshot in a temporary data folder. After each
 // command the test reads shared.json itself.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "brisel/config.hpp"
@@ -38,7 +41,10 @@ class AppCommandLine : public ::testing::Test {
   }
 
   std::map<std::string, std::string> environment() const {
-    return {{"XDG_DATA_HOME", data().string()}, {"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}};
+    return {{"XDG_DATA_HOME", data().string()},
+            {"LANG", "en_US.UTF-8"},
+            {"LC_ALL", ""},
+            {testing::kServiceURLVariable, serviceURL_}};
   }
   ProcessResult app(const Args& args) { return testing::runProcess(BRISEL_APP_E2E_BINARY, args, environment()); }
   // Runs a command that must succeed silently.
@@ -75,20 +81,9 @@ class AppCommandLine : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  std::unique_ptr<LocalServer> server_ = bindServer();
-
-  // The program was built against this one port; a previous test's server
-  // may still be letting it go.
-  static std::unique_ptr<LocalServer> bindServer() {
-    for (int attempt = 0;; ++attempt) {
-      try {
-        return std::make_unique<LocalServer>(BRISEL_APP_E2E_PORT);
-      } catch (const std::runtime_error&) {
-        if (attempt == 50) throw;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    }
-  }
+  std::unique_ptr<LocalServer> server_ = std::make_unique<LocalServer>();
+  // Kept when the server is gone, so a command then finds nothing listening.
+  const std::string serviceURL_ = server_->baseURL();
 };
 
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
@@ -366,13 +361,34 @@ TEST_F(AppCommandLine, ConcurrentAddsAllLand) {
   }
 }
 
+// Whether process `pid` is blocked waiting for a lock on `file`: the kernel
+// lists each blocked waiter in /proc/locks on a line marked "->", with its
+// pid and the file's device:inode.
+bool waitsForLock(pid_t pid, const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return false;
+  const std::string inode = ":" + std::to_string(info.st_ino);
+  std::istringstream locks(testing::readText("/proc/locks"));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, arrow, kind, advisory, mode, owner, where;
+    if (!(fields >> number >> arrow >> kind >> advisory >> mode >> owner >> where) || arrow != "->") continue;
+    if (owner == std::to_string(pid) && where.ends_with(inode)) return true;
+  }
+  return false;
+}
+
 TEST_F(AppCommandLine, AWriterWaitsWhileAnotherHoldsTheLock) {
   addAt(1, 1, "Alpha");
+  const std::string lockFile = file().string() + ".lock";
   std::optional<testing::ChildProcess> writer;
   {
-    platform::files::ExclusiveLock held(file().string() + ".lock");
+    platform::files::ExclusiveLock held(lockFile);
     writer.emplace(BRISEL_APP_E2E_BINARY, Args{"unit", "fahrenheit"}, environment());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The kernel shows the writer blocked on the lock held here; until it
+    // is let go the snapshot stays as it was.
+    ASSERT_TRUE(testing::waitFor([&] { return waitsForLock(writer->pid(), lockFile); }, std::chrono::seconds(10)))
+        << "the writer never waited for the lock (finished: " << !writer->running() << ")";
     EXPECT_TRUE(writer->running());
     EXPECT_EQ(snapshot()["unit"], "celsius");
   }

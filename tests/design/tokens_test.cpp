@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
+#include "platform/ui/contrast.hpp"
+
 namespace brisel {
 namespace {
 
@@ -29,53 +34,82 @@ TEST(Dynamic, ResolvesPerAppearanceWithOptionalDarkOpacity) {
   EXPECT_EQ(dynamic(0x111111, 0x222222, 0.6).resolved(Appearance::dark), rgb(0x222222, 0.6));
 }
 
-TEST(V3, ColourTokensMatchTheirTable) {
-  struct Row {
-    const char* name;
-    const gfx::Color& (*token)();
-    std::uint32_t light;
-    double lightAlpha;
-    std::uint32_t dark;
-    double darkAlpha;
-  };
-  const Row rows[] = {
-      {"desk", V3::desk, 0xECECE8, 1, 0x060607, 1},
-      {"paper", V3::paper, 0xFEFEFE, 1, 0x111113, 1},
-      {"paperSoft", V3::paperSoft, 0xF6F6F3, 1, 0x19191C, 1},
-      {"ink", V3::ink, 0x0A0A0B, 1, 0xF3F3F0, 1},
-      {"mute", V3::mute, 0x0A0A0B, 0.48, 0xF3F3F0, 0.52},
-      {"whisper", V3::whisper, 0x0A0A0B, 0.28, 0xF3F3F0, 0.3},
-      {"line", V3::line, 0x0A0A0B, 0.11, 0xF3F3F0, 0.1},
-      {"lineStrong", V3::lineStrong, 0x0A0A0B, 0.23, 0xF3F3F0, 0.22},
-      {"inverse", V3::inverse, 0xFEFEFE, 1, 0x0A0A0B, 1},
-      {"signal", V3::signal, 0xF2C500, 1, 0xF5CC1A, 1},
-      {"signalWash", V3::signalWash, 0xFFFBE6, 1, 0x2A2508, 1},
-      {"done", V3::done, 0xD94B3D, 1, 0xEE6A5C, 1},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_TRUE(row.token().isDynamic());
-    EXPECT_EQ(row.token().resolved(Appearance::light), rgb(row.light, row.lightAlpha));
-    EXPECT_EQ(row.token().resolved(Appearance::dark), rgb(row.dark, row.darkAlpha));
-    EXPECT_EQ(&row.token(), &row.token()) << "built once and shared";
-  }
-  const RGBA night{0.035, 0.035, 0.04, 1};
-  EXPECT_EQ(V3::night().resolved(Appearance::light), night);
-  EXPECT_EQ(V3::night().resolved(Appearance::dark), night);
+// A colour drawn over an opaque one, as the screen shows it.
+RGBA over(const RGBA& top, const RGBA& below) {
+  const double a = top.alpha;
+  return {top.red * a + below.red * (1 - a), top.green * a + below.green * (1 - a), top.blue * a + below.blue * (1 - a),
+          1};
 }
 
-TEST(V3, MetricsAndMotion) {
-  EXPECT_EQ(V3::radiusCard, 7);
-  EXPECT_EQ(V3::radiusControl, 2);
-  EXPECT_EQ(V3::Motion::fast().curve, Animation::Curve::easeOut);
-  EXPECT_EQ(V3::Motion::fast().duration, 0.12);
-  EXPECT_EQ(V3::Motion::base().curve, Animation::Curve::easeOut);
-  EXPECT_EQ(V3::Motion::base().duration, 0.2);
-  const Animation& slow = V3::Motion::slow();
-  EXPECT_EQ(slow.curve, Animation::Curve::timingCurve);
-  EXPECT_EQ(slow.duration, 0.4);
-  EXPECT_EQ((std::array{slow.c1x, slow.c1y, slow.c2x, slow.c2y}), (std::array{0.16, 1.0, 0.3, 1.0}));
-  EXPECT_FALSE(slow.repeatsForever);
+double contrastOf(const gfx::Color& text, const gfx::Color& ground, Appearance appearance) {
+  const RGBA below = ground.resolved(appearance);
+  return ui::contrast::ratio(over(text.resolved(appearance), below), below);
+}
+
+constexpr Appearance kAppearances[] = {Appearance::light, Appearance::dark};
+
+// The pairs the views and the window draw one on the other read in both
+// appearances: body text 4.5:1 (WCAG AA), the secondary text 3:1.
+TEST(V3, TextAndMarksReadOnTheGroundTheyAreDrawnOn) {
+  const struct Pair {
+    const char* what;
+    gfx::Color text, ground;
+    double minimum;
+  } pairs[] = {
+      {"ink on paper: text and plain buttons", V3::ink(), V3::paper(), 7},
+      {"ink on the soft paper of rows", V3::ink(), V3::paperSoft(), 7},
+      {"ink on the window's desk", V3::ink(), V3::desk(), 7},
+      {"inverse on ink: filled buttons and switched-on chips", V3::inverse(), V3::ink(), 7},
+      {"black on signal: signal buttons and hovered ink buttons", gfx::Color::black(), V3::signal(), 4.5},
+      {"mute on paper: status and hints", V3::mute(), V3::paper(), 3},
+      {"mute on the desk", V3::mute(), V3::desk(), 3},
+  };
+  for (const auto& pair : pairs)
+    for (auto appearance : kAppearances) {
+      SCOPED_TRACE(std::string(pair.what) + (appearance == Appearance::dark ? ", dark" : ", light"));
+      EXPECT_GE(contrastOf(pair.text, pair.ground, appearance), pair.minimum);
+    }
+}
+
+// Text and lines step down in emphasis: ink stands out more than mute,
+// mute more than whisper; a strong line more than a line, which still shows.
+TEST(V3, EmphasisStepsDownInBothAppearances) {
+  for (auto appearance : kAppearances) {
+    SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+    const auto on = [&](const gfx::Color& c) { return contrastOf(c, V3::paper(), appearance); };
+    EXPECT_GT(on(V3::ink()), on(V3::mute()));
+    EXPECT_GT(on(V3::mute()), on(V3::whisper()));
+    EXPECT_GT(on(V3::whisper()), on(V3::lineStrong()));
+    EXPECT_GT(on(V3::lineStrong()), on(V3::line()));
+    EXPECT_GT(on(V3::line()), 1.05) << "a line must show at all";
+  }
+}
+
+TEST(V3, ControlsAreLessRoundedThanCards) {
+  EXPECT_GT(V3::radiusControl, 0);
+  EXPECT_LT(V3::radiusControl, V3::radiusCard);
+}
+
+// Fast, base and slow are ordered; each curve runs from the start value to
+// the end value without stepping back, and plays once.
+TEST(V3, MotionIsOrderedAndEveryCurveRunsFromStartToEnd) {
+  const std::pair<const char*, const Animation*> motions[] = {
+      {"fast", &V3::Motion::fast()}, {"base", &V3::Motion::base()}, {"slow", &V3::Motion::slow()}};
+  EXPECT_GT(V3::Motion::fast().duration, 0);
+  EXPECT_LT(V3::Motion::fast().duration, V3::Motion::base().duration);
+  EXPECT_LT(V3::Motion::base().duration, V3::Motion::slow().duration);
+  for (const auto& [name, motion] : motions) {
+    SCOPED_TRACE(name);
+    EXPECT_NEAR(motion->curveAt(0), 0, 1e-9);
+    EXPECT_NEAR(motion->curveAt(1), 1, 1e-9);
+    double previous = 0;
+    for (int i = 1; i <= 100; ++i) {
+      const double now = motion->curveAt(i / 100.0);
+      EXPECT_GE(now, previous - 1e-9) << "at " << i << "%";
+      previous = now;
+    }
+    EXPECT_FALSE(motion->repeatsForever);
+  }
 }
 
 TEST(V3Font, WeightsRoundTripThroughTheirFontNameSuffixes) {

@@ -48,7 +48,7 @@ TEST_F(BarEndToEnd, OnceGivesTheWaybarLineOfTheSelectedPlace) {
   serveForecasts();
   Place rock{"Rock & <Roll>", std::nullopt, std::nullopt, 47.2692, 11.4041, false};
   writeSnapshot({places(1)[0], rock}, rock.id());
-  auto run = brisel(std::string("bar --once ") + kNowArg);
+  auto run = brisel({"bar", "--once", kNowArg});
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_EQ(run.output.back(), '\n');
   ASSERT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line: " << run.output;
@@ -162,16 +162,16 @@ TEST_F(BarEndToEnd, ReloadsWithinASecondOfTheSnapshotBeingReplaced) {
 
 // A real client: i3blocks runs the block's command and writes i3bar's protocol.
 TEST_F(BarEndToEnd, I3blocksShowsTheBlock) {
-  if (std::system("command -v i3blocks >/dev/null") != 0)
-    FAIL() << "i3blocks is not installed (scripts/install-deps.sh installs it)";
+  const auto i3blocksProgram = testing::findOnPath("i3blocks");
+  if (!i3blocksProgram) FAIL() << "i3blocks is not installed (scripts/install-deps.sh installs it)";
   serveForecasts();
   replaceSnapshot(places(1), std::nullopt);
   auto config = dir_.path() / "i3blocks.conf";
   testing::writeText(config, "[weather]\ncommand=" BRISEL_E2E_BINARY " bar --format i3blocks --once " +
                                  std::string(kNowArg) + "\nformat=json\ninterval=once\n");
-  testing::RunningProgram i3blocks({"/usr/bin/i3blocks", "-c", config.string()},
+  testing::RunningProgram i3blocks({*i3blocksProgram, "-c", config.string()},
                                    {"XDG_DATA_HOME=" + data().string(), "TZ=UTC", "LANG=en_US.UTF-8",
-                                    "HOME=" + dir_.path().string(), "PATH=/usr/bin:/bin"});
+                                    "HOME=" + dir_.path().string(), "PATH=/usr/bin:/bin", serviceVariable()});
   auto header = i3blocks.readLine(10s);
   ASSERT_TRUE(header);
   EXPECT_EQ(platform::json::parse(*header)["version"], 1);

@@ -1,15 +1,13 @@
-// The end-to-end fixture: the real program, built against a server on
-// 127.0.0.1, with its data and cache folders in a temporary folder.
+// The end-to-end fixture: the test build of the program, pointed at a server
+// on 127.0.0.1, with its data and cache folders in a temporary folder.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <chrono>
-#include <cstdio>
+#include <map>
 #include <memory>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "brisel/config.hpp"
 #include "model/place.hpp"
@@ -18,6 +16,7 @@
 #include "platform/foundation/time.hpp"
 #include "service/fixtures.hpp"
 #include "support/local_server.hpp"
+#include "support/process.hpp"
 #include "support/running_program.hpp"
 #include "support/support.hpp"
 
@@ -26,6 +25,7 @@ namespace brisel::e2e {
 using platform::json::Value;
 using testing::LocalServer;
 using testing::Reply;
+using Args = std::vector<std::string>;
 
 struct ProgramRun {
   int status = -1;
@@ -34,21 +34,24 @@ struct ProgramRun {
 
 class EndToEnd : public ::testing::Test {
  protected:
-  // Runs the program with its data and cache folders in the temporary folder.
-  ProgramRun brisel(const std::string& args) {
-    std::string command = "env -u LC_ALL TZ=UTC LANG=en_US.UTF-8 XDG_DATA_HOME='" + data().string() +
-                          "' XDG_CACHE_HOME='" + (dir_.path() / "cache").string() + "' '" BRISEL_E2E_BINARY "' " +
-                          args + " 2>&1";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+  // Runs the program with its data and cache folders in the temporary
+  // folder; its output and errors together, as a person would see them.
+  ProgramRun brisel(const Args& args) {
+    auto run = testing::runProcess(BRISEL_E2E_BINARY, args, environment(), testing::Output::merged);
+    return {run.status, run.out};
   }
-  ProgramRun render(const std::string& extra = "") {
-    return brisel("render --out '" + out().string() + "' --now 2026-12-16T10:20:00Z " + extra);
+  ProgramRun render(const Args& extra = {}) {
+    Args args{"render", "--out", out().string(), "--now", "2026-12-16T10:20:00Z"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return brisel(args);
+  }
+  std::map<std::string, std::string> environment() const {
+    return {{"XDG_DATA_HOME", data().string()},
+            {"XDG_CACHE_HOME", (dir_.path() / "cache").string()},
+            {"TZ", "UTC"},
+            {"LANG", "en_US.UTF-8"},
+            {"LC_ALL", ""},
+            {testing::kServiceURLVariable, serviceURL_}};
   }
   Value manifest(const std::string& widget, const std::string& family) {
     return platform::json::parse(testing::readText(out() / widget / family / "timeline.json"));
@@ -76,13 +79,15 @@ class EndToEnd : public ::testing::Test {
     return v.dump();
   }
   // Starts the program in the background, its standard output on a pipe.
-  std::unique_ptr<testing::RunningProgram> start(std::vector<std::string> args) {
+  std::unique_ptr<testing::RunningProgram> start(Args args) {
     args.insert(args.begin(), BRISEL_E2E_BINARY);
     return std::make_unique<testing::RunningProgram>(
-        args, std::vector<std::string>{"XDG_DATA_HOME=" + data().string(),
-                                       "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(), "TZ=UTC",
-                                       "LANG=en_US.UTF-8", "HOME=" + dir_.path().string()});
+        args, Args{"XDG_DATA_HOME=" + data().string(), "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(), "TZ=UTC",
+                   "LANG=en_US.UTF-8", "HOME=" + dir_.path().string(), serviceVariable()});
   }
+  // The server's address for a program's environment ("NAME=URL"); it stays
+  // the same after the server is gone, when nothing listens there.
+  std::string serviceVariable() const { return std::string(testing::kServiceURLVariable) + "=" + serviceURL_; }
   void writeSnapshot(const std::vector<Place>& places, std::optional<std::string> selected,
                      std::string unit = "celsius") {
     writeSnapshot(snapshotText(places, selected, unit));
@@ -95,20 +100,8 @@ class EndToEnd : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  std::unique_ptr<LocalServer> server_ = bindServer();
-
-  // The program was built against this one port; a previous test's server
-  // may still be letting it go, so try for a few seconds.
-  static std::unique_ptr<LocalServer> bindServer() {
-    for (int attempt = 0;; ++attempt) {
-      try {
-        return std::make_unique<LocalServer>(BRISEL_E2E_PORT);
-      } catch (const std::runtime_error&) {
-        if (attempt == 50) throw;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    }
-  }
+  std::unique_ptr<LocalServer> server_ = std::make_unique<LocalServer>();
+  const std::string serviceURL_ = server_->baseURL();
 };
 
 inline std::vector<Place> places(int n) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <thread>
 
 #include "end_to_end.hpp"
 
@@ -79,7 +81,7 @@ TEST_F(EndToEnd, RenderKeepsNoForecastBetweenWidgets) {
     return served++ == 0 ? Reply{200, testing::forecastBody(48, 3).dump()} : Reply{503, ""};
   });
   writeSnapshot(places(2), std::nullopt);
-  auto run = render("--family medium");
+  auto run = render({"--family", "medium"});
   ASSERT_EQ(run.status, 0) << run.output;
   auto rows = cities("now");
   ASSERT_EQ(rows.size(), 1u);

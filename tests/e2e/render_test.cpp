@@ -1,12 +1,12 @@
 // End-to-end: render, gallery and watch; the manifests and trees the
 // program writes are what the tests check.
 #include <signal.h>
-#include <spawn.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "end_to_end.hpp"
 
@@ -19,7 +19,7 @@ TEST_F(EndToEnd, NoUsableSnapshotShowsTheFallbackPlaceLive) {
   serveForecasts();
   for (const char* snapshot : {"", "not json", R"({"places":[],"unit":"kelvin"})"}) {
     if (*snapshot) writeSnapshot(snapshot);
-    auto run = render("--widget now --family small");
+    auto run = render({"--widget", "now", "--family", "small"});
     ASSERT_EQ(run.status, 0) << run.output;
     auto m = manifest("now", "small");
     ASSERT_EQ(m["entries"].size(), 7u);
@@ -70,7 +70,7 @@ TEST_F(EndToEnd, SelectionAndCaps) {
   };
   for (const auto& c : cases) {
     writeSnapshot(c.stored, c.selected, "fahrenheit");
-    auto run = render("--family medium");
+    auto run = render({"--family", "medium"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(cities("now"), c.now);
     EXPECT_EQ(cities("cities"), c.all);
@@ -92,7 +92,7 @@ TEST_F(EndToEnd, EveryKindOfFailureGivesForecastLessEntriesAndA15MinuteReload) {
   writeSnapshot(places(2), std::nullopt);
   for (const auto& c : cases) {
     server_->on("/v1/forecast", c.reply);
-    auto run = render("--family medium");
+    auto run = render({"--family", "medium"});
     ASSERT_EQ(run.status, 0) << c.what << run.output;
     auto m = manifest("cities", "medium");
     ASSERT_EQ(m["entries"].size(), 7u);
@@ -101,7 +101,7 @@ TEST_F(EndToEnd, EveryKindOfFailureGivesForecastLessEntriesAndA15MinuteReload) {
   }
   // Nothing listening at all.
   server_.reset();
-  auto run = render("--family medium");
+  auto run = render({"--family", "medium"});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(cities("now"), std::vector<std::string>{"P1:no"});
   EXPECT_EQ(seconds(manifest("now", "medium")["reloadAfter"]), kNow + 900);
@@ -113,7 +113,7 @@ TEST_F(EndToEnd, OneSuccessIsEnoughFor30Minutes) {
     bool second = r.query.rfind("latitude=12.0&", 0) == 0;
     return second ? Reply{200, testing::forecastBody(48, 3).dump()} : Reply{503, ""};
   });
-  ASSERT_EQ(render("--widget cities --family large").status, 0);
+  ASSERT_EQ(render({"--widget", "cities", "--family", "large"}).status, 0);
   EXPECT_EQ(cities("cities", "large"), (std::vector<std::string>{"P1:no", "P2:yes", "P3:no"}));
   EXPECT_EQ(seconds(manifest("cities", "large")["reloadAfter"]), kNow + 1800);
 }
@@ -135,7 +135,7 @@ TEST_F(EndToEnd, FetchesRunTogetherAndFinishingOrderDoesNotMatter) {
     reply.delay = std::chrono::milliseconds(60 * (7 - index));
     return reply;
   });
-  auto run = render("--widget cities --family medium");
+  auto run = render({"--widget", "cities", "--family", "medium"});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(cities("cities"), (std::vector<std::string>{"P1:yes", "P2:yes", "P3:yes", "P4:yes", "P5:yes", "P6:yes"}));
 }
@@ -159,7 +159,7 @@ TEST_F(EndToEnd, BothWidgetsRenderTogetherAndReportInOrder) {
   });
   const auto blocked = out() / "cities" / "large" / "entry-3.png";
   std::filesystem::create_directories(blocked);
-  auto run = render("--family medium --family large");
+  auto run = render({"--family", "medium", "--family", "large"});
   EXPECT_NE(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("entry-3.png"), std::string::npos) << run.output;
   EXPECT_EQ(cities("now", "large"), std::vector<std::string>{"P1:yes"});
@@ -174,7 +174,7 @@ TEST_F(EndToEnd, BothWidgetsRenderTogetherAndReportInOrder) {
 
 TEST_F(EndToEnd, GalleryNeedsNoNetwork) {
   server_.reset();
-  auto run = brisel("gallery --out '" + out().string() + "' --now 2026-12-16T10:20:00Z");
+  auto run = brisel({"gallery", "--out", out().string(), "--now", "2026-12-16T10:20:00Z"});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(std::filesystem::exists(out() / "gallery.png"));
   EXPECT_TRUE(std::filesystem::exists(out() / "cities" / "large" / "vibrant-dark.png"));
@@ -190,7 +190,7 @@ TEST_F(EndToEnd, APictureThatCannotBeWrittenFailsTheRenderAndItsManifest) {
   });
   const auto blocked = out() / "now" / "medium" / "entry-3.png";
   std::filesystem::create_directories(blocked);
-  const auto run = render("--widget now --family medium");
+  const auto run = render({"--widget", "now", "--family", "medium"});
   EXPECT_NE(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("entry-3.png"), std::string::npos) << run.output;
   EXPECT_FALSE(std::filesystem::exists(out() / "now" / "medium" / "timeline.json"));
@@ -199,20 +199,21 @@ TEST_F(EndToEnd, APictureThatCannotBeWrittenFailsTheRenderAndItsManifest) {
 
 TEST_F(EndToEnd, BadOptionsFailWithAClearMessage) {
   struct Case {
-    const char* args;
+    Args args;
     const char* says;
   } cases[] = {
-      {"render --family huge", "huge"},
-      {"render --now yesterday", "ISO 8601"},
-      {"render --widget weather", "weather"},
-      {"frobnicate", "frobnicate"},
+      {{"render", "--family", "huge"}, "huge"},
+      {{"render", "--now", "yesterday"}, "ISO 8601"},
+      {{"render", "--widget", "weather"}, "weather"},
+      {{"frobnicate"}, "frobnicate"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     auto run = brisel(c.args);
-    EXPECT_NE(run.status, 0) << c.args;
-    EXPECT_NE(run.output.find(c.says), std::string::npos) << c.args << "\n" << run.output;
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
   }
-  EXPECT_EQ(brisel("render --help").status, 0);
+  EXPECT_EQ(brisel({"render", "--help"}).status, 0);
 }
 
 }  // namespace
@@ -226,18 +227,7 @@ using namespace e2e;
 TEST_F(EndToEnd, WatchShowsTheCurrentEntryAndStopsCleanlyOnSigterm) {
   serveForecasts();
   writeSnapshot(places(2), places(2)[1].id());
-  std::string outArg = "--out=" + out().string();
-  std::string dataEnv = "XDG_DATA_HOME=" + data().string();
-  std::vector<std::string> args{BRISEL_E2E_BINARY,     "watch", outArg, "--family", "medium", "--now",
-                                "2026-12-16T10:20:00Z"};
-  std::vector<std::string> env{dataEnv, "TZ=UTC", "LANG=en_US.UTF-8", "HOME=" + dir_.path().string()};
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, BRISEL_E2E_BINARY, nullptr, nullptr, argv.data(), envp.data()), 0);
+  auto watch = start({"watch", "--out=" + out().string(), "--family", "medium", "--now", "2026-12-16T10:20:00Z"});
 
   auto current = out() / "cities" / "medium" / "current.png";
   auto tree = out() / "cities" / "medium" / "current.tree.json";
@@ -252,11 +242,8 @@ TEST_F(EndToEnd, WatchShowsTheCurrentEntryAndStopsCleanlyOnSigterm) {
   auto dump = platform::json::parse(testing::readText(tree));
   EXPECT_EQ(dump["family"], "systemMedium");
 
-  kill(pid, SIGTERM);
-  int raw = 0;
-  ASSERT_EQ(waitpid(pid, &raw, 0), pid);
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  watch->signal(SIGTERM);
+  EXPECT_EQ(watch->waitForExit(std::chrono::seconds(10)), 0);
   // Written atomically: no temporary files are left behind.
   for (const auto& e : std::filesystem::directory_iterator(out() / "cities" / "medium"))
     EXPECT_EQ(e.path().filename().string().find(".current.next"), std::string::npos) << e.path();

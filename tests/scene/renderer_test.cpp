@@ -15,6 +15,7 @@
 #include "scene/random.hpp"
 #include "scene/sprite_bank.hpp"
 #include "scene/widget_sky.hpp"
+#include "support/clock_pin.hpp"
 
 namespace brisel {
 namespace {
@@ -56,8 +57,7 @@ bool sameOperation(const gfx::DrawOperation& a, const gfx::DrawOperation& b) {
 class Renderer : public ::testing::Test {
  protected:
   // The moon follows the calendar; pin it so frames can be compared.
-  void SetUp() override { platform::Clock::set(platform::Date::since1970(947182440 + 7.4 * 86400)); }
-  void TearDown() override { platform::Clock::set(std::nullopt); }
+  testing::ClockPin pin_{platform::Date::since1970(947182440 + 7.4 * 86400)};
 };
 
 TEST_F(Renderer, WithEveryIntensityAtOrBelowZeroOnlyTheSkyIsDrawn) {
@@ -552,16 +552,26 @@ TEST_F(Renderer, FrostGrowAddsOneSegmentPerCall) {
 
 TEST_F(Renderer, OddTimesDrawWithoutUndefinedArithmetic) {
   // Slot numbers and cycles of absurd times saturate and their index
-  // arithmetic wraps, instead of overflowing.
+  // arithmetic wraps, instead of overflowing (which the sanitizer build
+  // catches): the frame is still a sky, drawn the same each time, at finite
+  // places.
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const auto finite = [](const gfx::Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
   for (double t : {nan, inf, -inf, 1e300, -1e300, 6.0e19}) {
     for (auto kind : {K::thunderstorm, K::hail, K::clear, K::blizzard}) {
+      SCOPED_TRACE(kind.rawValue() + " at " + std::to_string(t));
       SceneConfig c = SceneConfig::make(kind, kind == K::clear ? false : true);
       c.lightning = 1;
-      (void)record(c, t);
+      const Ops ops = record(c, t), again = record(c, t);
+      ASSERT_FALSE(ops.empty());
+      ASSERT_EQ(ops.size(), again.size());
+      for (std::size_t i = 0; i < ops.size(); ++i) {
+        EXPECT_TRUE(sameOperation(ops[i], again[i])) << "operation " << i;
+        for (const auto& e : ops[i].path.elements())
+          EXPECT_TRUE(finite(e.a) && finite(e.b) && finite(e.c)) << "operation " << i;
+      }
     }
   }
-  SUCCEED();
 }
 
 TEST_F(Renderer, SameInputsGiveTheSameOperations) {

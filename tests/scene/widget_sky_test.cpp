@@ -12,6 +12,7 @@
 #include "platform/graphics/recording.hpp"
 #include "platform/graphics/render.hpp"
 #include "scene/scene_renderer.hpp"
+#include "support/clock_pin.hpp"
 #include "support/support.hpp"
 
 namespace brisel {
@@ -103,13 +104,12 @@ TEST(WidgetSky, ANightFrameKeptFromOneDayIsNotShownTheNextFortnight) {
         .rgbaBytes();
   };
   const double newMoon = 947182440.0;
-  platform::Clock::set(platform::Date::since1970(newMoon + 86400 * 2));
+  brisel::testing::ClockPin pin(platform::Date::since1970(newMoon + 86400 * 2));
   frame();
   frame();  // the second time the picture is made
   const auto kept = frame();
-  platform::Clock::set(platform::Date::since1970(newMoon + 86400 * 16));
+  pin.moveTo(platform::Date::since1970(newMoon + 86400 * 16));
   const auto later = frame();
-  platform::Clock::set(std::nullopt);
   EXPECT_NE(later, kept);
 }
 
@@ -120,7 +120,7 @@ TEST(WidgetSky, NothingForAnEmptyView) {
 }
 
 TEST(WidgetSky, DayAndNightDiffer) {
-  platform::Clock::set(platform::Date::since1970(1700000000));
+  brisel::testing::ClockPin pin(platform::Date::since1970(1700000000));
   const gfx::Size size{170, 170};
   for (auto kind : WeatherKind::allCases()) {
     const auto day = gfx::renderImage(size, 1, [&](gfx::GraphicsContext& ctx, gfx::Size s) {
@@ -131,7 +131,6 @@ TEST(WidgetSky, DayAndNightDiffer) {
     });
     EXPECT_NE(day.rgbaBytes(), night.rgbaBytes()) << kind.rawValue();
   }
-  platform::Clock::set(std::nullopt);
 }
 
 TEST(WidgetSky, FillsTheViewOpaquely) {

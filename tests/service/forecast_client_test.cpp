@@ -8,6 +8,7 @@
 #include "model/entry.hpp"
 #include "platform/foundation/clock.hpp"
 #include "service/open_meteo.hpp"
+#include "support/clock_pin.hpp"
 #include "support/local_server.hpp"
 
 namespace brisel {
@@ -28,14 +29,12 @@ constexpr const char* kFields =
 
 class ForecastClient : public ::testing::Test {
  protected:
-  void SetUp() override { platform::Clock::set(fetchTime); }
-  void TearDown() override { platform::Clock::set(std::nullopt); }
-
   Forecast fetch(const Place& place = WidgetDefaults::fallbackPlace()) {
     return OpenMeteo::forecast(place, server.url("/v1/forecast"), std::chrono::seconds(5));
   }
 
   const platform::Date fetchTime = at("2026-12-16T08:10:00Z");
+  testing::ClockPin pin_{fetchTime};
   LocalServer server;
 };
 

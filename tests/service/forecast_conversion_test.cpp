@@ -6,6 +6,7 @@
 #include "model/units.hpp"
 #include "platform/foundation/clock.hpp"
 #include "service/forecast_dto.hpp"
+#include "support/clock_pin.hpp"
 #include "support/support.hpp"
 
 namespace brisel {
@@ -17,12 +18,10 @@ using testing::forecastBody;
 
 class ForecastConversion : public ::testing::Test {
  protected:
-  void SetUp() override { platform::Clock::set(fetchTime); }
-  void TearDown() override { platform::Clock::set(std::nullopt); }
-
   static Forecast convert(const Value& body) { return ForecastDTO::fromJSON(body).domain(); }
 
   const platform::Date fetchTime = at("2026-12-16T08:10:00Z");
+  testing::ClockPin pin_{fetchTime};
 };
 
 TEST_F(ForecastConversion, CurrentConditionsFillInWhatTheServiceLeftOut) {

@@ -11,7 +11,7 @@
 
 namespace brisel::testing {
 
-LocalServer::LocalServer(int port) : server_(std::make_unique<httplib::Server>()) {
+LocalServer::LocalServer() : server_(std::make_unique<httplib::Server>()) {
   // Enough workers that tests with several slow routes answer in parallel.
   server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
   server_->set_keep_alive_timeout(1);
@@ -33,11 +33,7 @@ LocalServer::LocalServer(int port) : server_(std::make_unique<httplib::Server>()
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (listening < 0) listening = sock;
   });
-  if (port == 0) {
-    port_ = server_->bind_to_any_port("127.0.0.1");
-  } else {
-    port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
-  }
+  port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("LocalServer: cannot bind 127.0.0.1");
   // cpp-httplib listens with a backlog of 5; more simultaneous clients than
   // that would see their connection attempts dropped and retried a second

@@ -12,7 +12,10 @@
 //   EXPECT_EQ(server.requests().at(0).query, "latitude=47.2692&...");
 //
 // Paths without a route answer 404 with an empty body (and are recorded).
-// Routes may be added or replaced while the server runs.
+// Routes may be added or replaced while the server runs. A test build of a
+// program finds the server through kServiceURLVariable:
+//
+//   runProcess(BRISEL_E2E_BINARY, {...}, {{kServiceURLVariable, server.baseURL()}});
 #pragma once
 
 #include <chrono>
@@ -33,6 +36,10 @@ class Server;
 }
 
 namespace brisel::testing {
+
+// The environment variable from which the test builds of the programs take
+// the service's base URL (see brisel_endpoints in the top CMakeLists.txt).
+inline constexpr const char* kServiceURLVariable = "BRISEL_TEST_SERVICE_URL";
 
 // What a route answers: Reply(404), Reply(200, body).delayed(2s),
 // Reply(301).withHeader("Location", "/elsewhere").
@@ -78,9 +85,8 @@ class LocalServer {
  public:
   using Handler = std::function<Reply(const RecordedRequest&)>;
 
-  // Port 0 picks an ephemeral port; a fixed one serves a program built
-  // against that address.
-  explicit LocalServer(int port = 0);
+  // Listens on an ephemeral port.
+  LocalServer();
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;

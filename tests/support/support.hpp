@@ -1,8 +1,10 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,5 +39,10 @@ class ScopedEnv {
 
 void writeText(const std::filesystem::path& path, const std::string& text);
 std::string readText(const std::filesystem::path& path);
+
+// Polls `condition` every 20 ms until it holds or `timeout` passes: for a
+// state that shows outside the test (a file, a process, a window), never for
+// a fixed pause.
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 }  // namespace brisel::testing

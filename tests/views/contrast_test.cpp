@@ -9,6 +9,7 @@
 
 #include "platform/foundation/clock.hpp"
 #include "platform/ui/contrast.hpp"
+#include "support/clock_pin.hpp"
 #include "view_support.hpp"
 #include "views/cities_widget_view.hpp"
 #include "views/now_widget_view.hpp"
@@ -78,9 +79,8 @@ void print(const std::string& sky, const Lowest& l) {
 }
 
 TEST(ContrastOverTheSky, TheGallerySampleReadsEverywhere) {
-  platform::Clock::set(Date::since1970(tenOClock + 1200));
+  testing::ClockPin pin(Date::since1970(tenOClock + 1200));
   print("gallery sample", measureAll(BriselEntry::sample(true)));
-  platform::Clock::set(std::nullopt);
 }
 
 TEST(ContrastOverTheSky, EveryKindByDayAndNight) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/clock_pin.hpp"
 #include "view_support.hpp"
 #include "views/now_widget_view.hpp"
 
@@ -181,7 +182,7 @@ TEST(NowWidgetView, AccentedAndVibrantUseTheSystemColours) {
 }
 
 TEST(NowWidgetView, SampleEntriesLayOutInsideTheWidget) {
-  platform::Clock::set(Date::since1970(tenOClock + 1234));
+  testing::ClockPin pin(Date::since1970(tenOClock + 1234));
   for (bool all : {false, true}) {
     for (auto family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge}) {
       auto w = now(BriselEntry::sample(all), family);
@@ -194,7 +195,6 @@ TEST(NowWidgetView, SampleEntriesLayOutInsideTheWidget) {
       }
     }
   }
-  platform::Clock::set(std::nullopt);
 }
 
 }  // namespace

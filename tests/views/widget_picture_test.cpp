@@ -3,6 +3,7 @@
 
 #include "platform/foundation/clock.hpp"
 #include "platform/ui/render.hpp"
+#include "support/clock_pin.hpp"
 #include "support/pixels.hpp"
 #include "views/sky_view.hpp"
 
@@ -18,7 +19,7 @@ using ui::WidgetFamily;
 // measurement drew the same frame before it.
 TEST(WidgetPicture, SameWhetherTheSkyIsPaintedOrKept) {
   // A night no other test draws, so its frames are new to the process.
-  platform::Clock::set(platform::Date::since1970(2'100'000'000));
+  testing::ClockPin pin(platform::Date::since1970(2'100'000'000));
   struct Case {
     WeatherKind kind;
     RenderingMode mode;
@@ -38,7 +39,6 @@ TEST(WidgetPicture, SameWhetherTheSkyIsPaintedOrKept) {
     EXPECT_EQ(testing::pixelAt(painted, 0, 0)[3], 0);
     EXPECT_EQ(testing::pixelAt(painted, 170, 170)[3], 255);
   }
-  platform::Clock::set(std::nullopt);
 }
 
 }  // namespace

@@ -5,15 +5,15 @@
 
 #include "model/entry.hpp"
 #include "platform/foundation/clock.hpp"
+#include "support/clock_pin.hpp"
 
 namespace brisel {
 namespace {
 
 class SampleEntry : public ::testing::Test {
  protected:
-  void SetUp() override { platform::Clock::set(now); }
-  void TearDown() override { platform::Clock::set(std::nullopt); }
   const Date now = Date::since1970(1'797'410'000);  // 2026-12-16, not on a whole hour
+  testing::ClockPin pin_{now};
 };
 
 TEST(BriselEntry, PrimaryIsTheFirstCityOrNone) {
@@ -115,7 +115,7 @@ TEST_F(SampleEntry, HoursAndDays) {
 
 TEST_F(SampleEntry, FollowsTheClock) {
   auto first = BriselEntry::sample(false);
-  platform::Clock::set(now + 3600);
+  pin_.moveTo(now + 3600);
   auto second = BriselEntry::sample(false);
   EXPECT_EQ(second.date - first.date, 3600);
   EXPECT_EQ(second.cities[0].forecast->hours[0].date, now + 3600);

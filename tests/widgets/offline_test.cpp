@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/foundation/clock.hpp"
+#include "support/clock_pin.hpp"
 #include "widgets/provider.hpp"
 
 namespace brisel {
@@ -20,12 +21,6 @@ Forecast fetchedAt(double seconds, double temperature = 5) {
   f.current.temperature = temperature;
   return f;
 }
-
-class ClockAt {
- public:
-  explicit ClockAt(double seconds) { platform::Clock::set(Date::since1970(seconds)); }
-  ~ClockAt() { platform::Clock::set(std::nullopt); }
-};
 
 TEST(ForecastMemoryTest, RecallsAForecastYoungerThan12Hours) {
   ForecastMemory memory;
@@ -89,7 +84,7 @@ TEST(OfflineFallbackTest, FailedFetchesShowTheLastGoodForecastForTwelveHours) {
       {t0 + 13 * 3600, true, false, {"A:fresh@1046800", "B:none"}, 1800},
   };
   for (const auto& s : steps) {
-    ClockAt clock(s.at);
+    testing::ClockPin clock(Date::since1970(s.at));
     service.up = {{"A", s.aUp}, {"B", s.bUp}};
     auto cities = provider.fetchAll({kA, kB}, fetch);
     std::vector<std::string> got;
@@ -101,7 +96,7 @@ TEST(OfflineFallbackTest, FailedFetchesShowTheLastGoodForecastForTwelveHours) {
 }
 
 TEST(OfflineFallbackTest, WithoutMemoryAFailedFetchHasNoForecast) {
-  ClockAt clock(1000);
+  testing::ClockPin clock(Date::since1970(1000));
   BriselProvider provider{false};
   FakeService service;
   service.up = {{"A", true}};

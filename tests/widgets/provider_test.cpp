@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/clock.hpp"
+#include "support/clock_pin.hpp"
 #include "widgets/provider.hpp"
 
 namespace brisel {
@@ -42,7 +43,7 @@ TEST(BriselProviderTest, ChoosesSelectedFirstThenCaps) {
 }
 
 TEST(BriselProviderTest, ReloadIntervalDependsOnAnyForecast) {
-  platform::Clock::set(platform::Date::since1970(1000));
+  testing::ClockPin pin(platform::Date::since1970(1000));
   auto sample = BriselEntry::sample(true);
   BriselEntry none{sample.date, {PlaceWeather{sample.cities[0].place, std::nullopt}}, TempUnit::celsius, false};
   BriselEntry one = none;
@@ -52,7 +53,6 @@ TEST(BriselProviderTest, ReloadIntervalDependsOnAnyForecast) {
   EXPECT_EQ(BriselProvider::reloadDate({}).timeIntervalSince1970, 1900);
   BriselEntry empty{sample.date, {}, TempUnit::celsius, false};
   EXPECT_EQ(BriselProvider::reloadDate({empty}).timeIntervalSince1970, 1900);
-  platform::Clock::set(std::nullopt);
 }
 
 TEST(BriselProviderTest, PlaceholderAndPreviewAreTheSampleWithoutIO) {

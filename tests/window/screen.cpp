@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
 #include <unistd.h>
 
@@ -98,15 +97,6 @@ gfx::Image decodeXWD(const std::string& bytes) {
     }
   }
   return gfx::Image::fromRGBABytes(int(width), int(height), rgba);
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 }  // namespace brisel::testing

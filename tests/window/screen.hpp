@@ -11,6 +11,7 @@
 
 #include "platform/graphics/image.hpp"
 #include "support/running_program.hpp"
+#include "support/support.hpp"
 
 namespace brisel::testing {
 
@@ -42,8 +43,5 @@ class Screen {
 // Decodes an X window dump (the format `xwd` writes) of 24 or 32 bits per
 // pixel into an opaque image; an empty image for anything else.
 gfx::Image decodeXWD(const std::string& bytes);
-
-// Polls `condition` every 20 ms until it holds or `timeout` passes.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 }  // namespace brisel::testing

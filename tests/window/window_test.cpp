@@ -70,7 +70,8 @@ class Window : public ::testing::Test {
                                  "NO_AT_BRIDGE=1",
                                  "GTK_A11Y=none",
                                  "TZ=UTC",
-                                 "LANG=C.UTF-8"};
+                                 "LANG=C.UTF-8",
+                                 std::string(testing::kServiceURLVariable) + "=" + server_.baseURL()};
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
   }
@@ -181,7 +182,7 @@ class Window : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::Screen screen_;
-  testing::LocalServer server_{BRISEL_APP_E2E_PORT};
+  testing::LocalServer server_;
   std::unique_ptr<testing::RunningProgram> app_;
   std::string window_;
   gfx::Point origin_;
@@ -316,12 +317,12 @@ TEST_F(Window, TheSkyMovesAndStopsWhenTheWindowIsHidden) {
       },
       10s));
   const auto first = crop(capture());
-  std::this_thread::sleep_for(250ms);
-  EXPECT_NE(crop(capture()), first) << "the preview's sky stands still";
+  EXPECT_TRUE(testing::waitFor([&] { return crop(capture()) != first; }, 3s)) << "the preview's sky stands still";
 
-  // Hidden (an unmapped window is an iconified one to X), it stops drawing.
+  // Hidden (an unmapped window is an iconified one to X), it stops drawing:
+  // once the server has unmapped it, a second of the program's CPU time.
   screen_.xdotool({"/usr/bin/xdotool", "windowunmap", window_});
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(testing::waitFor([&] { return capture().isEmpty(); }, 5s)) << "the window was not unmapped";
   const long before = cpuTicks();
   std::this_thread::sleep_for(1s);
   EXPECT_LE(cpuTicks() - before, 1) << "the hidden window kept working";
