@@ -24,7 +24,7 @@ const LaidOutNode& one(const LaidOutNode& root, const std::string& type) {
 std::string hexOf(const gfx::Color& c, Appearance a) { return c.resolved(a).hexString(); }
 std::vector<std::string> texts(const LaidOutNode& root) {
   std::vector<std::string> out;
-  for (auto* n : ofType(root, "text")) out.push_back(n->attributes["text"]);
+  for (auto* n : ofType(root, "text")) out.push_back(n->attributes["text"].get<std::string>());
   return out;
 }
 

@@ -123,6 +123,9 @@ TEST(LivePreview, RunsTheSceneOfItsWidgetSky) {
       preview.draw(ctx, {0, 0}, 3);
     });
   };
+  // The first frame of a scene is drawn before its caches are filled and
+  // differs from later ones: compare later frames.
+  picture("rain", true);
   const gfx::Image rainyDay = picture("rain", true);
   EXPECT_GT(testing::difference(rainyDay, picture("rain", false)).pixels, 0);
   EXPECT_GT(testing::difference(rainyDay, picture("clear", true)).pixels, 0);
