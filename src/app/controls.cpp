@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/animation.hpp"
 #include "platform/ui/state.hpp"
@@ -48,7 +50,7 @@ View hairline(const View& view, Edges edges, gfx::Color color) {
   using ui::VerticalAlignment;
   View out = view;
   const auto line = ui::Rectangle({.fill = color});
-  nlohmann::ordered_json names = nlohmann::ordered_json::array();
+  std::vector<std::string> names;
   if (edges.contains(Edge::top)) {
     out = out.overlay(line.frame(std::nullopt, 1), Alignment::top());
     names.push_back("top");

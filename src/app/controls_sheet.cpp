@@ -14,6 +14,7 @@
 #include "platform/graphics/render.hpp"
 #include "platform/ui/interaction.hpp"
 #include "platform/ui/render.hpp"
+#include "platform/ui/tree_json.hpp"
 
 namespace brisel::app {
 namespace {
@@ -188,7 +189,8 @@ void writeControlsSheet(const std::filesystem::path& png) {
                g.setAppearance(appearance);
                ui::draw(tree, g);
              })});
-        cells.push_back({{"row", row.title}, {"caption", cell.caption}, {"appearance", name}, {"tree", tree.json()}});
+        cells.push_back(
+            {{"row", row.title}, {"caption", cell.caption}, {"appearance", name}, {"tree", ui::treeJson(tree)}});
       }
       sheet.push_back(std::move(out));
     }

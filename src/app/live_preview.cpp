@@ -1,6 +1,7 @@
 #include "app/live_preview.hpp"
 
-#include "model/weather_kind.hpp"
+#include <any>
+
 #include "platform/graphics/render.hpp"
 #include "scene/widget_sky.hpp"
 
@@ -8,17 +9,15 @@ namespace brisel::app {
 
 namespace {
 
-// The scene the widget's container background holds, read from the laid-out
-// tree the way the host dumps it (a canvas named "WidgetSky").
+// The scene the widget's container background holds: the first canvas in it
+// that draws a widget sky (views/sky_view.hpp).
 std::optional<SceneConfig> skyOf(const ui::RenderedWidget& widget) {
   if (!widget.background) return std::nullopt;
-  auto found = widget.background->find(
-      [](const ui::LaidOutNode& n) { return n.type == "canvas" && n.attributes.value("name", "") == "WidgetSky"; });
+  auto found =
+      widget.background->find([](const ui::LaidOutNode& n) { return std::any_cast<WidgetSky>(&n.content) != nullptr; });
   if (found.empty()) return std::nullopt;
-  const auto& attributes = found.front()->attributes;
-  auto kind = WeatherKind::fromRaw(attributes.value("kind", ""));
-  if (!kind) return std::nullopt;
-  return SceneConfig::make(*kind, attributes.value("isDay", true));
+  const WidgetSky& sky = *std::any_cast<WidgetSky>(&found.front()->content);
+  return SceneConfig::make(sky.kind, sky.isDay);
 }
 
 }  // namespace

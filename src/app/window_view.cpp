@@ -26,6 +26,9 @@ ui::View label(const std::string& text, double size, gfx::Color color) {
 
 constexpr double buttonSize = 26;
 
+// What the window looks a preview slot up by in the laid-out tree.
+std::string slotAnchor(const std::string& widget) { return std::string(previewSlotType) + "/" + widget; }
+
 ui::View iconButton(const Dispatch& dispatch, const std::string& symbol, const std::string& help,
                     const std::string& action, bool filled = false, bool spinning = false) {
   return tagged(SquareButton{symbol, help, buttonSize, filled, spinning, act(dispatch, action)}, action);
@@ -146,7 +149,9 @@ ui::View previewCard(const WindowState& state, const Dispatch& dispatch) {
   auto slot = [&](const std::string& widget, ui::WidgetFamily family) {
     gfx::Size size = ui::familySize(family);
     ui::View inside = waiting ? ShimmerBar{}.body().clipShape(ui::cornerRadius(family)) : ui::Rectangle({});
-    return inside.frame(size.width, size.height).named(previewSlotType, {{"widget", widget}});
+    return inside.frame(size.width, size.height)
+        .named(previewSlotType, {{"widget", widget}})
+        .anchor(slotAnchor(widget));
   };
   return WidgetCard(
       "Preview", "Live widgets", waiting ? "Fetching" : "", V3::mute(), chips,
@@ -170,9 +175,8 @@ ui::View windowContent(const WindowState& state, const Dispatch& dispatch) {
 }
 
 std::optional<gfx::Rect> previewSlot(const ui::LaidOutNode& root, const std::string& widget) {
-  for (const ui::LaidOutNode* node : root.find([&](const ui::LaidOutNode& n) {
-         return n.type == previewSlotType && n.attributes.value("widget", "") == widget;
-       }))
+  const std::string anchor = slotAnchor(widget);
+  for (const ui::LaidOutNode* node : root.find([&](const ui::LaidOutNode& n) { return n.anchor == anchor; }))
     return node->frame;
   return std::nullopt;
 }

@@ -16,7 +16,8 @@
 
 namespace brisel::app {
 
-// The preview slots are named nodes of this type, with "widget" "now" or "cities".
+// The preview slots are named nodes of this type in the tree dump, with
+// "widget" "now" or "cities"; previewSlot finds them by an anchor of their own.
 inline constexpr const char* previewSlotType = "PreviewSlot";
 // The smallest window that shows the content uncut.
 inline constexpr double contentWidth = 820;

@@ -24,7 +24,7 @@ const LaidOutNode& one(const LaidOutNode& root, const std::string& type) {
 std::string hexOf(const gfx::Color& c, Appearance a) { return c.resolved(a).hexString(); }
 std::vector<std::string> texts(const LaidOutNode& root) {
   std::vector<std::string> out;
-  for (auto* n : ofType(root, "text")) out.push_back(n->attributes["text"]);
+  for (auto* n : ofType(root, "text")) out.push_back(n->attributes["text"].get<std::string>());
   return out;
 }
 
@@ -67,7 +67,7 @@ TEST(SquareButton, ColoursByStateInBothAppearances) {
       EXPECT_EQ(shape.attributes["lineWidth"], 1) << what;
       EXPECT_EQ(shape.frame, (gfx::Rect{0, 0, 30, 30})) << what;
       EXPECT_EQ(one(tree, "SquareButton").attributes["hover"], c.hover) << what;
-      EXPECT_EQ(one(tree, "help").attributes["help"], "Refresh") << what;
+      EXPECT_EQ(one(tree, "help").help, "Refresh") << what;
     }
 }
 
@@ -115,7 +115,7 @@ TEST(BarButton, ColoursByKindAndHover) {
         EXPECT_EQ(bar.attributes["color"], hexOf(hover ? c.hoverBackground : c.background, appearance)) << what;
         // The whole width offered, 38 points high, all of it clickable.
         EXPECT_EQ(bar.frame, (gfx::Rect{0, 0, 300, 38})) << what;
-        EXPECT_EQ(one(tree, "button").attributes["clickTarget"], (nlohmann::ordered_json{0, 0, 300, 38})) << what;
+        EXPECT_EQ(one(tree, "button").attributes["clickTarget"], (std::vector<double>{0, 0, 300, 38})) << what;
       }
 }
 
@@ -155,12 +155,12 @@ TEST(Chip, PaddedOnlyWithoutAFixedWidth) {
   const auto& free = stage.show(Chip{"C", false});
   const auto& text = one(free, "text");
   const auto& shape = one(free, "roundedRectangle");
-  EXPECT_EQ(one(free, "padding").attributes["insets"], (nlohmann::ordered_json{0, 10, 0, 10}));
+  EXPECT_EQ(one(free, "padding").attributes["insets"], (std::vector<double>{0, 10, 0, 10}));
   EXPECT_DOUBLE_EQ(shape.frame.width, text.frame.width + 20);
   EXPECT_EQ(shape.frame.height, 26);
 
   const auto& fixed = stage.show(Chip{"C", false, 64, 22});
-  EXPECT_EQ(one(fixed, "padding").attributes["insets"], (nlohmann::ordered_json{0, 0, 0, 0}));
+  EXPECT_EQ(one(fixed, "padding").attributes["insets"], (std::vector<double>{0, 0, 0, 0}));
   EXPECT_EQ(one(fixed, "roundedRectangle").frame, (gfx::Rect{0, 0, 64, 22}));
   // A title wider than the chip is cut rather than widening it.
   const auto& narrow = stage.show(Chip{"A VERY LONG TITLE", false, 30});
@@ -184,7 +184,7 @@ TEST(Controls, AClickRunsTheActionOnceAndOnlyInsideTheControl) {
     Stage stage;
     const auto& tree = stage.show(c.control);
     const auto& r = c.target;
-    EXPECT_EQ(one(tree, "button").attributes["clickTarget"], (nlohmann::ordered_json{r.x, r.y, r.width, r.height}))
+    EXPECT_EQ(one(tree, "button").attributes["clickTarget"], (std::vector<double>{r.x, r.y, r.width, r.height}))
         << c.what;
     EXPECT_TRUE(stage.host.click({r.maxX() - 0.5, r.maxY() - 0.5}, 0)) << c.what;
     EXPECT_EQ(runs, 1) << c.what;
@@ -194,7 +194,7 @@ TEST(Controls, AClickRunsTheActionOnceAndOnlyInsideTheControl) {
   }
 }
 
-double angle(const LaidOutNode& tree) { return one(tree, "SquareButton").attributes["angle"]; }
+double angle(const LaidOutNode& tree) { return one(tree, "SquareButton").attributes["angle"].get<double>(); }
 
 TEST(SquareButton, SpinsOnlyAfterSpinningChangesAndEasesBackToUpright) {
   Stage stage;
@@ -324,7 +324,7 @@ TEST(Modifiers, PaperCardSurface) {
     const auto& shadow = one(tree, "shadow");
     EXPECT_EQ(shadow.attributes["color"], "#0000001A");
     EXPECT_EQ(shadow.attributes["radius"], 22);
-    EXPECT_EQ(shadow.attributes["offset"], (nlohmann::ordered_json{0, 12}));
+    EXPECT_EQ(shadow.attributes["offset"], (std::vector<double>{0, 12}));
   }
 }
 
@@ -376,7 +376,7 @@ TEST(Modifiers, EyebrowHairlineAndTag) {
   EXPECT_EQ(text.attributes["font"], "SystemMono-Semibold 6.5");
   EXPECT_NEAR(text.attributes["tracking"].get<double>(), 1.69, 1e-12);
   EXPECT_EQ(text.attributes["color"], "#000000FF");
-  EXPECT_EQ(one(tag, "padding").attributes["insets"], (nlohmann::ordered_json{3, 5, 3, 5}));
+  EXPECT_EQ(one(tag, "padding").attributes["insets"], (std::vector<double>{3, 5, 3, 5}));
   EXPECT_EQ(one(tag, "rectangle").attributes["color"], hexOf(V3::signal(), Appearance::light));
 }
 

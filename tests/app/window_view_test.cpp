@@ -3,9 +3,13 @@
 // cards ask for frames only while something on them moves.
 #include <gtest/gtest.h>
 
+#include "app/live_preview.hpp"
 #include "app/window_painter.hpp"
 #include "app/window_view.hpp"
+#include "platform/graphics/render.hpp"
 #include "platform/ui/interaction.hpp"
+#include "support/pixels.hpp"
+#include "views/sky_view.hpp"
 
 namespace brisel::app {
 namespace {
@@ -93,6 +97,41 @@ TEST(WindowContent, AnimatesOnlyWhileSomethingMoves) {
   painter.paintChrome(133);
   painter.paintChrome(133.1);
   EXPECT_EQ(painter.chromeVersion(), version + 2);
+}
+
+TEST(WindowContent, PreviewSlotsAreFoundByTheirWidget) {
+  ui::ViewHost host(bounds);
+  WindowState s = sampleState();
+  s.nowFamily = ui::WidgetFamily::systemLarge;
+  host.show(windowContent(s), 0);
+  const auto now = previewSlot(host.tree(), "now"), cities = previewSlot(host.tree(), "cities");
+  ASSERT_TRUE(now && cities);
+  EXPECT_EQ(now->size(), ui::familySize(ui::WidgetFamily::systemLarge));
+  EXPECT_EQ(cities->size(), ui::familySize(citiesPreviewFamily));
+  EXPECT_GE(cities->y, now->maxY());  // Cities stands under Now
+  EXPECT_EQ(previewSlot(host.tree(), "bar"), std::nullopt);
+}
+
+// A preview runs the scene of the sky its widget stands on, and only then,
+// drawn for that sky's weather and time of day.
+TEST(LivePreview, RunsTheSceneOfItsWidgetSky) {
+  const ui::View content = ui::Text::verbatim("12°");
+  auto picture = [&](const char* kind, bool isDay) {
+    LivePreview preview(content.containerBackground(skyView(WidgetSky{*WeatherKind::fromRaw(kind), isDay})), {}, 1);
+    EXPECT_TRUE(preview.isLive()) << kind << isDay;
+    return gfx::renderImage(preview.size(), 1, [&](gfx::GraphicsContext& ctx, gfx::Size) {
+      preview.draw(ctx, {0, 0}, 3);
+    });
+  };
+  // The first frame of a scene is drawn before its caches are filled and
+  // differs from later ones: compare later frames.
+  picture("rain", true);
+  const gfx::Image rainyDay = picture("rain", true);
+  EXPECT_GT(testing::difference(rainyDay, picture("rain", false)).pixels, 0);
+  EXPECT_GT(testing::difference(rainyDay, picture("clear", true)).pixels, 0);
+  EXPECT_EQ(testing::difference(rainyDay, picture("rain", true)).pixels, 0);
+  EXPECT_FALSE(LivePreview(content.containerBackground(ui::Rectangle({.fill = gfx::Color::black()})), {}, 1).isLive());
+  EXPECT_FALSE(LivePreview(content, {}, 1).isLive());
 }
 
 }  // namespace

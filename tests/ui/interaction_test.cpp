@@ -115,7 +115,7 @@ TEST(ViewHost, AClickRunsTheActionOnceAndOnlyInsideTheTarget) {
   ViewHost host({0, 0, 100, 100});
   host.show(clicks.button("b", box(40, 40)).frame(100, 100, Alignment::topLeading()), 0);
   EXPECT_EQ(host.tree().find([](const LaidOutNode& n) { return n.type == "button"; }).at(0)->attributes["clickTarget"],
-            (nlohmann::ordered_json{0, 0, 40, 40}));
+            (std::vector<double>{0, 0, 40, 40}));
   EXPECT_TRUE(host.click({39.5, 0}, 0));
   EXPECT_EQ(clicks.log.size(), 1u);
   EXPECT_FALSE(host.click({40, 10}, 1));
@@ -149,7 +149,7 @@ View counter(double size = 40) {
 std::vector<std::string> texts(const LaidOutNode& root) {
   std::vector<std::string> out;
   for (const auto* n : root.find([](const LaidOutNode& n) { return n.type == "text"; }))
-    out.push_back(n->attributes["text"]);
+    out.push_back(n->attributes["text"].get<std::string>());
   return out;
 }
 
@@ -244,9 +244,9 @@ TEST(ViewHost, TooltipsComeFromTheNearestHelp) {
   EXPECT_EQ(host.help({10, 10}), "Refresh");
   EXPECT_EQ(host.help({60, 10}), "Toolbar");
   EXPECT_EQ(host.help({150, 10}), std::nullopt);  // nothing takes input there
-  auto helps = host.tree().find([](const LaidOutNode& n) { return n.attributes.contains("help"); });
+  auto helps = host.tree().find([](const LaidOutNode& n) { return n.help.has_value(); });
   ASSERT_EQ(helps.size(), 2u);
-  EXPECT_EQ(helps[1]->json()["help"], "Refresh");
+  EXPECT_EQ(helps[1]->help, "Refresh");
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST(ForEach, ItemsAreSplicedIntoTheStackWithTheirIDs) {
   ASSERT_EQ(root.children.size(), 6u);
   EXPECT_FALSE(root.children[0].attributes.contains("id"));
   std::vector<std::string> ids;
-  for (std::size_t i = 1; i < 6; ++i) ids.push_back(root.children[i].attributes["id"]);
+  for (std::size_t i = 1; i < 6; ++i) ids.push_back(root.children[i].attributes["id"].get<std::string>());
   EXPECT_EQ(ids, (std::vector<std::string>{"item1", "item2", "item2", "item3", "item3"}));
 }
 

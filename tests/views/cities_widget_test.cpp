@@ -56,7 +56,7 @@ TEST(CitiesWidgetView, DividerBeforeEveryRowButTheFirst) {
   std::vector<std::string> kinds, ids;
   for (std::size_t i = 1; i < stack.size(); ++i) {
     kinds.push_back(stack[i].type);
-    ids.push_back(stack[i].attributes["id"]);
+    ids.push_back(stack[i].attributes["id"].get<std::string>());
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"frame", "frame", "frame", "frame", "frame", "frame", "frame"}));
   auto id = [](int i) { return place("", 40 + i, 10 + i).id(); };

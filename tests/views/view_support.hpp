@@ -55,7 +55,7 @@ inline const ui::LaidOutNode* text(const ui::LaidOutNode& root, const std::strin
 
 inline std::vector<std::string> texts(const ui::LaidOutNode& root) {
   std::vector<std::string> out;
-  for (auto* n : ofType(root, "text")) out.push_back(n->attributes["text"]);
+  for (auto* n : ofType(root, "text")) out.push_back(n->attributes["text"].get<std::string>());
   return out;
 }
 

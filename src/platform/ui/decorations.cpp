@@ -1,11 +1,9 @@
 // Views that decorate one child: backgrounds and overlays, offsets, opacity,
-// links and names, and the widget-level values.
+// links, names and anchors, and the widget-level values.
 #include "platform/ui/node.hpp"
 
 namespace brisel::ui {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 class OffsetNode final : public Node {
  public:
@@ -13,7 +11,7 @@ class OffsetNode final : public Node {
   gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override { return ctx.sizeThatFits(child_.node(), p); }
   void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
     out.type = "offset";
-    out.attributes["offset"] = {x_, y_};
+    out.attributes["offset"] = std::vector<double>{x_, y_};
     out.children.push_back(ctx.place(child_.node(), p, {out.frame.x + x_, out.frame.y + y_}));
   }
 
@@ -51,12 +49,12 @@ class DecorationNode final : public Node {
 // Wraps one child in a node of its own in the dump (opacity, link, name).
 class WrapperNode final : public Node {
  public:
-  WrapperNode(View child, std::string type, Json attributes, double opacity)
-      : child_(std::move(child)), type_(std::move(type)), attributes_(std::move(attributes)), opacity_(opacity) {}
+  WrapperNode(View child, std::string type, Fields fields, double opacity)
+      : child_(std::move(child)), type_(std::move(type)), fields_(std::move(fields)), opacity_(opacity) {}
   gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override { return ctx.sizeThatFits(child_.node(), p); }
   void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
     out.type = type_;
-    for (const auto& [k, v] : attributes_.items()) out.attributes[k] = v;
+    for (const auto& [name, value] : fields_) out.attributes[name] = value;
     out.opacity = opacity_;
     out.children.push_back(ctx.place(child_.node(), p, out.frame.origin()));
   }
@@ -64,8 +62,27 @@ class WrapperNode final : public Node {
  private:
   View child_;
   std::string type_;
-  Json attributes_;
+  Fields fields_;
   double opacity_;
+};
+
+// Marks its child's node with an anchor and is otherwise that child, down to
+// the identities below it: it places the child in its own stead rather than
+// as a child of its own.
+class AnchorNode final : public Node {
+ public:
+  AnchorNode(View child, std::string name) : child_(std::move(child)), name_(std::move(name)) {}
+  gfx::Size measure(ProposedSize p, LayoutContext& ctx) const override { return child_.node().measure(p, ctx); }
+  void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
+    child_.node().place(out, p, ctx);
+    out.anchor = name_;
+  }
+  std::optional<double> spacerMinimum() const override { return child_.node().spacerMinimum(); }
+  bool isEmpty() const override { return child_.node().isEmpty(); }
+
+ private:
+  View child_;
+  std::string name_;
 };
 
 // Sets a widget-level value and otherwise is its child.
@@ -97,15 +114,15 @@ View View::overlay(View above, Alignment alignment) const {
   return View(std::make_shared<DecorationNode>(*this, std::move(above), alignment, true));
 }
 View View::opacity(double value) const {
-  return View(std::make_shared<WrapperNode>(*this, "opacity", Json{{"opacity", value}}, value));
+  return View(std::make_shared<WrapperNode>(*this, "opacity", Fields{{"opacity", value}}, value));
 }
 View View::link(std::string url) const {
-  return View(std::make_shared<WrapperNode>(*this, "link", Json{{"url", std::move(url)}}, 1));
+  return View(std::make_shared<WrapperNode>(*this, "link", Fields{{"url", std::move(url)}}, 1));
 }
-View View::named(std::string name, Json attributes) const {
-  return View(
-      std::make_shared<WrapperNode>(*this, std::move(name), attributes.is_null() ? Json::object() : attributes, 1));
+View View::named(std::string name, Fields fields) const {
+  return View(std::make_shared<WrapperNode>(*this, std::move(name), std::move(fields), 1));
 }
+View View::anchor(std::string name) const { return View(std::make_shared<AnchorNode>(*this, std::move(name))); }
 View View::containerBackground(View background) const {
   return View(std::make_shared<WidgetValueNode>(*this, std::move(background), std::nullopt));
 }

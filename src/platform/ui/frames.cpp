@@ -7,8 +7,6 @@
 namespace brisel::ui {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 class FixedFrameNode final : public Node {
  public:
   FixedFrameNode(View child, std::optional<double> w, std::optional<double> h, Alignment a)
@@ -44,7 +42,7 @@ class FlexibleFrameNode final : public Node {
   void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
     out.type = "frame";
     auto put = [&](const char* key, const std::optional<double>& v) {
-      if (v) out.attributes[key] = std::isfinite(*v) ? Json(*v) : Json("infinity");
+      if (v) out.attributes[key] = std::isfinite(*v) ? FieldValue(*v) : FieldValue("infinity");
     };
     put("minWidth", f_.minWidth);
     put("maxWidth", f_.maxWidth);
@@ -91,7 +89,7 @@ class PaddingNode final : public Node {
   }
   void place(LaidOutNode& out, ProposedSize p, LayoutContext& ctx) const override {
     out.type = "padding";
-    out.attributes["insets"] = {insets_.top, insets_.leading, insets_.bottom, insets_.trailing};
+    out.attributes["insets"] = std::vector<double>{insets_.top, insets_.leading, insets_.bottom, insets_.trailing};
     out.children.push_back(
         ctx.place(child_.node(), childProposal(p), {out.frame.x + insets_.leading, out.frame.y + insets_.top}));
   }

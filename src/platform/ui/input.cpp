@@ -7,8 +7,6 @@
 namespace brisel::ui {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 double rounded(double v) { return std::round(v * 1000) / 1000; }
 
 // One child in a node of its own, which `configure` sets up once placed.
@@ -39,7 +37,8 @@ View effect(const View& child, std::string type, EffectNode::Configure configure
 View Button(View label, std::function<void()> action) {
   return effect(label, "button", [action](LaidOutNode& out, LayoutContext&) {
     const gfx::Rect& f = out.frame;
-    out.attributes["clickTarget"] = {rounded(f.x), rounded(f.y), rounded(f.width), rounded(f.height)};
+    out.attributes["clickTarget"] =
+        std::vector<double>{rounded(f.x), rounded(f.y), rounded(f.width), rounded(f.height)};
     // A button without an action still takes the click, doing nothing.
     out.action = action ? action : [] {};
   });
@@ -51,7 +50,7 @@ View View::onHover(std::function<void(bool, double)> action) const {
 }
 
 View View::help(std::string text) const {
-  return effect(*this, "help", [text](LaidOutNode& out, LayoutContext&) { out.attributes["help"] = text; });
+  return effect(*this, "help", [text](LaidOutNode& out, LayoutContext&) { out.help = text; });
 }
 
 View View::rotationEffect(double degrees) const {
@@ -74,7 +73,7 @@ View View::shadow(gfx::Color color, double radius, double x, double y) const {
     auto resolved = color.resolved(ctx.environment().appearance);
     out.attributes["color"] = resolved.hexString();
     out.attributes["radius"] = radius;
-    out.attributes["offset"] = {x, y};
+    out.attributes["offset"] = std::vector<double>{x, y};
     out.shadow = LaidOutNode::Shadow{resolved, radius, x, y};
   });
 }

@@ -112,7 +112,7 @@ bool ViewHost::click(gfx::Point point, double now) {
 std::optional<std::string> ViewHost::help(gfx::Point point) const {
   auto path = hitTest(tree_, point);
   for (auto it = path.rbegin(); it != path.rend(); ++it)
-    if ((*it)->attributes.contains("help")) return (*it)->attributes["help"].get<std::string>();
+    if ((*it)->help) return (*it)->help;
   return std::nullopt;
 }
 

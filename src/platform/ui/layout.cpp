@@ -1,7 +1,6 @@
 #include "platform/ui/layout.hpp"
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <numbers>
 
@@ -9,28 +8,6 @@
 #include "platform/ui/node.hpp"
 
 namespace brisel::ui {
-namespace {
-
-double rounded(double v) {
-  // Frames are reported to 1/1000 point: enough for tests and readers, and
-  // free of float noise.
-  double r = std::round(v * 1000) / 1000;
-  return r == 0 ? 0 : r;
-}
-
-}  // namespace
-
-nlohmann::ordered_json LaidOutNode::json() const {
-  nlohmann::ordered_json j;
-  j["type"] = type;
-  j["frame"] = {rounded(frame.x), rounded(frame.y), rounded(frame.width), rounded(frame.height)};
-  for (const auto& [key, value] : attributes.items()) j[key] = value;
-  if (!children.empty()) {
-    j["children"] = nlohmann::ordered_json::array();
-    for (const auto& c : children) j["children"].push_back(c.json());
-  }
-  return j;
-}
 
 std::vector<const LaidOutNode*> LaidOutNode::find(const std::function<bool(const LaidOutNode&)>& match) const {
   std::vector<const LaidOutNode*> out;

@@ -1,16 +1,16 @@
 // Layout: a view is asked for its size under a proposal, then placed; the
 // result is a tree of laid-out nodes with frames in widget coordinates that
-// can be drawn and dumped as JSON.
+// can be drawn, and dumped as JSON by tree_json.hpp.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/graphics/graphics_context.hpp"
+#include "platform/ui/fields.hpp"
 #include "platform/ui/state.hpp"
 #include "platform/ui/view.hpp"
 
@@ -19,8 +19,16 @@ namespace brisel::ui {
 struct LaidOutNode {
   std::string type;
   gfx::Rect frame;
-  // Extra fields of the dump: text, font, color, symbol, url, id, …
-  nlohmann::ordered_json attributes = nlohmann::ordered_json::object();
+  // What the dump says of the node besides its type and frame: text, font,
+  // color, symbol, url, id, …
+  Fields attributes;
+  // The view's tooltip.
+  std::optional<std::string> help;
+  // The name a host looks the node up by (View::anchor); empty: none.
+  std::string anchor;
+  // For a canvas, the value it draws from (ui::Canvas), so that a host can
+  // draw the same thing its own way; empty for other nodes.
+  std::any content;
   std::vector<LaidOutNode> children;
   // Draws this node itself (children are drawn after it, in order).
   std::function<void(gfx::GraphicsContext&)> draw;
@@ -44,8 +52,7 @@ struct LaidOutNode {
   std::function<void(bool inside, double now)> hover;
   bool takesInput() const { return action || hover; }
 
-  nlohmann::ordered_json json() const;
-  // Depth-first search for nodes whose type (or attribute text) matches.
+  // Depth-first search for the nodes `match` accepts, in tree order.
   std::vector<const LaidOutNode*> find(const std::function<bool(const LaidOutNode&)>& match) const;
 };
 

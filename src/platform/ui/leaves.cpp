@@ -106,17 +106,17 @@ class ImageNode final : public Node {
 
 class CanvasNode final : public Node {
  public:
-  CanvasNode(std::string name, nlohmann::ordered_json attributes,
-             std::function<void(gfx::GraphicsContext&, gfx::Size)> draw)
-      : name_(std::move(name)), attributes_(std::move(attributes)), draw_(std::move(draw)) {}
+  CanvasNode(std::string name, Fields fields, std::function<void(gfx::GraphicsContext&, gfx::Size)> draw,
+             std::any content)
+      : name_(std::move(name)), fields_(std::move(fields)), draw_(std::move(draw)), content_(std::move(content)) {}
   gfx::Size measure(ProposedSize p, LayoutContext&) const override {
     return {p.width.value_or(10), p.height.value_or(10)};
   }
   void place(LaidOutNode& out, ProposedSize, LayoutContext& ctx) const override {
     out.type = "canvas";
     out.attributes["name"] = name_;
-    if (attributes_.is_object())
-      for (const auto& [k, v] : attributes_.items()) out.attributes[k] = v;
+    for (const auto& [name, value] : fields_) out.attributes[name] = value;
+    out.content = content_;
     gfx::Rect frame = out.frame;
     auto draw = draw_;
     auto appearance = ctx.environment().appearance;
@@ -132,8 +132,9 @@ class CanvasNode final : public Node {
 
  private:
   std::string name_;
-  nlohmann::ordered_json attributes_;
+  Fields fields_;
   std::function<void(gfx::GraphicsContext&, gfx::Size)> draw_;
+  std::any content_;
 };
 
 }  // namespace
@@ -219,9 +220,9 @@ Image Image::palette(gfx::Color primary, gfx::Color secondary) const {
 }
 Image::operator View() const { return View(std::make_shared<ImageNode>(style_)); }
 
-View Canvas(std::string name, nlohmann::ordered_json attributes,
-            std::function<void(gfx::GraphicsContext&, gfx::Size)> draw) {
-  return View(std::make_shared<CanvasNode>(std::move(name), std::move(attributes), std::move(draw)));
+View Canvas(std::string name, Fields fields, std::function<void(gfx::GraphicsContext&, gfx::Size)> draw,
+            std::any content) {
+  return View(std::make_shared<CanvasNode>(std::move(name), std::move(fields), std::move(draw), std::move(content)));
 }
 
 }  // namespace brisel::ui

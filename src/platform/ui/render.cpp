@@ -9,6 +9,7 @@
 #include "platform/graphics/render.hpp"
 #include "platform/graphics/text_layout.hpp"
 #include "platform/ui/node.hpp"
+#include "platform/ui/tree_json.hpp"
 
 namespace brisel::ui {
 
@@ -121,10 +122,10 @@ nlohmann::ordered_json RenderedWidget::tree() const {
   j["mode"] = rawValue(environment.mode);
   j["appearance"] = rawValue(environment.appearance);
   j["tapURL"] = tapURL ? nlohmann::ordered_json(*tapURL) : nlohmann::ordered_json(nullptr);
-  j["background"] = background ? background->json() : nlohmann::ordered_json(nullptr);
+  j["background"] = background ? treeJson(*background) : nlohmann::ordered_json(nullptr);
   j["shades"] = nlohmann::ordered_json::array();
   for (const auto& s : shades) j["shades"].push_back(s.json());
-  j["root"] = root.json();
+  j["root"] = treeJson(root);
   return j;
 }
 

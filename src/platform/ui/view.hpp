@@ -3,6 +3,7 @@
 // size, the child chooses its own, the parent places it (see layout.hpp).
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -13,12 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/graphics/color.hpp"
 #include "platform/graphics/font.hpp"
 #include "platform/graphics/geometry.hpp"
 #include "platform/ui/environment.hpp"
+#include "platform/ui/fields.hpp"
 
 namespace brisel::gfx {
 class GraphicsContext;
@@ -79,13 +79,17 @@ class View {
   View opacity(double value) const;
   // A tap on this view opens `url`.
   View link(std::string url) const;
-  // Names the subtree in the tree dump (the type becomes `name`).
-  View named(std::string name, nlohmann::ordered_json attributes = {}) const;
+  // Names the subtree in the tree dump (the type becomes `name`), described
+  // there by `fields`.
+  View named(std::string name, Fields fields = {}) const;
+  // Marks the view so that a host finds its laid-out node by `name`
+  // (LaidOutNode::anchor); adds no node of its own.
+  View anchor(std::string name) const;
 
   // Input (see interaction.hpp): `action` hears the pointer come in (true)
   // and go out (false), at the host's moment `now`.
   View onHover(std::function<void(bool inside, double now)> action) const;
-  // A tooltip for the view, reported in the tree dump as "help".
+  // A tooltip for the view (LaidOutNode::help), in a node of type "help".
   View help(std::string text) const;
 
   // Effects on the drawing, not on the layout: a turn about the centre
@@ -198,9 +202,10 @@ class Image {
 };
 
 // A view that draws with a graphics context into the size it is offered.
-// `name` and `attributes` describe it in the tree dump.
-View Canvas(std::string name, nlohmann::ordered_json attributes,
-            std::function<void(gfx::GraphicsContext&, gfx::Size)> draw);
+// `name` and `fields` describe it in the tree dump; `content`, the value it
+// draws from, rides on its laid-out node (LaidOutNode::content).
+View Canvas(std::string name, Fields fields, std::function<void(gfx::GraphicsContext&, gfx::Size)> draw,
+            std::any content = {});
 
 // A view built from the size it is offered, its content placed top-leading.
 View GeometryReader(std::function<View(gfx::Size)> build);
