@@ -3,15 +3,18 @@
 install(TARGETS brisel_app_program RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The entry names the program by its installed path, which is known only when
-# installing (cmake --install --prefix may differ from the configured one).
-set(BRISEL_DESKTOP_ENTRY ${CMAKE_BINARY_DIR}/app/${BRISEL_APP_ID}.desktop)
+# installing (cmake --install --prefix may differ from the configured one). It
+# is written in a folder of each prefix's own, so two installs of one build to
+# different prefixes at once do not write the same file.
 install(CODE "
   set(BRISEL_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/resources/brisel-app.desktop.in\")
-  set(BRISEL_DESKTOP_ENTRY \"${BRISEL_DESKTOP_ENTRY}\")
+  string(MD5 brisel_prefix_id \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(BRISEL_DESKTOP_ENTRY \"${CMAKE_BINARY_DIR}/app/\${brisel_prefix_id}/${BRISEL_APP_ID}.desktop\")
   set(BRISEL_APP_ID \"${BRISEL_APP_ID}\")
   set(BRISEL_APP_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
-  include(\"${CMAKE_SOURCE_DIR}/cmake/desktop_entry.cmake\")")
-install(FILES ${BRISEL_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  include(\"${CMAKE_SOURCE_DIR}/cmake/desktop_entry.cmake\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE
+       FILES \"\${BRISEL_DESKTOP_ENTRY}\")")
 
 # The icon is drawn by our own symbol set, as SVG, when building.
 set(BRISEL_APP_ICON ${CMAKE_BINARY_DIR}/app/${BRISEL_APP_ID}.svg)

@@ -2,8 +2,10 @@
 # Installs what the build needs, builds and runs the whole test suite.
 #   scripts/test.sh            unit and end-to-end tests, then each fuzz target briefly
 #   scripts/test.sh sanitize   the same tests under AddressSanitizer and UBSan
-# Both stages first check that the C++ files are formatted, and build our own
-# code with warnings as errors.
+# Both stages first check that the C++ files are formatted. The main stage
+# builds our code with warnings as errors; the sanitizer and fuzz builds,
+# whose instrumentation and optimisation make the compilers warn about other
+# things, do not stop at a warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stage=${1:-main}
@@ -23,7 +25,7 @@ case "$stage" in
     ctest --test-dir build-fuzz --output-on-failure
     ;;
   sanitize)
-    cmake -S . -B build-asan -DBRISEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DBRISEL_WERROR=ON >/dev/null
+    cmake -S . -B build-asan -DBRISEL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
     cmake --build build-asan -j"$jobs"
     # The window tests (label gui) run in the main stage only: GTK keeps
     # allocations alive to the end of the process that LeakSanitizer would

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <string>
 
+#include "graphics/drawing.hpp"
 #include "platform/graphics/cairo_drawing.hpp"
 #include "platform/graphics/cairo_support.hpp"
 #include "platform/graphics/kept_pictures.hpp"
@@ -27,11 +28,8 @@ namespace {
 using brisel::testing::Pixel;
 using brisel::testing::pixelAt;
 
-void expectNear(Pixel actual, Pixel expected, int tolerance = 1) {
-  for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
-}
-
-Image render(Size size, const DrawingFunction& draw, double scale = 1) { return renderImage(size, scale, draw); }
+using drawing::expectNear;
+using drawing::render;
 
 TEST(GraphicsContext, CopiesCarryTheirOwnStateAndOpacityReplaces) {
   Recording rec;

@@ -13,6 +13,7 @@
 #include "platform/graphics/render.hpp"
 #include "scene/scene_renderer.hpp"
 #include "support/clock_pin.hpp"
+#include "support/process.hpp"
 #include "support/support.hpp"
 
 namespace brisel {
@@ -146,15 +147,19 @@ std::string readAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+// `brisel sky` with `args`; its exit status.
+int sky(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"sky"};
+  all.insert(all.end(), args.begin(), args.end());
+  return brisel::testing::runProcess(BRISEL_BINARY, all).status;
+}
 
 TEST(SkyCommand, SameFrameInTwoProcessesIsBitIdentical) {
   brisel::testing::TempDir dir;
   for (const char* kind : {"thunderstorm"}) {  // clouds, rain, splashes, a bolt and a flash at this time
     const auto a = dir.path() / (std::string(kind) + "-a.png"), b = dir.path() / (std::string(kind) + "-b.png");
-    const std::string base = std::string(BRISEL_BINARY) + " sky --kind " + kind + " --size 300x200 --time 12.95 --out ";
-    ASSERT_EQ(run(base + a.string()), 0);
-    ASSERT_EQ(run(base + b.string()), 0);
+    for (const auto& out : {a, b})
+      ASSERT_EQ(sky({"--kind", kind, "--size", "300x200", "--time", "12.95", "--out", out.string()}), 0);
     const std::string first = readAll(a);
     EXPECT_GT(first.size(), 1000u);
     EXPECT_EQ(first, readAll(b)) << kind;
@@ -163,26 +168,25 @@ TEST(SkyCommand, SameFrameInTwoProcessesIsBitIdentical) {
 
 TEST(SkyCommand, WritesSheetsAndRejectsBadInput) {
   brisel::testing::TempDir dir;
-  const std::string bin = BRISEL_BINARY;
   const std::string out = (dir.path() / "x.png").string();
-  EXPECT_EQ(run(bin + " sky --kind rain --night --size 200x120 --scale 1 --bare --out " + out), 0);
+  EXPECT_EQ(sky({"--kind", "rain", "--night", "--size", "200x120", "--scale", "1", "--bare", "--out", out}), 0);
   EXPECT_TRUE(std::filesystem::exists(out));
-  EXPECT_NE(run(bin + " sky --kind sunny --out " + out), 0);
-  EXPECT_NE(run(bin + " sky --kind rain --size 0x10 --out " + out), 0);
-  EXPECT_NE(run(bin + " sky --kind rain --size 10by10 --out " + out), 0);
-  EXPECT_NE(run(bin + " sky --kind rain --size 10x10x --out " + out), 0);
-  EXPECT_NE(run(bin + " sky --kind rain --scale 0 --out " + out), 0);
-  EXPECT_NE(run(bin + " sky --kind rain --time nan --out " + out), 0);
-  EXPECT_NE(run(bin + " sky --kind rain"), 0);
-  EXPECT_NE(run(bin + " sky --kind rain --out /nonexistent-folder/x.png"), 0);
+  EXPECT_NE(sky({"--kind", "sunny", "--out", out}), 0);
+  EXPECT_NE(sky({"--kind", "rain", "--size", "0x10", "--out", out}), 0);
+  EXPECT_NE(sky({"--kind", "rain", "--size", "10by10", "--out", out}), 0);
+  EXPECT_NE(sky({"--kind", "rain", "--size", "10x10x", "--out", out}), 0);
+  EXPECT_NE(sky({"--kind", "rain", "--scale", "0", "--out", out}), 0);
+  EXPECT_NE(sky({"--kind", "rain", "--time", "nan", "--out", out}), 0);
+  EXPECT_NE(sky({"--kind", "rain"}), 0);
+  EXPECT_NE(sky({"--kind", "rain", "--out", "/nonexistent-folder/x.png"}), 0);
   // Sizes a picture may not have are refused before any drawing, as is a
   // file in a folder that is not one; neither leaves a file behind.
   const std::string big = (dir.path() / "big.png").string();
-  EXPECT_EQ(run(bin + " sky --kind rain --size 8000x8000 --scale 2 --out " + big), 2 << 8);
-  EXPECT_EQ(run(bin + " sky --sheet " + big + " --scale 8"), 2 << 8);
+  EXPECT_EQ(sky({"--kind", "rain", "--size", "8000x8000", "--scale", "2", "--out", big}), 2);
+  EXPECT_EQ(sky({"--sheet", big, "--scale", "8"}), 2);
   EXPECT_FALSE(std::filesystem::exists(big));
-  EXPECT_EQ(run(bin + " sky --kind rain --out " + out + "/y.png"), 1 << 8);
-  EXPECT_NE(run(bin + " sky --sheet " + out + " --kind rain"), 0);
+  EXPECT_EQ(sky({"--kind", "rain", "--out", out + "/y.png"}), 1);
+  EXPECT_NE(sky({"--sheet", out, "--kind", "rain"}), 0);
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 //   pin.moveTo(pin.at() + 3600);  // an hour later, still pinned
 #pragma once
 
-#include <chrono>
-#include <optional>
-
+#include "platform/foundation/clock.hpp"
 #include "platform/foundation/date.hpp"
 
 namespace brisel::testing {
@@ -26,10 +24,7 @@ class ClockPin {
   void moveTo(platform::Date at);
 
  private:
-  enum class Before { pinned, running, system };
-  Before before_ = Before::system;
-  platform::Date then_;  // the clock's reading when the pin was made
-  std::chrono::steady_clock::time_point taken_;
+  platform::Clock::Setting before_;
   platform::Date at_;
 };
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "support/process.hpp"
 #include "support/support.hpp"
 
 namespace brisel {
@@ -11,17 +11,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int run(const std::string& arguments) {
-  std::string command = std::string(BRISEL_BINARY) + " gallery " + arguments + " > /dev/null 2>&1";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// `brisel gallery` with `args`; its exit status.
+int run(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"gallery"};
+  all.insert(all.end(), args.begin(), args.end());
+  return testing::runProcess(BRISEL_BINARY, all).status;
 }
 
 TEST(Gallery, EveryWidgetFamilyModeAndAppearanceWithItsTree) {
   testing::TempDir dir;
   // No --out: the user's cache folder.
   testing::ScopedEnv cache("XDG_CACHE_HOME", dir.path().string());
-  ASSERT_EQ(run("--now 2026-12-16T09:20:00Z"), 0);
+  ASSERT_EQ(run({"--now", "2026-12-16T09:20:00Z"}), 0);
   fs::path out = dir.path() / "brisel" / "gallery";
   int pictures = 0;
   for (const char* widget : {"now", "cities"}) {
@@ -52,7 +53,7 @@ TEST(Gallery, EveryWidgetFamilyModeAndAppearanceWithItsTree) {
 
 TEST(Gallery, RejectsAMalformedClock) {
   testing::TempDir dir;
-  EXPECT_EQ(run("--out " + dir.path().string() + " --now yesterday"), 2);
+  EXPECT_EQ(run({"--out", dir.path().string(), "--now", "yesterday"}), 2);
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

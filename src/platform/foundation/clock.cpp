@@ -6,18 +6,17 @@
 namespace brisel::platform::Clock {
 namespace {
 std::mutex gMutex;
-std::optional<Date> gFixed;
-std::optional<std::pair<Date, std::chrono::steady_clock::time_point>> gRunningFrom;
+Setting gSetting;
 }  // namespace
 
 Date now() {
   using namespace std::chrono;
   {
     std::lock_guard lock(gMutex);
-    if (gFixed) return *gFixed;
-    if (gRunningFrom) {
-      auto elapsed = duration_cast<microseconds>(steady_clock::now() - gRunningFrom->second).count();
-      return gRunningFrom->first + static_cast<double>(elapsed) / 1e6;
+    if (gSetting.fixed) return *gSetting.fixed;
+    if (gSetting.runningFrom) {
+      auto elapsed = duration_cast<microseconds>(steady_clock::now() - gSetting.runningFrom->second).count();
+      return gSetting.runningFrom->first + static_cast<double>(elapsed) / 1e6;
     }
   }
   auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
@@ -26,14 +25,22 @@ Date now() {
 
 void set(std::optional<Date> fixed) {
   std::lock_guard lock(gMutex);
-  gFixed = fixed;
-  gRunningFrom.reset();
+  gSetting = {fixed, std::nullopt};
 }
 
 void startAt(Date start) {
   std::lock_guard lock(gMutex);
-  gFixed.reset();
-  gRunningFrom = {start, std::chrono::steady_clock::now()};
+  gSetting = {std::nullopt, std::pair{start, std::chrono::steady_clock::now()}};
+}
+
+Setting setting() {
+  std::lock_guard lock(gMutex);
+  return gSetting;
+}
+
+void restore(const Setting& setting) {
+  std::lock_guard lock(gMutex);
+  gSetting = setting;
 }
 
 }  // namespace brisel::platform::Clock
