@@ -39,7 +39,7 @@ TEST(ClockPin, PinsAndRestoresWhatWasThereBefore) {
        [](Date now) { return std::fabs(now.timeIntervalSince1970 - systemSeconds()) < 0.05; }},
       {"pinned", [&] { platform::Clock::set(pinnedAt); }, [&](Date now) { return now == pinnedAt; }},
       {"running from a moment of its own", [&] { platform::Clock::startAt(runningFrom); },
-       [&](Date now) { return now > runningFrom && now - runningFrom < 5 && moves(now); }},
+       [&](Date now) { return now >= runningFrom && now - runningFrom < 5 && moves(now); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);

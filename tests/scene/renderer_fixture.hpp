@@ -53,5 +53,6 @@ class Renderer : public ::testing::Test {
  protected:
   // The moon follows the calendar; pin it so frames can be compared.
   testing::ClockPin pin_{platform::Date::since1970(947182440 + 7.4 * 86400)};
+};
 
 }  // namespace brisel::renderer_test

@@ -22,8 +22,6 @@ namespace {
 
 using namespace renderer_test;
 
-};
-
 TEST_F(Renderer, WithEveryIntensityAtOrBelowZeroOnlyTheSkyIsDrawn) {
   EXPECT_TRUE(record(only([](SceneConfig&) {})).empty());
   const Ops ops = record(only([](SceneConfig& c) {
