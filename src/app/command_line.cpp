@@ -17,6 +17,7 @@
 #include "app/places.hpp"
 #include "app/snapshot_file.hpp"
 #include "app/table.hpp"
+#include "brisel/config.hpp"
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
 #include "platform/ui/render.hpp"
@@ -165,7 +166,14 @@ std::vector<Command> setUpCommands(CLI::App& app) {
                                     "List the saved places (position, selected mark, id, name, "
                                     "region and country, coordinates), or change them");
   places->require_subcommand(0, 1);
-  commands.emplace_back(places, listPlaces);
+  // For the shell completions: the saved places' names, one a line. Hidden
+  // (no group), since only the completion scripts ask for it.
+  auto namesOnly = std::make_shared<bool>(false);
+  places->add_flag("--names", *namesOnly, "Print only the saved places' names, one a line")->group("");
+  commands.emplace_back(places, [namesOnly] {
+    if (!*namesOnly) return listPlaces();
+    for (const Place& p : SnapshotFile::read().places) std::cout << p.name << "\n";
+  });
 
   auto* search = places->add_subcommand("search", "Show the places the search service finds for TEXT");
   auto query = std::make_shared<std::vector<std::string>>();
@@ -242,6 +250,7 @@ int runCommandLine(int argc, char** argv) {
       "widgets show. Without a command it opens its window.",
       "brisel-app"};
   app.require_subcommand(0, 1);
+  app.set_version_flag("--version", std::string("brisel-app ") + config::version, "Print the version and exit");
   auto commands = setUpCommands(app);
 
   // The desktop hands a link over as the only argument ("brisel-app %u").

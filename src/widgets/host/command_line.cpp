@@ -1,13 +1,18 @@
 #include "widgets/host/command_line.hpp"
 
+#include <filesystem>
 #include <iostream>
 #include <vector>
+
+#include "brisel/config.hpp"
 
 namespace brisel::wk {
 
 int runCommandLine(const std::vector<Command>& commands, int argc, char** argv) {
   CLI::App app{"Brisel weather widgets: renders the Now and Cities widgets over their sky."};
   app.require_subcommand(0, 1);
+  std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "brisel";
+  app.set_version_flag("--version", program + " " + config::version, "Print the version and exit");
   std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
   std::function<int()> defaultRunner;
   for (const auto& command : commands) {
