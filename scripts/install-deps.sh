@@ -23,6 +23,12 @@ PACKAGES+=(libgtk-4-dev xvfb xauth xdotool x11-apps desktop-file-utils)
 # i3blocks and check the installed user unit with systemd-analyze.
 PACKAGES+=(i3blocks systemd)
 
+# Installing like a Linux program: the Debian package (dpkg-dev for
+# dpkg-shlibdeps, fakeroot, file, lintian), the man pages (help2man; man-db
+# to check them), the AppStream metainfo (appstream), and the shells whose
+# completions the tests run (bash-completion, zsh, fish).
+PACKAGES+=(dpkg-dev fakeroot file lintian help2man man-db appstream bash-completion zsh fish)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
