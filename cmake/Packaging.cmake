@@ -18,10 +18,11 @@ function(brisel_man_page target name component summary)
   add_custom_command(OUTPUT ${page}
     # The program is run under its own name from its folder, as help2man
     # names the page after the --help it reads. A sanitizer build's
-    # programs must not fail it on GTK's leaks.
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8
+    # programs must not fail it on GTK's leaks. The page is English, as
+    # the untranslated help is.
+    COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8
             ${BRISEL_PERL} ${CMAKE_SOURCE_DIR}/resources/man/commands.pl ${name} $<TARGET_FILE:${target}> ${commands}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8
+    COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8
             "PATH=$<TARGET_FILE_DIR:${target}>:/usr/bin:/bin"
             ${BRISEL_HELP2MAN} --no-info --no-discard-stderr --section 1 --name ${summary}
             --include ${commands} --include ${BRISEL_MAN_DIR}/common.h2m --include ${own}

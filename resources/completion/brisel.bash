@@ -7,6 +7,11 @@
 # typed so far, the last being the one to complete, and get the offers back
 # one a line.
 
+# The help of a program's command, in the untranslated words this file reads.
+_brisel_help() {
+    LC_ALL=C.UTF-8 LANGUAGE= command "$@" --help 2>/dev/null
+}
+
 # The entries of one block ("Options", "Subcommands", "Positionals") of the
 # help on standard input, one a line as TERM<tab>DESCRIPTION. An entry's
 # description starts in column 31; a longer term puts it on the next line.
@@ -46,7 +51,7 @@ _brisel_offers() {
     local cur=${words[cword]} prev=${words[cword - 1]}
     local program=${words[0]} help i entry
     local -a path=() subcommands
-    help=$(command "$program" --help 2>/dev/null) || return
+    help=$(_brisel_help "$program") || return
     # Each typed word that names a subcommand of the command so far goes one
     # command deeper.
     for ((i = 1; i < cword; i++)); do
@@ -56,7 +61,7 @@ _brisel_offers() {
         for sub in "${subcommands[@]}"; do
             if [[ $sub == "${words[i]}" ]]; then
                 path+=("$sub")
-                help=$(command "$program" "${path[@]}" --help 2>/dev/null) || return
+                help=$(_brisel_help "$program" "${path[@]}") || return
                 break
             fi
         done

@@ -248,6 +248,13 @@ class InstalledCompletion : public InstalledPackage {
     }
     return out;
   }
+  // The shells complete for someone reading another language: the words the
+  // completion reads in the help must not be translated away.
+  std::map<std::string, std::string> shellEnv() const {
+    auto e = env();
+    e["LANGUAGE"] = "de";
+    return e;
+  }
   static std::string quoted(const std::vector<std::string>& words) {
     std::string out;
     for (const auto& word : words) out += " '" + word + "'";
@@ -267,7 +274,7 @@ TEST_F(InstalledCompletion, BashOffersCommandsOptionsValuesAndSavedPlaces) {
   for (const auto& c : kCompletions) {
     std::vector<std::string> args{"-c", script, "bash"};
     args.insert(args.end(), c.words.begin(), c.words.end());
-    auto done = testing::runProcess("/bin/bash", args, env());
+    auto done = testing::runProcess("/bin/bash", args, shellEnv());
     EXPECT_EQ(done.out, expected(c, true)) << quoted(c.words) << "\n" << done.err;
   }
 }
@@ -287,12 +294,12 @@ TEST_F(InstalledCompletion, ZshAndFishOfferWhatBashDoes) {
   for (const auto& c : kCompletions) {
     std::vector<std::string> zshArgs{"-f", "-c", zshScript, "zsh"};
     zshArgs.insert(zshArgs.end(), c.words.begin(), c.words.end());
-    auto zsh = testing::runProcess("/usr/bin/zsh", zshArgs, env());
+    auto zsh = testing::runProcess("/usr/bin/zsh", zshArgs, shellEnv());
     EXPECT_EQ(zsh.out, expected(c, false)) << "zsh" << quoted(c.words) << "\n" << zsh.err;
 
     std::string line;
     for (const auto& word : c.words) line += (line.empty() ? "" : " ") + word;
-    auto fish = testing::runProcess("/usr/bin/fish", {"--no-config", "-c", fishScript, line}, env());
+    auto fish = testing::runProcess("/usr/bin/fish", {"--no-config", "-c", fishScript, line}, shellEnv());
     // fish lists them in its own order.
     std::vector<std::string> got, want = c.offers;
     std::istringstream lines(fish.out);
