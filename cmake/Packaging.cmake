@@ -2,6 +2,10 @@
 # pages, shell completions, AppStream metainfo and a Debian package built
 # with `cpack -G DEB`.
 
+# brisel-app's --version, like the widget programs', is the project's
+# version from the generated config.
+target_link_libraries(brisel_app PRIVATE brisel_config)
+
 # Man pages, written at build time by help2man from each program's own
 # --help (and each subcommand's), with the files, environment, exit status and
 # examples written by hand in resources/man.

@@ -14,6 +14,12 @@ PACKAGES=(
   time
 )
 
+# Installing like a Linux program: the Debian package (dpkg-dev for
+# dpkg-shlibdeps, fakeroot, file, lintian), the man pages (help2man; man-db
+# to check them), the AppStream metainfo (appstream), and the shells whose
+# completions the tests run (bash-completion, zsh, fish).
+PACKAGES+=(dpkg-dev fakeroot file lintian help2man man-db appstream bash-completion zsh fish)
+
 # The host application, brisel-app: GTK 4 for its window, Xvfb, xauth and
 # xdotool to drive the window in tests, xwd (in x11-apps) for the tests'
 # screenshots of it, desktop-file-utils to check its desktop entry.
@@ -22,12 +28,6 @@ PACKAGES+=(libgtk-4-dev xvfb xauth xdotool x11-apps desktop-file-utils)
 # brisel bar and brisel watch in the background: the tests run a real
 # i3blocks and check the installed user unit with systemd-analyze.
 PACKAGES+=(i3blocks systemd)
-
-# Installing like a Linux program: the Debian package (dpkg-dev for
-# dpkg-shlibdeps, fakeroot, file, lintian), the man pages (help2man; man-db
-# to check them), the AppStream metainfo (appstream), and the shells whose
-# completions the tests run (bash-completion, zsh, fish).
-PACKAGES+=(dpkg-dev fakeroot file lintian help2man man-db appstream bash-completion zsh fish)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
