@@ -23,13 +23,10 @@ void setInstalledInfoPlistPath(const std::filesystem::path& path) {
 }
 
 std::filesystem::path infoPlistPath() {
-  {
-    std::lock_guard lock(gMutex);
-    if (!gOverride.empty()) return gOverride;
-  }
   std::filesystem::path installed;
   {
     std::lock_guard lock(gMutex);
+    if (!gOverride.empty()) return gOverride;
     installed = gInstalled;
   }
   std::error_code ec;
