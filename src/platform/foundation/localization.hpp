@@ -3,9 +3,29 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brisel::platform {
 
 std::string localized(const std::string& key);
+
+// Marks a text for the string table where it is written (a table of texts)
+// and looked up later with `localized`.
+#define N_(text) text
+
+// A whole sentence in ICU MessageFormat syntax with named arguments
+// ("{kind, select, snow {Snow} other {Rain}} likely from {time}."), looked
+// up in the string table and then filled in, so that each language can order
+// the words and pick its grammar by `select` and `plural`. Arguments are
+// texts (numbers come already formatted, with "." whatever the locale); a
+// translation that does not parse falls back to the English sentence.
+using MessageArguments = std::vector<std::pair<std::string, std::string>>;
+std::string localizedMessage(const std::string& pattern, const MessageArguments& arguments);
+
+// The folder the catalogues are read from: share/locale beside the running
+// program's bin folder when it holds them (the build tree, any install
+// prefix), otherwise the configured install folder.
+std::string catalogueFolder();
 
 }  // namespace brisel::platform
