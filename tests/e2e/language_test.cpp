@@ -1,0 +1,89 @@
+// End-to-end: the gallery in each language whose catalogue the build made.
+// Messages follow LANGUAGE over a C.UTF-8 base, times and weekdays LC_TIME.
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "end_to_end.hpp"
+#include "model/entry.hpp"
+
+namespace brisel::e2e {
+namespace {
+
+// The languages whose catalogues cover every text; any other catalogue is
+// a start, whose missing entries show in English.
+const std::set<std::string> kComplete = {"de", "es", "fr"};
+
+void texts(const Value& node, std::vector<std::string>& out) {
+  if (node.value("type", std::string()) == "text") out.push_back(node["text"].get<std::string>());
+  if (node.contains("children"))
+    for (const auto& child : node["children"]) texts(child, out);
+}
+
+bool hasLetter(const std::string& text) {
+  for (unsigned char c : text)
+    if (std::isalpha(c)) return true;
+  return false;
+}
+
+class Languages : public EndToEnd {
+ protected:
+  // The gallery's trees, by file under the output folder, each as its text nodes in order.
+  std::map<std::string, std::vector<std::string>> gallery(const std::string& name,
+                                                          const std::map<std::string, std::string>& language) {
+    auto env = environment();
+    for (const auto& [k, v] : language) env[k] = v;
+    const auto folder = out() / name;
+    auto run =
+        testing::runProcess(BRISEL_E2E_BINARY, {"gallery", "--out", folder.string(), "--now", "2026-12-16T10:20:00Z"},
+                            env, testing::Output::merged);
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::map<std::string, std::vector<std::string>> trees;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(folder)) {
+      const std::string path = file.path().string();
+      if (path.size() < 10 || path.compare(path.size() - 10, 10, ".tree.json") != 0) continue;
+      texts(platform::json::parse(testing::readText(file.path()))["root"],
+            trees[std::filesystem::relative(file.path(), folder).string()]);
+    }
+    return trees;
+  }
+};
+
+TEST_F(Languages, EveryShippedLanguageLeavesNoTextInEnglish) {
+  server_.reset();
+  const auto english = gallery("en", {});
+  ASSERT_FALSE(english.empty());
+  std::set<std::string> allowed = {"BRISEL", "Brisel"};
+  for (const auto& city : BriselEntry::sample(true).cities) allowed.insert(city.place.name);
+
+  std::vector<std::string> languages;
+  for (const auto& folder : std::filesystem::directory_iterator(BRISEL_BUILD_DIR "/share/locale"))
+    languages.push_back(folder.path().filename().string());
+  for (const auto& c : kComplete) EXPECT_NE(std::find(languages.begin(), languages.end(), c), languages.end()) << c;
+
+  for (const auto& lang : languages) {
+    SCOPED_TRACE(lang);
+    const auto trees = gallery(lang, {{"LANG", "C.UTF-8"}, {"LANGUAGE", lang}, {"LC_TIME", lang}});
+    ASSERT_EQ(trees.size(), english.size());
+    int translated = 0;
+    for (const auto& [file, englishTexts] : english) {
+      const auto& shown = trees.at(file);
+      ASSERT_EQ(shown.size(), englishTexts.size()) << file;
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] != englishTexts[i]) ++translated;
+        if (kComplete.count(lang) && hasLetter(shown[i]) && !allowed.count(shown[i])) {
+          EXPECT_NE(shown[i], englishTexts[i]) << file << ": left in English";
+        }
+      }
+    }
+    EXPECT_GT(translated, 0) << "nothing translated";
+  }
+}
+
+TEST_F(Languages, ALanguageWithoutACatalogueShowsTheEnglishTexts) {
+  server_.reset();
+  EXPECT_EQ(gallery("xx", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "xx"}}), gallery("en", {}));
+}
+
+}  // namespace
+}  // namespace brisel::e2e
