@@ -37,7 +37,10 @@ std::optional<std::string> format(const std::string& pattern, const MessageArgum
   std::vector<icu::Formattable> values;
   for (const auto& [name, value] : arguments) {
     names.push_back(icu::UnicodeString::fromUTF8(name));
-    values.emplace_back(icu::UnicodeString::fromUTF8(value));
+    if (const auto* text = std::get_if<std::string>(&value))
+      values.emplace_back(icu::UnicodeString::fromUTF8(*text));
+    else
+      values.emplace_back(static_cast<int64_t>(std::get<std::int64_t>(value)));
   }
   icu::UnicodeString out;
   message.format(names.data(), values.data(), static_cast<int32_t>(values.size()), out, status);

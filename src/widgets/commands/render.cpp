@@ -8,6 +8,7 @@
 
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/files.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
 #include "widgets/host/command_line.hpp"
@@ -97,7 +98,8 @@ int render(const HostOptions& options) {
 Command renderCommand() {
   return Command{
       "render",
-      "Ask each widget for a timeline and render every entry in every family (the default command)",
+      platform::localized(
+          "Ask each widget for a timeline and render every entry in every family (the default command)"),
       [](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<HostOptions>();
         options->add(command, "widgets");

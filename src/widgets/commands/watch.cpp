@@ -7,6 +7,7 @@
 
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/files.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
 #include "widgets/host/command_line.hpp"
@@ -72,8 +73,9 @@ int watch(const HostOptions& options) {
 Command watchCommand() {
   return Command{
       "watch",
-      "Keep running as a widget host: render each entry from its date on, reload timelines when due "
-      "or when the shared snapshot changes",
+      platform::localized(
+          "Keep running as a widget host: render each entry from its date on, reload timelines when due "
+          "or when the shared snapshot changes"),
       [](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<HostOptions>();
         options->add(command, "widgets");

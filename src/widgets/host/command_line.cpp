@@ -3,10 +3,12 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/foundation/localization.hpp"
+
 namespace brisel::wk {
 
 int runCommandLine(const std::vector<Command>& commands, int argc, char** argv) {
-  CLI::App app{"Brisel weather widgets: renders the Now and Cities widgets over their sky."};
+  CLI::App app{platform::localized("Brisel weather widgets: renders the Now and Cities widgets over their sky.")};
   app.require_subcommand(0, 1);
   std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
   std::function<int()> defaultRunner;
