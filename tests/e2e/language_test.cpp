@@ -26,18 +26,31 @@ bool hasLetter(const std::string& text) {
   return false;
 }
 
+const std::map<std::string, std::string> kGerman = {{"LANG", "C.UTF-8"}, {"LANGUAGE", "de"}, {"LC_TIME", "de"}};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(text.substr(start, end - start));
+  out.push_back(text.substr(start));
+  return out;
+}
+
 class Languages : public EndToEnd {
  protected:
+  ProgramRun run(const Args& args, const std::map<std::string, std::string>& language) {
+    auto env = environment();
+    for (const auto& [k, v] : language) env[k] = v;
+    auto result = testing::runProcess(BRISEL_E2E_BINARY, args, env, testing::Output::merged);
+    return {result.status, result.out};
+  }
   // The gallery's trees, by file under the output folder, each as its text nodes in order.
   std::map<std::string, std::vector<std::string>> gallery(const std::string& name,
                                                           const std::map<std::string, std::string>& language) {
-    auto env = environment();
-    for (const auto& [k, v] : language) env[k] = v;
     const auto folder = out() / name;
-    auto run =
-        testing::runProcess(BRISEL_E2E_BINARY, {"gallery", "--out", folder.string(), "--now", "2026-12-16T10:20:00Z"},
-                            env, testing::Output::merged);
-    EXPECT_EQ(run.status, 0) << run.out;
+    const auto made = run({"gallery", "--out", folder.string(), "--now", "2026-12-16T10:20:00Z"}, language);
+    EXPECT_EQ(made.status, 0) << made.output;
     std::map<std::string, std::vector<std::string>> trees;
     for (const auto& file : std::filesystem::recursive_directory_iterator(folder)) {
       const std::string path = file.path().string();
@@ -83,6 +96,36 @@ TEST_F(Languages, EveryShippedLanguageLeavesNoTextInEnglish) {
 TEST_F(Languages, ALanguageWithoutACatalogueShowsTheEnglishTexts) {
   server_.reset();
   EXPECT_EQ(gallery("xx", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "xx"}}), gallery("en", {}));
+}
+
+TEST_F(Languages, TheBarsTooltipReadsInTheLanguage) {
+  serveForecasts();
+  writeSnapshot(places(1), std::nullopt);
+  const Args args{"bar", "--once", "--now=2026-12-16T10:20:00Z"};
+  const auto english = run(args, {}), german = run(args, kGerman);
+  ASSERT_EQ(english.status, 0) << english.output;
+  ASSERT_EQ(german.status, 0) << german.output;
+  const auto englishTip = lines(platform::json::parse(english.output)["tooltip"].get<std::string>());
+  const auto germanTip = lines(platform::json::parse(german.output)["tooltip"].get<std::string>());
+  ASSERT_EQ(germanTip.size(), englishTip.size());
+  EXPECT_EQ(germanTip[0], "P1");
+  EXPECT_EQ(germanTip[1], "Teilweise bewölkt");
+  for (std::size_t i = 1; i < germanTip.size(); ++i) {
+    if (hasLetter(englishTip[i])) {
+      EXPECT_NE(germanTip[i], englishTip[i]) << "left in English";
+    }
+  }
+  EXPECT_NE(std::find_if(germanTip.begin(), germanTip.end(),
+                         [](const std::string& l) { return l.rfind("H ", 0) == 0 && l.find("°  T ") != l.npos; }),
+            germanTip.end());
+}
+
+TEST_F(Languages, HelpReadsInTheLanguage) {
+  server_.reset();
+  const auto help = run({"--help"}, kGerman);
+  EXPECT_EQ(help.status, 0) << help.output;
+  EXPECT_NE(help.output.find("Die Vorschau jedes Widgets"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("Brisel-Wetterwidgets"), std::string::npos) << help.output;
 }
 
 }  // namespace
