@@ -22,6 +22,7 @@
 #include "platform/foundation/localization.hpp"
 #include "platform/ui/render.hpp"
 #include "service/open_meteo.hpp"
+#include "widgets/host/command_line.hpp"
 
 namespace brisel::app {
 
@@ -258,6 +259,7 @@ int runCommandLine(int argc, char** argv) {
       "brisel-app"};
   app.require_subcommand(0, 1);
   auto commands = setUpCommands(app);
+  wk::localizeHelp(app);
 
   // The desktop hands a link over as the only argument ("brisel-app %u").
   std::vector<std::string> args(argv + 1, argv + argc);

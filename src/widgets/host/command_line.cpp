@@ -7,6 +7,20 @@
 
 namespace brisel::wk {
 
+void localizeHelp(CLI::App& app) {
+  auto formatter = app.get_formatter();
+  for (const char* label : {N_("Usage"), N_("OPTIONS"), N_("SUBCOMMAND"), N_("REQUIRED"), N_("Positionals")})
+    formatter->label(label, platform::localized(label));
+  if (CLI::Option* help = app.get_help_ptr())
+    help->description(platform::localized("Print this help message and exit"));
+  for (CLI::Option* option : app.get_options())
+    if (option->get_group() == "Options") option->group(platform::localized("Options"));
+  for (CLI::App* sub : app.get_subcommands({})) {
+    if (sub->get_group() == "Subcommands") sub->group(platform::localized("Subcommands"));
+    localizeHelp(*sub);
+  }
+}
+
 int runCommandLine(const std::vector<Command>& commands, int argc, char** argv) {
   CLI::App app{platform::localized("Brisel weather widgets: renders the Now and Cities widgets over their sky.")};
   app.require_subcommand(0, 1);
@@ -17,6 +31,7 @@ int runCommandLine(const std::vector<Command>& commands, int argc, char** argv) 
     runners.emplace_back(sub, command.setup(*sub));
     if (command.isDefault) defaultRunner = runners.back().second;
   }
+  localizeHelp(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
