@@ -128,5 +128,21 @@ TEST_F(Languages, HelpReadsInTheLanguage) {
   EXPECT_NE(help.output.find("Brisel-Wetterwidgets"), std::string::npos) << help.output;
 }
 
+// The catalogues are found beside the installed program, wherever the
+// prefix is and after it has moved.
+TEST_F(Languages, AnInstallUnderAnyPrefixFindsItsCatalogues) {
+  server_.reset();
+  const auto prefix = dir_.path() / "prefix", moved = dir_.path() / "moved";
+  auto install = testing::runProcess(BRISEL_CMAKE_COMMAND, {"--install", BRISEL_BUILD_DIR, "--prefix", prefix.string()},
+                                     {}, testing::Output::merged);
+  ASSERT_EQ(install.status, 0) << install.out;
+  EXPECT_TRUE(std::filesystem::exists(prefix / "share" / "locale" / "fr" / "LC_MESSAGES" / "brisel.mo"));
+  std::filesystem::rename(prefix, moved);
+  auto help = testing::runProcess((moved / "bin" / "brisel").string(), {"--help"},
+                                  {{"LANG", "C.UTF-8"}, {"LC_ALL", ""}, {"LANGUAGE", "fr"}}, testing::Output::merged);
+  EXPECT_EQ(help.status, 0) << help.out;
+  EXPECT_NE(help.out.find("Widgets météo Brisel"), std::string::npos) << help.out;
+}
+
 }  // namespace
 }  // namespace brisel::e2e
