@@ -58,8 +58,13 @@ void renderWidget(const WidgetConfiguration& widget, const HostOptions& options,
     }
     if (!platform::files::writeFileAtomically(dir / "timeline.json", manifest.dump(2) + "\n"))
       throw std::runtime_error("cannot write " + (dir / "timeline.json").string());
-    run.out << widget.shortName() << "/" << familyName(family) << ": " << timeline->entries.size() << " entries in "
-            << dir.string() << ", next reload after " << platform::iso8601(timeline->reloadAfter) << "\n";
+    run.out << widget.shortName() << "/" << familyName(family) << ": "
+            << platform::localizedMessage(
+                   "{count, plural, one {# entry} other {# entries}} in {folder}, next reload after {date}",
+                   {{"count", static_cast<std::int64_t>(timeline->entries.size())},
+                    {"folder", dir.string()},
+                    {"date", platform::iso8601(timeline->reloadAfter)}})
+            << "\n";
   }
 }
 
