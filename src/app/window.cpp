@@ -12,6 +12,7 @@
 #include "app/window_painter.hpp"
 #include "app/window_view.hpp"
 #include "platform/foundation/file_watch.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/graphics/foreign_target.hpp"
 #include "platform/ui/interaction.hpp"
 
@@ -323,7 +324,7 @@ void openWindow(GtkApplication* application) {
 
   GtkWidget* header = gtk_header_bar_new();
   GtkWidget* search = gtk_search_entry_new();
-  g_object_set(search, "placeholder-text", "Search places", nullptr);
+  g_object_set(search, "placeholder-text", platform::localized("Search places").c_str(), nullptr);
   gtk_widget_set_size_request(search, 320, -1);
   gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), search);
   gtk_window_set_titlebar(w->window, header);

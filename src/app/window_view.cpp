@@ -2,6 +2,7 @@
 
 #include "app/controls.hpp"
 #include "design/tokens.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/ui/render.hpp"
 
 namespace brisel::app {
@@ -68,16 +69,18 @@ ui::View placeRow(const Dispatch& dispatch, const Place& place, std::size_t inde
   const std::string id = place.id();
   ui::View mark = ui::RoundedRectangle(5, {selected ? V3::signal() : V3::paper(), V3::ink()}).frame(10, 10);
   // The whole row but its buttons selects the place.
-  ui::View choose =
-      tagged(ui::Button(ui::HStack(VerticalAlignment::center, 10, {mark, placeText(place, selected), ui::Spacer()})
-                            .frame({.maxWidth = ui::infinity, .minHeight = 44}),
-                        act(dispatch, "select:" + id))
-                 .help(selected ? "Shown in the widgets" : "Show in the widgets"),
-             "select:" + id);
+  ui::View choose = tagged(
+      ui::Button(ui::HStack(VerticalAlignment::center, 10, {mark, placeText(place, selected), ui::Spacer()})
+                     .frame({.maxWidth = ui::infinity, .minHeight = 44}),
+                 act(dispatch, "select:" + id))
+          .help(selected ? platform::localized("Shown in the widgets") : platform::localized("Show in the widgets")),
+      "select:" + id);
   std::vector<ui::View> row{choose};
-  row.push_back(index > 0 ? iconButton(dispatch, "chevron.up", "Move up", "up:" + id) : buttonGap());
-  row.push_back(index + 1 < count ? iconButton(dispatch, "chevron.down", "Move down", "down:" + id) : buttonGap());
-  row.push_back(iconButton(dispatch, "xmark", "Remove", "remove:" + id));
+  row.push_back(index > 0 ? iconButton(dispatch, "chevron.up", platform::localized("Move up"), "up:" + id)
+                          : buttonGap());
+  row.push_back(index + 1 < count ? iconButton(dispatch, "chevron.down", platform::localized("Move down"), "down:" + id)
+                                  : buttonGap());
+  row.push_back(iconButton(dispatch, "xmark", platform::localized("Remove"), "remove:" + id));
   return hairline(ui::HStack(VerticalAlignment::center, 6, row).padding({4, 17, 4, 12}), Edge::bottom)
       .named("PlaceRow", {{"id", id}, {"selected", selected}});
 }
@@ -87,23 +90,26 @@ ui::View placesCard(const WindowState& state, const Dispatch& dispatch) {
   const auto& places = state.snapshot.places;
   for (std::size_t i = 0; i < places.size(); ++i)
     rows.push_back(placeRow(dispatch, places[i], i, places.size(), state.snapshot.selectedID == places[i].id()));
-  if (places.empty()) rows.push_back(note("No places yet: search for one above."));
+  if (places.empty()) rows.push_back(note(platform::localized("No places yet: search for one above.")));
   const bool fahrenheit = state.snapshot.unit == TempUnit::fahrenheit;
-  rows.push_back(
-      ui::HStack(VerticalAlignment::center, 8,
-                 {label("Unit", 7.5, V3::whisper()), ui::Spacer(), chip(dispatch, "°C", !fahrenheit, "unit:celsius"),
-                  chip(dispatch, "°F", fahrenheit, "unit:fahrenheit")})
-          .padding({12, 17, 12, 17}));
+  rows.push_back(ui::HStack(VerticalAlignment::center, 8,
+                            {label(platform::localized("Unit"), 7.5, V3::whisper()), ui::Spacer(),
+                             chip(dispatch, "°C", !fahrenheit, "unit:celsius"),
+                             chip(dispatch, "°F", fahrenheit, "unit:fahrenheit")})
+                     .padding({12, 17, 12, 17}));
   std::string status = forecastStatus(state);
   gfx::Color color = state.fetchFailed ? V3::signal() : V3::mute();
   if (state.snapshotError || state.editError) {
-    status = state.snapshotError ? "Snapshot unreadable" : "Change failed";
+    status = state.snapshotError ? platform::localized("Snapshot unreadable") : platform::localized("Change failed");
     color = V3::signal();
   }
-  return WidgetCard(
-      "Saved places", std::to_string(places.size()) + (places.size() == 1 ? " place" : " places"), status, color,
-      iconButton(dispatch, "arrow.clockwise", "Fetch the forecasts again", "refresh", false, state.fetching),
-      ui::VStack(HorizontalAlignment::leading, 0, rows));
+  return WidgetCard(platform::localized("Saved places"),
+                    platform::localizedMessage("{count, plural, one {# place} other {# places}}",
+                                               {{"count", static_cast<std::int64_t>(places.size())}}),
+                    status, color,
+                    iconButton(dispatch, "arrow.clockwise", platform::localized("Fetch the forecasts again"), "refresh",
+                               false, state.fetching),
+                    ui::VStack(HorizontalAlignment::leading, 0, rows));
 }
 
 ui::View searchCard(const WindowState& state, const Dispatch& dispatch) {
@@ -120,8 +126,9 @@ ui::View searchCard(const WindowState& state, const Dispatch& dispatch) {
                                  .monochrome(V3::mute())
                                  .view()
                                  .frame(buttonSize, buttonSize)
-                                 .help("Saved")
-                           : iconButton(dispatch, "plus", "Add to the saved places", "add:" + std::to_string(i), true);
+                                 .help(platform::localized("Saved"))
+                           : iconButton(dispatch, "plus", platform::localized("Add to the saved places"),
+                                        "add:" + std::to_string(i), true);
       rows.push_back(hairline(ui::HStack(VerticalAlignment::center, 10, {placeText(place, false), ui::Spacer(), add})
                                   .padding({6, 17, 6, 12}),
                               Edge::bottom)
@@ -129,9 +136,10 @@ ui::View searchCard(const WindowState& state, const Dispatch& dispatch) {
     }
   }
   if (!state.searching && state.results.empty() && !state.searchError)
-    rows.push_back(note("Type a place name in the search field."));
-  std::string title = state.query.empty() ? "Find a place" : "“" + state.query + "”";
-  return WidgetCard("Search", title, state.searchError.value_or(state.searching ? "Searching" : ""),
+    rows.push_back(note(platform::localized("Type a place name in the search field.")));
+  std::string title = state.query.empty() ? platform::localized("Find a place") : "“" + state.query + "”";
+  return WidgetCard(platform::localized("Search"), title,
+                    state.searchError.value_or(state.searching ? platform::localized("Searching") : ""),
                     state.searchError ? V3::signal() : V3::mute(), ui::VStack(HorizontalAlignment::leading, 0, rows));
 }
 
@@ -154,7 +162,8 @@ ui::View previewCard(const WindowState& state, const Dispatch& dispatch) {
         .anchor(slotAnchor(widget));
   };
   return WidgetCard(
-      "Preview", "Live widgets", waiting ? "Fetching" : "", V3::mute(), chips,
+      platform::localized("Preview"), platform::localized("Live widgets"),
+      waiting ? platform::localized("Fetching") : "", V3::mute(), chips,
       ui::VStack(HorizontalAlignment::leading, 16, {slot("now", state.nowFamily), slot("cities", citiesPreviewFamily)})
           .padding(18));
 }
