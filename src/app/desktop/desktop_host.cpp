@@ -27,6 +27,7 @@
 #include "design/tokens.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/file_watch.hpp"
+#include "platform/foundation/time.hpp"
 #include "platform/graphics/foreign_target.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/ui/render.hpp"
@@ -210,6 +211,9 @@ ui::Environment DeskWidget::environment() const {
 
 void DeskWidget::show(const wk::HostEntry& e) {
   entry = e;
+  // Flushed line by line: started at login, standard output goes to a log.
+  std::cout << "widget " << placement.id << " (" << placement.kind << "): showing " << platform::iso8601(e.date) << " "
+            << e.record.dump() << std::endl;
   if (!window) createWindow();
   rebuild();
 }
@@ -359,6 +363,12 @@ void onPressed(GtkGestureClick* gesture, int, double x, double y, gpointer data)
     return;
   }
   if (button != GDK_BUTTON_PRIMARY) return;
+  // The menu does not close by itself on a click outside it: a window that
+  // takes no focus would see it close the moment it opened.
+  if (gtk_widget_get_visible(w->menu)) {
+    gtk_popover_popdown(GTK_POPOVER(w->menu));
+    return;
+  }
   w->pressed = true;
   w->dragging = false;
   w->pressX = x;
@@ -593,6 +603,7 @@ void DeskWidget::createWindow() {
   g_object_unref(model);
   gtk_widget_set_parent(menu, area);
   gtk_popover_set_has_arrow(GTK_POPOVER(menu), FALSE);
+  gtk_popover_set_autohide(GTK_POPOVER(menu), FALSE);
 
   g_signal_connect(window, "realize", G_CALLBACK(onRealize), this);
   g_signal_connect(area, "map", G_CALLBACK(onMapChanged), this);

@@ -5,7 +5,9 @@
 #include <X11/Xutil.h>
 #include <gdk/x11/gdkx.h>
 
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace brisel::app::x11 {
 
@@ -46,6 +48,19 @@ void setNoFocus(const Target& t) {
   hints->flags |= InputHint;
   hints->input = False;
   XSetWMHints(t.display, t.window, hints.get());
+  // With WM_TAKE_FOCUS listed the window manager would still offer focus
+  // (the "globally active" model, which GTK takes up); without it the
+  // window takes no input focus at all.
+  Atom* protocols = nullptr;
+  int count = 0;
+  if (XGetWMProtocols(t.display, t.window, &protocols, &count)) {
+    const Atom takeFocus = atom(t.display, "WM_TAKE_FOCUS");
+    std::vector<Atom> kept;
+    for (int i = 0; i < count; ++i)
+      if (protocols[i] != takeFocus) kept.push_back(protocols[i]);
+    XFree(protocols);
+    XSetWMProtocols(t.display, t.window, kept.data(), int(kept.size()));
+  }
 }
 
 }  // namespace
