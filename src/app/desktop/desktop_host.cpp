@@ -135,6 +135,7 @@ struct DeskWidget {
   std::pair<int, int> pressRoot{0, 0}, windowAtPress{0, 0};
 
   ~DeskWidget() {
+    if (menu) gtk_widget_unparent(menu);
     if (window) gtk_window_destroy(window);
     if (actions) g_object_unref(actions);
   }
