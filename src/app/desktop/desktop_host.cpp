@@ -125,6 +125,7 @@ struct DeskWidget {
   std::unique_ptr<LivePreview> live;
   std::unique_ptr<gfx::Canvas> frame;  // the live sky's frames, reused
   guint tick = 0;
+  guint coverCheck = 0;  // while the sky is live: whether a window hides it
   gint64 lastFrame = 0;
   gint64 start = g_get_monotonic_time();
   bool visible = true;
@@ -135,6 +136,7 @@ struct DeskWidget {
   std::pair<int, int> pressRoot{0, 0}, windowAtPress{0, 0};
 
   ~DeskWidget() {
+    if (coverCheck) g_source_remove(coverCheck);
     if (menu) gtk_widget_unparent(menu);
     if (window) gtk_window_destroy(window);
     if (actions) g_object_unref(actions);
@@ -277,9 +279,23 @@ bool minimized(GtkWindow* window) {
          (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED);
 }
 
+gboolean onCoverCheck(gpointer data) {
+  auto* w = static_cast<DeskWidget*>(data);
+  w->visible = !x11::covered(w->window);
+  w->updateAnimation();
+  return G_SOURCE_CONTINUE;
+}
+
 // Frames only for a live sky that someone can see.
 void DeskWidget::updateAnimation() {
   if (!area) return;
+  if (live && !coverCheck) {
+    coverCheck = g_timeout_add_seconds(1, onCoverCheck, this);
+  } else if (!live && coverCheck) {
+    g_source_remove(coverCheck);
+    coverCheck = 0;
+    visible = true;
+  }
   const bool wanted = live && visible && animationsEnabled() && gtk_widget_get_mapped(area) && !minimized(window);
   if (wanted && !tick) {
     tick = gtk_widget_add_tick_callback(area, onTick, this, nullptr);
@@ -553,10 +569,6 @@ void onRealize(GtkWidget* widget, gpointer data) {
   GdkRectangle area{0, 0, 0, 0};
   if (monitor) gdk_monitor_get_geometry(monitor, &area);
   x11::keepOnDesktop(w->window, (area.x + w->placement.x) * factor, (area.y + w->placement.y) * factor);
-  x11::watchVisibility(w->window, [w](bool visible) {
-    w->visible = visible;
-    w->updateAnimation();
-  });
 }
 
 void onMapChanged(GtkWidget*, gpointer data) {
@@ -756,6 +768,13 @@ int run() {
     std::cout << "The desktop widgets already run; they follow " << WidgetFile::path().string() << "\n";
     return 0;
   }
+  // The widgets are pictures Cairo has drawn already: GTK's Cairo renderer
+  // lays them out as they are, where OpenGL would first load a driver that
+  // costs a long-running process more memory than all its widgets.
+  g_setenv("GSK_RENDERER", "cairo", FALSE);
+  const char* debug = g_getenv("GDK_DEBUG");
+  std::string flags = debug && *debug ? std::string(debug) + ",gl-disable" : "gl-disable";
+  g_setenv("GDK_DEBUG", flags.c_str(), TRUE);
   if (!gtk_init_check()) throw Failure("cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)");
   GdkDisplay* display = gdk_display_get_default();
   if (!x11::isX11(display))

@@ -26,21 +26,6 @@ std::optional<Target> targetOf(GtkWindow* window) {
 
 Atom atom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
-struct Watch {
-  Window window;
-  std::function<void(bool)> changed;
-  GdkDisplay* display;
-  gulong handler;
-};
-
-gboolean onXEvent(GdkX11Display*, XEvent* event, gpointer data) {
-  auto* watch = static_cast<Watch*>(data);
-  if (event->xany.window != watch->window) return FALSE;
-  if (event->type == VisibilityNotify) watch->changed(event->xvisibility.state != VisibilityFullyObscured);
-  if (event->type == UnmapNotify) watch->changed(false);
-  return FALSE;
-}
-
 // A click must not take the keyboard from the window the user types in.
 void setNoFocus(const Target& t) {
   std::unique_ptr<XWMHints, int (*)(void*)> hints(XGetWMHints(t.display, t.window), XFree);
@@ -124,6 +109,7 @@ void keepOnDesktopMapped(GtkWindow* window) {
   ask("_NET_WM_DESKTOP", long(0xFFFFFFFF), 1, 0);
   // GTK sets the input hint when it maps the window; set it back.
   setNoFocus(*t);
+
   XFlush(t->display);
 }
 
@@ -154,21 +140,44 @@ std::optional<std::pair<int, int>> pointer(GtkWindow* window) {
   return std::pair{rootX, rootY};
 }
 
-void watchVisibility(GtkWindow* window, std::function<void(bool)> changed) {
+bool covered(GtkWindow* window) {
   auto t = targetOf(window);
-  if (!t) return;
-  XWindowAttributes attributes;
-  XGetWindowAttributes(t->display, t->window, &attributes);
-  XSelectInput(t->display, t->window, attributes.your_event_mask | VisibilityChangeMask | StructureNotifyMask);
-  GdkDisplay* display = gdk_surface_get_display(gtk_native_get_surface(GTK_NATIVE(window)));
-  auto* watch = new Watch{t->window, std::move(changed), display, 0};
-  watch->handler = g_signal_connect(display, "xevent", G_CALLBACK(onXEvent), watch);
-  // The display outlives the window: the handler goes with the window.
-  g_object_set_data_full(G_OBJECT(window), "brisel-visibility", watch, [](gpointer data) {
-    auto* w = static_cast<Watch*>(data);
-    g_signal_handler_disconnect(w->display, w->handler);
-    delete w;
-  });
+  if (!t) return false;
+  const Window root = DefaultRootWindow(t->display);
+  XWindowAttributes own;
+  int x = 0, y = 0;
+  Window child;
+  if (!XGetWindowAttributes(t->display, t->window, &own) ||
+      !XTranslateCoordinates(t->display, t->window, root, 0, 0, &x, &y, &child))
+    return false;
+  // The window's ancestor among the root's children: the window manager's
+  // frame, when it reparents.
+  Window top = t->window;
+  for (;;) {
+    Window parent = 0, rootReturn = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(t->display, top, &rootReturn, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    top = parent;
+  }
+  Window rootReturn = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(t->display, root, &rootReturn, &parent, &children, &count)) return false;
+  // Children come bottom to top: look at those above ours for one that hides it whole.
+  bool above = false, hidden = false;
+  for (unsigned int i = 0; i < count && !hidden; ++i) {
+    if (children[i] == top) {
+      above = true;
+      continue;
+    }
+    XWindowAttributes a;
+    if (!above || !XGetWindowAttributes(t->display, children[i], &a)) continue;
+    hidden = a.map_state == IsViewable && a.c_class == InputOutput && a.x <= x && a.y <= y &&
+             a.x + a.width >= x + own.width && a.y + a.height >= y + own.height;
+  }
+  if (children) XFree(children);
+  return hidden;
 }
 
 }  // namespace brisel::app::x11

@@ -6,7 +6,6 @@
 
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <optional>
 
 namespace brisel::app::x11 {
@@ -25,8 +24,9 @@ void moveTo(GtkWindow* window, int x, int y);
 std::optional<std::pair<int, int>> position(GtkWindow* window);
 // Where the pointer is on the window's screen, in pixels.
 std::optional<std::pair<int, int>> pointer(GtkWindow* window);
-// Hears whether any of the window can be seen (another window covering it
-// wholly, or its being unmapped, hides it).
-void watchVisibility(GtkWindow* window, std::function<void(bool visible)> changed);
+// Whether one window above it hides the window whole. X tells a window
+// nothing of this once it is redirected, as a window with an alpha channel
+// is: so it is asked of the stacking order.
+bool covered(GtkWindow* window);
 
 }  // namespace brisel::app::x11
