@@ -20,6 +20,14 @@ namespace {
 
 using Command = std::pair<CLI::App*, std::function<void()>>;
 
+// Below the widgets already on the first monitor, down its left side.
+std::pair<int, int> freeSpot(const wk::Placements& placements) {
+  int y = 40;
+  for (const auto& p : placements.widgets)
+    if (p.x < 40 + 364) y = std::max(y, p.y + int(ui::familySize(p.family).height) + 16);
+  return {40, y};
+}
+
 // "X,Y" in whole points.
 std::optional<std::pair<int, int>> parsePosition(const std::string& text) {
   auto comma = text.find(',');
@@ -31,14 +39,6 @@ std::optional<std::pair<int, int>> parsePosition(const std::string& text) {
       yEnd != text.data() + text.size() || x < 0 || y < 0)
     return std::nullopt;
   return std::pair{x, y};
-}
-
-// Below the widgets already on the first monitor, down its left side.
-std::pair<int, int> freeSpot(const wk::Placements& placements) {
-  int y = 40;
-  for (const auto& p : placements.widgets)
-    if (p.x < 40 + 364) y = std::max(y, p.y + int(ui::familySize(p.family).height) + 16);
-  return {40, y};
 }
 
 void listWidgets() {
@@ -97,19 +97,9 @@ Command setUpAdd(CLI::App& widgets) {
               at = parsePosition(options->at);
               if (!at) throw CLI::ValidationError("--at", "give X,Y in whole points, not " + options->at);
             }
-            int id = 0;
-            WidgetFile::update([&](wk::Placements& all) {
-              wk::Placement p;
-              p.id = id = all.nextID();
-              p.kind = options->kind;
-              p.family = family;
-              std::tie(p.x, p.y) = at.value_or(freeSpot(all));
-              p.animate = options->animate;
-              all.widgets.push_back(p);
-            });
+            place(options->kind, family, at, options->animate);
             std::cout << "Placed the " << options->kind << " widget (" << wk::familyName(family)
                       << ") on the desktop\n";
-            desktop::startInBackground();
           }};
 }
 
@@ -130,6 +120,21 @@ Command setUpRemove(CLI::App& widgets) {
 }
 
 }  // namespace
+
+wk::Placement place(const std::string& kind, ui::WidgetFamily family, std::optional<std::pair<int, int>> at,
+                    bool animate) {
+  wk::Placement placed;
+  WidgetFile::update([&](wk::Placements& all) {
+    placed.id = all.nextID();
+    placed.kind = kind;
+    placed.family = family;
+    std::tie(placed.x, placed.y) = at.value_or(freeSpot(all));
+    placed.animate = animate;
+    all.widgets.push_back(placed);
+  });
+  desktop::startInBackground();
+  return placed;
+}
 
 std::vector<Command> setUpDesktopCommands(CLI::App& app) {
   std::vector<Command> commands;
