@@ -315,14 +315,14 @@ std::optional<std::string> DeskWidget::linkAt(gfx::Point point) const {
   return links.back()->attributes.value("url", "");
 }
 
-// Opens a link the way the desktop hands one to the app: the place it
-// names is selected, and a running window comes forward.
-void openLink(const std::string& url) {
+// Selects the place a link names, as the app does with a link handed to it.
+bool selectPlace(const std::string& url) {
   try {
     SnapshotFile::update([&](SharedStore::Snapshot& s) { Places::open(s, url); });
-    raiseRunningWindow();
+    return true;
   } catch (const std::exception& e) {
     std::cerr << "brisel-app: " << e.what() << "\n";
+    return false;
   }
 }
 
@@ -336,10 +336,15 @@ void openApp() {
   }
 }
 
+// A row's link selects its place and brings a running window forward, as
+// `brisel-app open` does; the widget's own tap URL opens the app on it.
 void DeskWidget::clicked(gfx::Point point) {
   auto link = linkAt(point);
-  if (link && SharedStore::placeID(*link)) return openLink(*link);
-  if (!link && rendered && rendered->tapURL && SharedStore::placeID(*rendered->tapURL)) openLink(*rendered->tapURL);
+  if (link && SharedStore::placeID(*link)) {
+    if (selectPlace(*link)) raiseRunningWindow();
+    return;
+  }
+  if (!link && rendered && rendered->tapURL && SharedStore::placeID(*rendered->tapURL)) selectPlace(*rendered->tapURL);
   openApp();
 }
 
@@ -690,6 +695,9 @@ void Host::reconcile() {
   widgets = std::move(next);
 }
 
+// The windows follow the file as they do any change to it, a moment later:
+// a widget whose size changes is made anew, which must not happen inside
+// its own menu's handler.
 void Host::changePlacement(int id, const std::function<void(wk::Placement&)>& change) {
   try {
     WidgetFile::update([&](wk::Placements& all) {
@@ -698,8 +706,6 @@ void Host::changePlacement(int id, const std::function<void(wk::Placement&)>& ch
   } catch (const std::exception& e) {
     std::cerr << "brisel-app: " << e.what() << "\n";
   }
-  reconcile();
-  pump();
 }
 
 gboolean onWake(gint, GIOCondition, gpointer data) {
