@@ -275,6 +275,16 @@ TEST_F(Desktop, PlacedWidgetsShowWhereAndAsTheyWerePlaced) {
         10s))
         << c.window << " at " << geometry(c.window).x << "," << geometry(c.window).y;
   }
+  // A widget kept for a monitor that is gone shows on the one there is.
+  auto file = platform::json::parse(testing::readText(widgetsFile()));
+  file["widgets"].push_back(
+      {{"id", 3}, {"kind", "now"}, {"family", "small"}, {"monitor", "HDMI-9"}, {"x", 400}, {"y", 20}});
+  testing::writeText(widgetsFile(), file.dump());
+  const std::string elsewhere = widgetWindow(3);
+  ASSERT_FALSE(elsewhere.empty()) << "the running host did not follow the record";
+  EXPECT_TRUE(testing::waitFor([&] { return geometry(elsewhere).x == 400 * kScale; }, 5s));
+  EXPECT_EQ(geometry(elsewhere).y, 20 * kScale);
+
   ASSERT_TRUE(testing::waitFor([&] { return !screen_.capture(now).isEmpty(); }, 10s));
   EXPECT_TRUE(showsAsRendered(now, "now", "small"));
   EXPECT_TRUE(showsAsRendered(cities, "cities", "large"));
@@ -329,6 +339,7 @@ TEST_F(Desktop, ACitiesRowSelectsItsPlaceAndADragMovesAWidgetForGood) {
   ASSERT_TRUE(testing::waitFor([&] { return placements()[1]["x"] == 80 && placements()[1]["y"] == 280; }, 5s))
       << testing::readText(widgetsFile());
   EXPECT_EQ(geometry(now).x, before.x + 120);
+  EXPECT_EQ(placements()[1]["monitor"], "screen") << "kept for Xvfb's one monitor, by its connector";
   EXPECT_EQ(snapshot()->selectedID, kInnsbruck) << "a drag is no click";
 
   host_->signal(SIGTERM);
