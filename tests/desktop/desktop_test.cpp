@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 #include "brisel/config.hpp"
 #include "platform/foundation/clock.hpp"
@@ -19,6 +20,7 @@
 #include "service/fixtures.hpp"
 #include "store/shared_store.hpp"
 #include "support/local_server.hpp"
+#include "support/pixels.hpp"
 #include "support/process.hpp"
 #include "support/running_program.hpp"
 #include "support/support.hpp"
@@ -393,6 +395,29 @@ TEST_F(Desktop, WidgetsStayBelowOnEveryWorkspaceAndOutOfTheTaskbar) {
   std::this_thread::sleep_for(200ms);
   auto [w, n] = stacking();
   EXPECT_LT(w, n) << "the widget is listed above the normal window (bottom to top)";
+}
+
+TEST_F(Desktop, OnlyAnAnimatedWidgetThatCanBeSeenDrawsNewFrames) {
+  startHost();
+  ok({"widgets", "add", "now", "--family", "small", "--at", "20,20"});
+  ok({"widgets", "add", "now", "--family", "small", "--at", "220,20", "--animate"});
+  const std::string still = widgetWindow(1), live = widgetWindow(2);
+  ASSERT_FALSE(still.empty());
+  ASSERT_FALSE(live.empty());
+  ASSERT_TRUE(nextShown(1, 20s));
+  ASSERT_TRUE(nextShown(2, 20s));
+  auto moves = [&](const std::string& window) {
+    const gfx::Image before = screen_.capture(window);
+    std::this_thread::sleep_for(400ms);
+    return testing::difference(before, screen_.capture(window)).pixels > 0;
+  };
+  ASSERT_TRUE(testing::waitFor([&] { return moves(live); }, 5s)) << "the animated sky stands still";
+  EXPECT_FALSE(moves(still));
+
+  // Under a window that hides it whole the sky stops (it is checked once a second).
+  testing::RunningProgram cover(Args{"/usr/bin/xmessage", "-geometry", "1280x960+0+0", "cover"}, environment());
+  ASSERT_FALSE(screen_.findWindow("xmessage", 10s).empty());
+  EXPECT_TRUE(testing::waitFor([&] { return !moves(live); }, 5s)) << "frames go on under a covering window";
 }
 
 TEST_F(Desktop, FollowsTheSnapshotAndTheNetworkAndRefusesABrokenRecord) {
