@@ -29,6 +29,11 @@ PACKAGES+=(libgtk-4-dev xvfb xauth xdotool x11-apps desktop-file-utils)
 # i3blocks and check the installed user unit with systemd-analyze.
 PACKAGES+=(i3blocks systemd)
 
+# brisel-app desktop: Xlib for the window manager hints of its widget
+# windows; openbox and xfwm4 as the window managers its tests run under,
+# xprop (in x11-utils) to read what they set.
+PACKAGES+=(libx11-dev openbox xfwm4 x11-utils)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

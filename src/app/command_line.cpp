@@ -13,6 +13,7 @@
 
 #include "app/application.hpp"
 #include "app/controls_sheet.hpp"
+#include "app/desktop/desktop_commands.hpp"
 #include "app/failure.hpp"
 #include "app/places.hpp"
 #include "app/snapshot_file.hpp"
@@ -249,6 +250,7 @@ std::vector<Command> setUpCommands(CLI::App& app) {
     writeControlsSheet(*sheet);
     std::cout << "Wrote " << *sheet << " and " << ui::treePath(*sheet).string() << "\n";
   });
+  for (auto& command : setUpDesktopCommands(app)) commands.push_back(command);
   return commands;
 }
 
