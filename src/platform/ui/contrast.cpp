@@ -74,7 +74,8 @@ struct Mark {
   gfx::Rect frame;
   gfx::RGBA ink;  // alpha includes the opacity of its ancestors
   double target;
-  std::vector<int> behind;  // pixel indices
+  std::vector<int> behind;     // pixel indices
+  std::vector<Pixel> colours;  // the sky at each, where the widget is not clear
 };
 
 gfx::RGBA parseHex(const std::string& hex) {
@@ -102,7 +103,7 @@ void collect(const LaidOutNode& node, double opacity, bool inDegrees, std::vecto
     const std::string what = text ? node.attributes.value("text", std::string())
                                   : "symbol:" + node.attributes.value("symbol", std::string());
     if (ink.alpha > 0 && node.frame.width > 0 && node.frame.height > 0)
-      out.push_back({what, node.frame, ink, target, {}});
+      out.push_back({what, node.frame, ink, target, {}, {}});
   }
   for (const auto& child : node.children) collect(child, opacity, inDegrees, out);
 }
@@ -113,13 +114,33 @@ std::vector<Mark> marksOf(const RenderedWidget& widget) {
   return marks;
 }
 
-// The tree with only its texts and symbols drawn (`marks`), or with all but them.
+// The tree with only its texts and symbols drawn (`marks`), or with all but
+// them: only what drawing needs, as copying whole nodes (attributes, input)
+// would cost more than drawing them.
 LaidOutNode keeping(const LaidOutNode& node, bool marks) {
-  LaidOutNode copy = node;
-  if (isMark(copy) != marks) copy.draw = nullptr;
-  if (marks) copy.shadow.reset();
-  for (auto& child : copy.children) child = keeping(child, marks);
+  LaidOutNode copy;
+  copy.type = node.type;
+  copy.frame = node.frame;
+  if (isMark(node) == marks) copy.draw = node.draw;
+  copy.opacity = node.opacity;
+  copy.rotation = node.rotation;
+  copy.clip = node.clip;
+  if (!marks) copy.shadow = node.shadow;
+  copy.children.reserve(node.children.size());
+  for (const auto& child : node.children) copy.children.push_back(keeping(child, marks));
   return copy;
+}
+
+// The widget drawn without its texts and symbols, and without its
+// background when `withBackground` is false.
+RenderedWidget bareOf(const RenderedWidget& widget, bool withBackground, bool withLayer) {
+  RenderedWidget bare;
+  bare.environment = widget.environment;
+  bare.size = widget.size;
+  bare.root = keeping(widget.root, false);
+  if (withBackground) bare.background = widget.background;
+  if (withLayer) bare.legibility = widget.legibility;
+  return bare;
 }
 
 // The widget at one pixel a point, in the thread's scratch memory: the ink
@@ -130,33 +151,21 @@ class Picture {
   // Drawn afresh, with or without the widget's darkening layer.
   Picture(const RenderedWidget& widget, bool withLayer) : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch) {
     drawInk(widget);
-    RenderedWidget bare = widget;
-    bare.root = keeping(widget.root, false);
-    if (!withLayer) bare.legibility = {};
+    const RenderedWidget bare = bareOf(widget, true, withLayer);
     gfx::GraphicsContext ctx = canvas_.context();
     bare.draw(ctx);
     pixels_ = canvas_.pixels();
   }
 
-  // The same over `background` drawn `factor` pixels a point, each block of
-  // factor × factor pixels averaged into one; the content shapes are drawn
-  // over it here.
+  // The same over `background` drawn `factor` pixels a point. Only the sky
+  // behind the glyphs is ever read, a small share of the picture: the
+  // content shapes are drawn here on their own, and each pixel read is the
+  // mean of its block of factor × factor background pixels with the shapes
+  // over it, as drawing them over the averaged sky would make it.
   Picture(const RenderedWidget& widget, const gfx::Canvas::Pixels& background, int factor)
-      : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch) {
+      : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch), background_(background), factor_(factor) {
     drawInk(widget);
-    canvas_.changePixels([&](unsigned char* data, int width, int height, int stride) {
-      for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
-        int x = 0;
-        if (factor == 2 && 2 * y + 1 < background.height)
-          x = halve(background, y, std::min(width, background.width / 2), out);
-        for (; x < width; ++x) out[x] = average(background, x * factor, y * factor, factor);
-      }
-    });
-    RenderedWidget bare = widget;
-    bare.root = keeping(widget.root, false);
-    bare.legibility = {};
-    bare.background.reset();
+    const RenderedWidget bare = bareOf(widget, false, false);
     gfx::GraphicsContext ctx = canvas_.context();
     bare.draw(ctx);
     pixels_ = canvas_.pixels();
@@ -169,8 +178,8 @@ class Picture {
   // The colour at pixel `i`, or nothing where the widget is clear.
   bool sky(int i, Pixel& out) const {
     const int x = i % pixels_.width, y = i / pixels_.width;
-    const std::uint32_t p =
-        reinterpret_cast<const std::uint32_t*>(pixels_.data + std::ptrdiff_t(y) * pixels_.stride)[x];
+    std::uint32_t p = reinterpret_cast<const std::uint32_t*>(pixels_.data + std::ptrdiff_t(y) * pixels_.stride)[x];
+    if (background_.data) p = over(p, average(background_, x * factor_, y * factor_, factor_));
     const std::uint32_t a = p >> 24;
     if (a == 0) return false;
     // Premultiplied native-endian ARGB.
@@ -201,6 +210,16 @@ class Picture {
       for (int x = fx0; x < fx1; ++x) mark.behind.push_back(y * w + x);
   }
 
+  // The sky at each of the pixels behind the mark's glyphs.
+  std::vector<Pixel> colours(const Mark& mark) const {
+    std::vector<Pixel> out;
+    out.reserve(mark.behind.size());
+    Pixel p;
+    for (int i : mark.behind)
+      if (sky(i, p)) out.push_back(p);
+    return out;
+  }
+
  private:
   void drawInk(const RenderedWidget& widget) {
     {
@@ -216,21 +235,16 @@ class Picture {
     canvas_.clear();
   }
 
-  // Output row `y` from rows 2y and 2y + 1 of `from`, its first `count`
-  // pixels, as average() makes them: the channels summed two at a time in
-  // the spare bits of a 64-bit word. Returns `count`.
-  static int halve(const gfx::Canvas::Pixels& from, int y, int count, std::uint32_t* out) {
-    const auto* a = reinterpret_cast<const std::uint32_t*>(from.data + std::ptrdiff_t(2 * y) * from.stride);
-    const auto* b = reinterpret_cast<const std::uint32_t*>(from.data + std::ptrdiff_t(2 * y + 1) * from.stride);
-    constexpr std::uint64_t lanes = 0x00ff00ff00ff00ffull;  // blue and red, green and alpha apart
-    auto spread = [](std::uint32_t p) { return ((std::uint64_t(p) << 24) | p) & lanes; };
-    for (int x = 0; x < count; ++x) {
-      const std::uint64_t sum =
-          spread(a[2 * x]) + spread(a[2 * x + 1]) + spread(b[2 * x]) + spread(b[2 * x + 1]) + 0x0002000200020002ull;
-      const std::uint64_t mean = (sum >> 2) & lanes;
-      out[x] = std::uint32_t(mean | (mean >> 24));
+  // Premultiplied `top` over `under`, each channel rounded as the
+  // rasteriser rounds it.
+  static std::uint32_t over(std::uint32_t top, std::uint32_t under) {
+    const std::uint32_t keep = 255 - (top >> 24);
+    std::uint32_t word = 0;
+    for (int c = 0; c < 32; c += 8) {
+      const std::uint32_t t = ((under >> c) & 0xff) * keep + 0x80;
+      word |= std::min<std::uint32_t>(255, ((top >> c) & 0xff) + ((t + (t >> 8)) >> 8)) << c;
     }
-    return count;
+    return word;
   }
 
   // The premultiplied channels of the block of `factor` × `factor` pixels
@@ -250,6 +264,8 @@ class Picture {
 
   gfx::Canvas canvas_;
   gfx::Canvas::Pixels pixels_{};
+  gfx::Canvas::Pixels background_{};  // no data: the sky is in pixels_
+  int factor_ = 1;
   std::vector<std::uint8_t> ink_;
 };
 
@@ -262,33 +278,28 @@ double place(std::vector<double>& values, double share) {
 }
 
 // The contrast all but the lightest `ignoredShare` of the pixels behind the
-// mark's glyphs reach, with the sky darkened by black at `darken` first
+// mark's glyphs reach over `sky`, darkened by black at `darken` first
 // (blended in sRGB, as drawn).
-double lowContrast(const Mark& mark, const Picture& picture, double darken = 0) {
+double lowContrast(const Mark& mark, const std::vector<Pixel>& sky, double darken = 0) {
   std::vector<double> ratios;
-  ratios.reserve(mark.behind.size());
+  ratios.reserve(sky.size());
   const double a = mark.ink.alpha, keep = 1 - darken;
-  for (int i : mark.behind) {
-    Pixel p;
-    if (!picture.sky(i, p)) continue;
-    const Pixel sky{p.r * keep, p.g * keep, p.b * keep};
-    const Pixel text{mark.ink.red * a + sky.r * (1 - a), mark.ink.green * a + sky.g * (1 - a),
-                     mark.ink.blue * a + sky.b * (1 - a)};
-    ratios.push_back(ratioOf(fastLuminance(text), fastLuminance(sky)));
+  for (const Pixel& p : sky) {
+    const Pixel under{p.r * keep, p.g * keep, p.b * keep};
+    const Pixel text{mark.ink.red * a + under.r * (1 - a), mark.ink.green * a + under.g * (1 - a),
+                     mark.ink.blue * a + under.b * (1 - a)};
+    ratios.push_back(ratioOf(fastLuminance(text), fastLuminance(under)));
   }
   return ratios.empty() ? 21 : place(ratios, ignoredShare);
 }
 
-// The luminance all but the lightest `ignoredShare` of the sky behind the
-// mark's glyphs stay under, darkened by black at `darken`.
-double brightSky(const Mark& mark, const Picture& picture, double darken) {
+// The luminance all but the lightest `ignoredShare` of `sky` stay under,
+// darkened by black at `darken`.
+double brightSky(const std::vector<Pixel>& sky, double darken) {
   std::vector<double> values;
-  values.reserve(mark.behind.size());
-  for (int i : mark.behind) {
-    Pixel p;
-    if (picture.sky(i, p))
-      values.push_back(fastLuminance({p.r * (1 - darken), p.g * (1 - darken), p.b * (1 - darken)}));
-  }
+  values.reserve(sky.size());
+  for (const Pixel& p : sky)
+    values.push_back(fastLuminance({p.r * (1 - darken), p.g * (1 - darken), p.b * (1 - darken)}));
   return place(values, 1 - ignoredShare);
 }
 
@@ -297,17 +308,19 @@ double brightSky(const Mark& mark, const Picture& picture, double darken) {
 // seldom grey) and topped up from there the same way.
 double neededFor(const Mark& mark, const Picture& picture) {
   const double goal = mark.target * headroom;
-  if (mark.behind.empty() || lowContrast(mark, picture) >= goal) return 0;
-  double need = contrast::darkening(brightSky(mark, picture, 0), mark.ink, goal);
-  if (need > 0 && need < 1 && lowContrast(mark, picture, need) < goal)
-    need = 1 - (1 - need) * (1 - contrast::darkening(brightSky(mark, picture, need), mark.ink, goal));
+  const std::vector<Pixel> sky = picture.colours(mark);
+  if (sky.empty() || lowContrast(mark, sky) >= goal) return 0;
+  double need = contrast::darkening(brightSky(sky, 0), mark.ink, goal);
+  if (need > 0 && need < 1 && lowContrast(mark, sky, need) < goal)
+    need = 1 - (1 - need) * (1 - contrast::darkening(brightSky(sky, need), mark.ink, goal));
   if (!(need > 0)) return 0;
   return std::min(strongest, std::ceil(need * 100) / 100);
 }
 
 // Adds the mark's halo at `opacity` to `halo` (the picture's pixels), each
 // pixel keeping the strongest halo over it.
-void addHalo(const Mark& mark, double opacity, const Picture& picture, std::vector<float>& halo) {
+void addHalo(const Mark& mark, double opacity, const Picture& picture, std::vector<float>& halo,
+             std::vector<bool>& rows) {
   const int w = picture.width(), h = picture.height();
   auto edge = [](double v, int limit) { return std::clamp(int(std::floor(v)), 0, limit); };
   const int x0 = edge(mark.frame.x - haloReach, w), x1 = edge(mark.frame.maxX() + haloReach + 1, w);
@@ -327,6 +340,7 @@ void addHalo(const Mark& mark, double opacity, const Picture& picture, std::vect
   std::vector<float> soft = grown;
   gfx::mask::blur(soft, rw, rh, blurRadius, blurPasses);
   for (int y = 0; y < rh; ++y) {
+    rows[std::size_t(y + y0)] = true;
     float* out = &halo[std::size_t((y + y0) * w + x0)];
     for (int x = 0; x < rw; ++x) {
       const std::size_t i = std::size_t(y * rw + x);
@@ -349,30 +363,36 @@ void addBand(const gfx::Rect& frame, double opacity, std::vector<float>& band) {
   }
 }
 
-Legibility over(std::vector<Mark>& marks, const Picture& picture) {
+Legibility lift(std::vector<Mark>& marks, const Picture& picture) {
   Legibility out;
   const int w = picture.width(), h = picture.height();
   std::vector<float> halo, band;
+  std::vector<bool> rows;  // those with a halo
   for (auto& mark : marks) {
     picture.findBehind(mark);
     const double need = neededFor(mark, picture);
     if (need <= 0) continue;
-    if (halo.empty()) halo.assign(std::size_t(w) * std::size_t(h), 0), band.assign(std::size_t(h), 0);
+    if (halo.empty()) {
+      halo.assign(std::size_t(w) * std::size_t(h), 0);
+      band.assign(std::size_t(h), 0);
+      rows.assign(std::size_t(h), false);
+    }
     // A band darkens under the halo as a second layer would: together they
     // give what the mark needs.
     const double inHalo = std::min(need, haloLimit);
     const double inBand = need > haloLimit ? 1 - (1 - need) / (1 - haloLimit) : 0;
     out.shades.push_back({mark.what, mark.frame, inHalo, inBand});
-    addHalo(mark, inHalo, picture, halo);
+    addHalo(mark, inHalo, picture, halo, rows);
     if (inBand > 0) addBand(mark.frame, inBand, band);
   }
   if (out.shades.empty()) return out;
   out.layer = gfx::AlphaMask(w, h, {0, 0, double(w), double(h)});
   for (int y = 0; y < h; ++y) {
+    if (!rows[std::size_t(y)] && !(band[std::size_t(y)] > 0)) continue;
     std::uint8_t* row = out.layer.row(y);
     const float* from = &halo[std::size_t(y) * std::size_t(w)];
     const float keep = 1 - band[std::size_t(y)];
-    for (int x = 0; x < w; ++x) row[x] = std::uint8_t(std::lround((1 - (1 - from[x]) * keep) * 255));
+    for (int x = 0; x < w; ++x) row[x] = std::uint8_t((1 - (1 - from[x]) * keep) * 255 + 0.5f);
   }
   return out;
 }
@@ -433,8 +453,8 @@ std::vector<Measurement> measure(const RenderedWidget& widget) {
   for (auto& mark : marks) {
     plain.findBehind(mark);
     Measurement m{mark.what, mark.frame, mark.target};
-    m.before = lowContrast(mark, plain);
-    m.after = lowContrast(mark, lifted);
+    m.before = lowContrast(mark, plain.colours(mark));
+    m.after = lowContrast(mark, lifted.colours(mark));
     for (const auto& s : widget.shades)
       if (s.forNode == mark.what && s.frame == mark.frame) m.halo = s.halo, m.band = s.band;
     out.push_back(std::move(m));
@@ -445,7 +465,7 @@ std::vector<Measurement> measure(const RenderedWidget& widget) {
 Legibility legibilityFor(const RenderedWidget& widget) {
   std::vector<Mark> marks = marksOf(widget);
   if (marks.empty()) return {};
-  return over(marks, Picture(widget, false));
+  return lift(marks, Picture(widget, false));
 }
 
 Legibility legibilityFor(const RenderedWidget& widget, const gfx::Canvas::Pixels& background, double scale) {
@@ -457,7 +477,7 @@ Legibility legibilityFor(const RenderedWidget& widget, const gfx::Canvas::Pixels
   if (factor < 1 || std::abs(scale - factor) > 1e-9 || background.width != int(std::ceil(widget.size.width * scale)) ||
       background.height != int(std::ceil(widget.size.height * scale)))
     return legibilityFor(widget);
-  return over(marks, Picture(widget, background, factor));
+  return lift(marks, Picture(widget, background, factor));
 }
 
 }  // namespace contrast
