@@ -5,6 +5,7 @@
 
 #include "platform/graphics/alpha_mask.hpp"
 #include "platform/graphics/recording.hpp"
+#include "platform/graphics/render.hpp"
 #include "support/pixels.hpp"
 
 namespace brisel::gfx {
@@ -79,6 +80,29 @@ TEST(AlphaMask, DrawsBlackThroughItsAlphaOverItsFrame) {
   Recording none;
   AlphaMask(8, 8, {0, 0, 8, 8}).draw(none.context);
   EXPECT_TRUE(none.operations().empty());
+}
+
+// On whole device pixels the mask is scaled by its own code; it must give
+// what the rasteriser's smooth scaling of the whole mask gives.
+TEST(AlphaMask, ScaledOnWholePixelsAsTheRasteriserScalesIt) {
+  AlphaMask m(24, 16, {0, 0, 24, 16});
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x)
+      if ((y > 2 && y < 6) || y == 9 || (y > 11 && y < 15 && x > 3 && x < 20))
+        m.row(y)[x] = std::uint8_t((x * 37 + y * 11) % 256);
+  // Thirds of a pixel round differently in the rasteriser's 7-bit weights.
+  struct Case {
+    double scale;
+    int tolerance;
+  } cases[] = {{1, 1}, {2, 1}, {3, 2}};
+  for (const auto& [scale, tolerance] : cases) {
+    SCOPED_TRACE(scale);
+    const Image own = m.image(scale);
+    const Image reference = renderImage({24, 16}, scale, [&](GraphicsContext& g, Size) {
+      g.draw(Image::fromAlpha(24, 16, m.bytes(), 1), {0, 0, 24, 16});
+    });
+    EXPECT_LE(testing::difference(own, reference).largest, tolerance);
+  }
 }
 
 }  // namespace

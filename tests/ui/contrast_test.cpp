@@ -162,15 +162,15 @@ double layerAt(const RenderedWidget& w, double x, double y) {
   return layer.at(int(x), int(y)) / 255.0;
 }
 
-// The layer is one picture of black: strongest behind the ink, soft around
-// it, and gone a few points away.
+// The layer is drawn as pictures of black: strongest behind the ink, soft
+// around it, and gone a few points away.
 TEST(Contrast, TheHaloFollowsTheInk) {
   auto pale = over({0.86, 0.89, 0.93, 1});
   gfx::Recording rec;
   pale.legibility.draw(rec.context);
   auto ops = rec.operations();
-  ASSERT_EQ(ops.size(), 1u);
-  EXPECT_EQ(ops[0].kind, gfx::DrawOperation::Kind::image);
+  ASSERT_FALSE(ops.empty());
+  for (const auto& op : ops) EXPECT_EQ(op.kind, gfx::DrawOperation::Kind::image);
   const auto all = contrast::measure(pale);
   const auto* number = find(all, "17");
   ASSERT_TRUE(number);

@@ -1,6 +1,7 @@
 #include "platform/graphics/alpha_mask.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/graphics/render.hpp"
 
@@ -14,30 +15,100 @@ bool AlphaMask::clear() const {
   return std::all_of(alpha_.begin(), alpha_.end(), [](std::uint8_t a) { return a == 0; });
 }
 
+namespace {
+
+// The rows of a mask that carry alpha, in runs separated by clear rows,
+// each with the columns it uses.
+struct Strip {
+  int y0, y1, x0, x1;  // inclusive
+};
+
+std::vector<Strip> stripsOf(const AlphaMask& m) {
+  std::vector<Strip> out;
+  bool open = false;
+  for (int y = 0; y < m.height(); ++y) {
+    const std::uint8_t* r = m.row(y);
+    int first = 0;
+    while (first < m.width() && r[first] == 0) ++first;
+    if (first == m.width()) {
+      open = false;
+      continue;
+    }
+    int last = m.width() - 1;
+    while (r[last] == 0) --last;
+    if (!open) out.push_back({y, y, first, last});
+    Strip& s = out.back();
+    s.y1 = y, s.x0 = std::min(s.x0, first), s.x1 = std::max(s.x1, last);
+    open = true;
+  }
+  return out;
+}
+
+// Where the context maps the mask's pixels onto whole blocks of `factor` ×
+// `factor` device pixels, the factor (1 to 4); 0 anywhere else.
+int wholeFactor(const AffineTransform& m, const AlphaMask& mask) {
+  const double k = std::round(m.a);
+  if (m.b != 0 || m.c != 0 || m.a != m.d || k < 1 || k > 4 || std::abs(m.a - k) > 1e-9) return 0;
+  const double px = mask.frame().width / mask.width(), py = mask.frame().height / mask.height();
+  if (std::abs(px - 1) > 1e-9 || std::abs(py - 1) > 1e-9) return 0;
+  auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  if (!whole(mask.frame().x * k + m.tx) || !whole(mask.frame().y * k + m.ty)) return 0;
+  return int(k);
+}
+
+}  // namespace
+
 void AlphaMask::draw(GraphicsContext& ctx) const {
   if (empty()) return;
-  // The smallest block holding every pixel with alpha, with a clear pixel
-  // around it where the mask has one, so the smooth scaling fades out at
-  // its border as it would over the whole mask.
-  int x0 = width_, x1 = -1, y0 = height_, y1 = -1;
-  for (int y = 0; y < height_; ++y) {
-    const std::uint8_t* r = row(y);
-    int first = 0;
-    while (first < width_ && r[first] == 0) ++first;
-    if (first == width_) continue;
-    int last = width_ - 1;
-    while (r[last] == 0) --last;
-    x0 = std::min(x0, first), x1 = std::max(x1, last);
-    y0 = std::min(y0, y), y1 = y;
-  }
-  if (x1 < 0) return;
-  x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
-  x1 = std::min(width_ - 1, x1 + 1), y1 = std::min(height_ - 1, y1 + 1);
-  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-  std::vector<std::uint8_t> block(std::size_t(w) * std::size_t(h));
-  for (int y = 0; y < h; ++y) std::copy_n(row(y0 + y) + x0, w, &block[std::size_t(y) * std::size_t(w)]);
   const double px = frame_.width / width_, py = frame_.height / height_;
-  ctx.draw(Image::fromAlpha(w, h, block, 1 / px), {frame_.x + x0 * px, frame_.y + y0 * py, w * px, h * py});
+  const int factor = wholeFactor(ctx.transform(), *this);
+  for (const Strip& s : stripsOf(*this)) {
+    // A clear pixel around the strip where the mask has one, so the smooth
+    // scaling fades out at its border as it does over the whole mask.
+    const int x0 = std::max(0, s.x0 - 1), y0 = std::max(0, s.y0 - 1);
+    const int x1 = std::min(width_ - 1, s.x1 + 1), y1 = std::min(height_ - 1, s.y1 + 1);
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    const Rect rect{frame_.x + x0 * px, frame_.y + y0 * py, w * px, h * py};
+    if (factor == 0) {
+      std::vector<std::uint8_t> block(std::size_t(w) * std::size_t(h));
+      for (int y = 0; y < h; ++y) std::copy_n(row(y0 + y) + x0, w, &block[std::size_t(y) * std::size_t(w)]);
+      ctx.draw(Image::fromAlpha(w, h, block, 1 / px), rect);
+      continue;
+    }
+    // On whole device pixels the block is scaled here, bilinearly from the
+    // pixel centres with the edge pixels repeated as the rasteriser's smooth
+    // filter does, and drawn unscaled: the rasteriser's own scaling costs
+    // several times as much.
+    const int dw = w * factor, dh = h * factor;
+    std::vector<int> left(static_cast<std::size_t>(dw)), right(static_cast<std::size_t>(dw)),
+        weight(static_cast<std::size_t>(dw));
+    for (int x = 0; x < dw; ++x) {
+      const double sx = x0 + (x + 0.5) / factor - 0.5;
+      const int i = int(std::floor(sx));
+      left[std::size_t(x)] = std::clamp(i, 0, width_ - 1);
+      right[std::size_t(x)] = std::clamp(i + 1, 0, width_ - 1);
+      weight[std::size_t(x)] = int(std::lround((sx - i) * 128));
+    }
+    std::vector<std::uint8_t> block(std::size_t(dw) * std::size_t(dh));
+    std::vector<int> line(static_cast<std::size_t>(width_));
+    for (int y = 0; y < dh; ++y) {
+      const double sy = y0 + (y + 0.5) / factor - 0.5;
+      const int j = int(std::floor(sy));
+      const std::uint8_t* top = row(std::clamp(j, 0, height_ - 1));
+      const std::uint8_t* bottom = row(std::clamp(j + 1, 0, height_ - 1));
+      const int fy = int(std::lround((sy - j) * 128));
+      for (int x = std::max(0, x0 - 1); x <= std::min(width_ - 1, x1 + 1); ++x)
+        line[std::size_t(x)] = top[x] * (128 - fy) + bottom[x] * fy;
+      std::uint8_t* out = &block[std::size_t(y) * std::size_t(dw)];
+      for (int x = 0; x < dw; ++x) {
+        const int fx = weight[std::size_t(x)];
+        const int v =
+            line[std::size_t(left[std::size_t(x)])] * (128 - fx) + line[std::size_t(right[std::size_t(x)])] * fx;
+        out[x] = std::uint8_t((v + 8192) >> 14);
+      }
+    }
+    ctx.draw(Image::fromAlpha(dw, dh, block, factor / px), rect);
+  }
 }
 
 Image AlphaMask::image(double scale) const {
