@@ -1,5 +1,5 @@
 // What one widget render costs, per widget and family: laying out its view
-// tree (text shaping included), finding the shades that keep its texts
+// tree (text shaping included), finding the darkening that keeps its texts
 // legible over the sky, and drawing the laid-out content at scale 2 without
 // the sky. The whole render (layout and shades) is measured too.
 #include <benchmark/benchmark.h>
@@ -52,16 +52,33 @@ void BM_Layout(benchmark::State& state) {
 }
 BENCHMARK(BM_Layout)->Apply(families);
 
-// The shades: the sky and content shapes drawn at one pixel a point, and
-// every text and symbol measured against them.
+// The darkening layer: the sky and content shapes drawn at one pixel a
+// point, and every text and symbol measured against them.
 void BM_Shades(benchmark::State& state) {
   const auto w = ui::renderWidget(widgetView(state), environment(state));
   for (auto _ : state) {
-    auto shades = ui::contrast::shadesFor(w);
-    benchmark::DoNotOptimize(shades.data());
+    auto legibility = ui::contrast::legibilityFor(w);
+    benchmark::DoNotOptimize(legibility.shades.data());
   }
 }
 BENCHMARK(BM_Shades)->Apply(families);
+
+// Legibility for one picture at scale 2, as the render command makes it:
+// measured on the sky already drawn for the picture, then drawn over it.
+void BM_Legibility(benchmark::State& state) {
+  const auto w = ui::renderWidget(widgetView(state), environment(state));
+  gfx::Canvas sky(w.size, ui::widgetScale);
+  gfx::GraphicsContext skyContext = sky.context();
+  ui::draw(*w.background, skyContext);
+  gfx::Canvas picture(w.size, ui::widgetScale);
+  gfx::GraphicsContext ctx = picture.context();
+  for (auto _ : state) {
+    auto legibility = ui::contrast::legibilityFor(w, sky.pixels(), ui::widgetScale);
+    legibility.layer.draw(ctx);
+    benchmark::DoNotOptimize(legibility.shades.data());
+  }
+}
+BENCHMARK(BM_Legibility)->Apply(families);
 
 // What the render command asks for: layout, background and shades.
 void BM_RenderWidget(benchmark::State& state) {

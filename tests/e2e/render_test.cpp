@@ -197,6 +197,21 @@ TEST_F(EndToEnd, APictureThatCannotBeWrittenFailsTheRenderAndItsManifest) {
   EXPECT_TRUE(std::filesystem::exists(out() / "now" / "medium" / "entry-2.png"));
 }
 
+TEST_F(EndToEnd, LegibilityLayersAreWrittenBesideThePicturesWhenAsked) {
+  serveForecasts();
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    Args args{"--widget", "now", "--family", "small"};
+    if (asked) args.push_back("--legibility");
+    const auto run = render(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (int i = 0; i < 7; ++i) {
+      const auto layer = out() / "now" / "small" / ("entry-" + std::to_string(i) + ".legibility.png");
+      EXPECT_EQ(std::filesystem::exists(layer), asked) << layer;
+    }
+  }
+}
+
 TEST_F(EndToEnd, BadOptionsFailWithAClearMessage) {
   struct Case {
     Args args;

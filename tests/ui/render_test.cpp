@@ -147,7 +147,8 @@ TEST(RenderWidget, WritingAViewShadesItAsRenderingItDoes) {
     ASSERT_EQ(written.shades.size(), rendered.shades.size());
     for (std::size_t i = 0; i < rendered.shades.size(); ++i) {
       EXPECT_EQ(written.shades[i].forNode, rendered.shades[i].forNode);
-      EXPECT_EQ(written.shades[i].opacity, rendered.shades[i].opacity);
+      EXPECT_EQ(written.shades[i].halo, rendered.shades[i].halo);
+      EXPECT_EQ(written.shades[i].band, rendered.shades[i].band);
     }
     EXPECT_TRUE(std::any_of(rendered.shades.begin(), rendered.shades.end(),
                             [](const auto& s) { return s.forNode == "Light drizzle"; }));
@@ -160,6 +161,56 @@ TEST(RenderWidget, WritingAViewShadesItAsRenderingItDoes) {
     };
     EXPECT_EQ(testing::difference(read(png), read(again)).largest, 0);
   }
+}
+
+// The darkening layer alone, beside the picture and of its pixel size:
+// black, with the alpha drawn under the content; clear where none is needed.
+TEST(RenderWidget, WritesTheLegibilityLayerBesideThePicture) {
+  testing::TempDir dir;
+  gfx::Font small;
+  small.family = "Noto Sans";
+  small.size = 11;
+  auto view = [&](gfx::RGBA sky) {
+    return VStack(HorizontalAlignment::leading, 0,
+                  {Text::verbatim("Light drizzle").font(small).color(gfx::Color::white(0.7)), Spacer()})
+        .containerBackground(Rectangle({.fill = sky}));
+  };
+  auto read = [](const std::filesystem::path& path) {
+    return gfx::ImageAccess::adopt(gfx::CairoSurface(cairo_image_surface_create_from_png(path.c_str())), 2);
+  };
+  struct Case {
+    const char* name;
+    gfx::RGBA sky;
+    bool darkened;
+  } cases[] = {{"pale", {0.8, 0.85, 0.9, 1}, true}, {"dark", {0.05, 0.05, 0.1, 1}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto png = dir.path() / "out" / (std::string(c.name) + ".png");
+    const RenderedWidget w = writeWidget(view(c.sky), {WidgetFamily::systemMedium}, png);
+    writeLegibility(w, png);
+    EXPECT_EQ(legibilityPath(png).filename(), std::string(c.name) + ".legibility.png");
+    ASSERT_TRUE(std::filesystem::exists(legibilityPath(png)));
+    EXPECT_EQ(pngSize(legibilityPath(png)), pngSize(png));
+    const gfx::Image layer = read(legibilityPath(png));
+    int most = 0;
+    bool black = true;
+    const auto bytes = layer.rgbaBytes();
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+      most = std::max(most, int(bytes[i + 3]));
+      black = black && bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 0;
+    }
+    EXPECT_TRUE(black);
+    if (c.darkened) {
+      // At its strongest, the halo with the band under it.
+      ASSERT_EQ(w.shades.size(), 1u);
+      EXPECT_NEAR(most, (1 - (1 - w.shades[0].halo) * (1 - w.shades[0].band)) * 255, 2);
+    } else {
+      EXPECT_EQ(most, 0);
+    }
+  }
+  EXPECT_THROW(writeLegibility(writeWidget(view(cases[0].sky), {WidgetFamily::systemSmall}, dir.path() / "x.png"),
+                               "/proc/brisel-cannot-write/x.png"),
+               std::exception);
 }
 
 }  // namespace

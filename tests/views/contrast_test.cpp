@@ -3,6 +3,7 @@
 // before and after the shades for each sky.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -95,6 +96,73 @@ TEST(ContrastOverTheSky, EveryKindByDayAndNight) {
       for (const char* name : {"Vienna", "London", "Tokyo"}) cities.push_back({place(name), f});
       print(kind + (day ? " day" : " night"), measureAll(entry(cities, now)));
     }
+  }
+}
+
+// Where the darkening layer may lie: within 8 points of some text or
+// symbol frame, or in a band that is the same across the widget's width.
+// Checked on the layer as drawn for the picture, at scale 2.
+void expectOnlyHalosAndBands(const ui::RenderedWidget& w, const std::string& what) {
+  std::vector<gfx::Rect> frames;
+  for (const auto& m : ui::contrast::measure(w)) frames.push_back(m.frame);
+  const gfx::Image layer = w.legibility.image(ui::widgetScale);
+  if (layer.pixelWidth() == 0) return;  // nothing needed
+  const auto bytes = layer.rgbaBytes();
+  const int width = layer.pixelWidth(), height = layer.pixelHeight();
+  auto nearText = [&](double x, double y) {
+    return std::any_of(frames.begin(), frames.end(), [&](const gfx::Rect& f) {
+      const double dx = std::max({f.x - x, 0.0, x - f.maxX()}), dy = std::max({f.y - y, 0.0, y - f.maxY()});
+      return dx * dx + dy * dy <= 64;
+    });
+  };
+  int strayRows = 0;
+  for (int y = 0; y < height; ++y) {
+    int least = 255, most = 0;
+    for (int x = 0; x < width; ++x) {
+      if (nearText((x + 0.5) / ui::widgetScale, (y + 0.5) / ui::widgetScale)) continue;
+      const int a = bytes[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + 3];
+      least = std::min(least, a), most = std::max(most, a);
+    }
+    // Away from the texts, a row is clear or evenly darkened all across.
+    if (most > 4 && most - least > 2) ++strayRows;
+  }
+  EXPECT_EQ(strayRows, 0) << what;
+}
+
+TEST(LegibilityLayer, HalosStayByTheirTextsAndBandsSpanTheWidth) {
+  struct Widget {
+    bool now;
+    WidgetFamily family;
+  } widgets[] = {{true, WidgetFamily::systemSmall},
+                 {true, WidgetFamily::systemMedium},
+                 {true, WidgetFamily::systemLarge},
+                 {false, WidgetFamily::systemMedium},
+                 {false, WidgetFamily::systemLarge}};
+  auto check = [&](const BriselEntry& e, const std::string& sky, ui::RenderingMode mode, gfx::Appearance look) {
+    for (const auto& w : widgets) {
+      auto view = w.now ? NowWidgetView::make(e) : CitiesWidgetView::make(e, std::nullopt, true);
+      expectOnlyHalosAndBands(ui::renderWidget(view, {w.family, mode, look}),
+                              sky + (w.now ? " now " : " cities ") + ui::rawValue(w.family) + " " + ui::rawValue(mode) +
+                                  " " + ui::rawValue(look));
+    }
+  };
+  {
+    // The gallery: its sample in every mode and appearance.
+    testing::ClockPin pin(Date::since1970(tenOClock + 1200));
+    const BriselEntry sample = BriselEntry::sample(true);
+    for (auto mode : {ui::RenderingMode::fullColor, ui::RenderingMode::accented, ui::RenderingMode::vibrant})
+      for (auto look : {gfx::Appearance::light, gfx::Appearance::dark}) check(sample, "gallery", mode, look);
+  }
+  // The palest day skies.
+  const Date now = Date::since1970(tenOClock);
+  auto kinds = forecastPerKind(now);
+  for (const char* kind : {"partlyCloudy", "fog", "snow", "blizzard"}) {
+    ASSERT_TRUE(kinds.count(kind)) << kind;
+    Forecast f = kinds.at(kind);
+    f.current.isDay = true;
+    std::vector<PlaceWeather> cities{{place("Innsbruck", 47.27, 11.4, true), f}};
+    for (const char* name : {"Vienna", "London", "Tokyo"}) cities.push_back({place(name), f});
+    check(entry(cities, now), kind, ui::RenderingMode::fullColor, gfx::Appearance::light);
   }
 }
 

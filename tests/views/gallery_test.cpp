@@ -32,6 +32,7 @@ TEST(Gallery, EveryWidgetFamilyModeAndAppearanceWithItsTree) {
         for (const char* appearance : {"light", "dark"}) {
           fs::path png = out / widget / family / (std::string(mode) + "-" + appearance + ".png");
           EXPECT_TRUE(fs::exists(png)) << png;
+          EXPECT_FALSE(fs::exists(fs::path(png).replace_extension(".legibility.png"))) << png;
           auto tree = nlohmann::json::parse(testing::readText(fs::path(png).replace_extension(".tree.json")));
           EXPECT_EQ(tree["mode"], mode);
           EXPECT_EQ(tree["appearance"], appearance);
@@ -49,6 +50,18 @@ TEST(Gallery, EveryWidgetFamilyModeAndAppearanceWithItsTree) {
   auto cities = nlohmann::json::parse(testing::readText(out / "cities" / "large" / "fullColor-dark.tree.json"));
   EXPECT_TRUE(cities["tapURL"].is_null());
   EXPECT_NE(cities.dump().find("Tokyo"), std::string::npos);
+}
+
+TEST(Gallery, WritesEachPicturesLegibilityLayerWhenAsked) {
+  testing::TempDir dir;
+  ASSERT_EQ(run({"--out", dir.path().string(), "--now", "2026-12-16T09:20:00Z", "--widget", "now", "--family", "medium",
+                 "--legibility"}),
+            0);
+  for (const char* mode : {"fullColor", "accented", "vibrant"})
+    for (const char* appearance : {"light", "dark"}) {
+      const fs::path png = dir.path() / "now" / "medium" / (std::string(mode) + "-" + appearance + ".png");
+      EXPECT_TRUE(fs::exists(fs::path(png).replace_extension(".legibility.png"))) << png;
+    }
 }
 
 TEST(Gallery, RejectsAMalformedClock) {

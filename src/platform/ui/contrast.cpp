@@ -1,6 +1,7 @@
 #include "platform/ui/contrast.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,29 +14,68 @@
 namespace brisel::ui {
 namespace {
 
-// The most a shade darkens: beyond it the sky under a line turns into a bar.
-constexpr double strongestShade = 0.75;
-// Shades aim a little above the target, so that rounding in the picture
-// never leaves a text just under it.
+// Beyond this a halo turns into a dark smudge around the words; a band
+// across the widget carries the rest.
+constexpr double haloLimit = 0.6;
+// The most the layer darkens anywhere.
+constexpr double strongest = 0.85;
+// The layer aims a little above the target, so that rounding in the
+// picture never leaves a text just under it.
 constexpr double headroom = 1.1;
 // The share of the pixels behind a node that may stay under the target:
-// stars and sparkles are small, light and no reason to shade.
+// stars and sparkles are small, light and no reason to darken.
 constexpr double ignoredShare = 0.1;
+// The halo, in the picture at one pixel a point: the ink grown by a point,
+// then blurred by a box two points each way, twice (close to a Gaussian of
+// two points, reaching four beyond the grown ink), its middle raised so that
+// a line of text sits in an even darkening rather than in a ripple of one.
+constexpr int spreadBy = 1, blurRadius = 2, blurPasses = 2;
+constexpr float haloGain = 2.5f;
+// How far a halo reaches beyond its node's frame (the ink may overhang it
+// by a point), in points.
+constexpr int haloReach = 1 + spreadBy + blurRadius * blurPasses;
+// The ink's share of a pixel (of the node's full alpha) from which the
+// pixel counts as behind the glyphs, and from which it seeds the halo.
+constexpr double behindInk = 0.4;
+constexpr double seedsHalo = 0.25;
 
 double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-
+double encoded(double l) { return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055; }
 double luminance(double r, double g, double b) { return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b); }
+
+// Linear light in 4096 steps of the encoded value: a picture has 8-bit
+// channels, and one pixel's worth of error is far below what a ratio shows.
+constexpr int steps = 4096;
+const std::array<float, steps>& linearTable() {
+  static const std::array<float, steps> table = [] {
+    std::array<float, steps> t{};
+    for (int i = 0; i < steps; ++i) t[std::size_t(i)] = float(linear(double(i) / (steps - 1)));
+    return t;
+  }();
+  return table;
+}
 
 struct Pixel {
   double r, g, b;
 };
 
-// A text or symbol to measure: its ink and where it lies.
+double fastLuminance(const Pixel& p) {
+  const auto& t = linearTable();
+  auto at = [&](double c) { return t[std::size_t(std::clamp(c, 0.0, 1.0) * (steps - 1) + 0.5)]; };
+  return 0.2126 * at(p.r) + 0.7152 * at(p.g) + 0.0722 * at(p.b);
+}
+
+double ratioOf(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
+
+// A text or symbol to measure: its ink, where it lies and the pixels behind
+// its glyphs in the picture at one pixel a point.
 struct Mark {
   std::string what;
   gfx::Rect frame;
   gfx::RGBA ink;  // alpha includes the opacity of its ancestors
   double target;
+  std::vector<int> behind;     // pixel indices
+  std::vector<Pixel> colours;  // the sky at each, where the widget is not clear
 };
 
 gfx::RGBA parseHex(const std::string& hex) {
@@ -50,118 +90,161 @@ double fontSize(const LaidOutNode& node) {
   return space == std::string::npos ? 0 : std::atof(label.c_str() + space + 1);
 }
 
+bool isMark(const LaidOutNode& node) { return node.type == "text" || node.type == "symbol"; }
+
 void collect(const LaidOutNode& node, double opacity, bool inDegrees, std::vector<Mark>& out) {
   opacity *= node.opacity;
   inDegrees = inDegrees || node.type == "Degrees";
-  if (node.type == "text" || node.type == "symbol") {
+  if (isMark(node)) {
     gfx::RGBA ink = parseHex(node.attributes.value("color", std::string()));
     ink.alpha *= opacity;
     const bool text = node.type == "text";
     const double target = !text || inDegrees || fontSize(node) >= 24 ? 3.0 : 4.5;
     const std::string what = text ? node.attributes.value("text", std::string())
                                   : "symbol:" + node.attributes.value("symbol", std::string());
-    if (ink.alpha > 0 && node.frame.width > 0 && node.frame.height > 0) out.push_back({what, node.frame, ink, target});
+    if (ink.alpha > 0 && node.frame.width > 0 && node.frame.height > 0)
+      out.push_back({what, node.frame, ink, target, {}, {}});
   }
   for (const auto& child : node.children) collect(child, opacity, inDegrees, out);
 }
 
-LaidOutNode withoutMarks(const LaidOutNode& node) {
-  LaidOutNode copy = node;
-  if (copy.type == "text" || copy.type == "symbol") copy.draw = nullptr;
-  for (auto& child : copy.children) child = withoutMarks(child);
+std::vector<Mark> marksOf(const RenderedWidget& widget) {
+  std::vector<Mark> marks;
+  collect(widget.root, 1, false, marks);
+  return marks;
+}
+
+// The tree with only its texts and symbols drawn (`marks`), or with all but
+// them: only what drawing needs, as copying whole nodes (attributes, input)
+// would cost more than drawing them.
+LaidOutNode keeping(const LaidOutNode& node, bool marks) {
+  LaidOutNode copy;
+  copy.type = node.type;
+  copy.frame = node.frame;
+  if (isMark(node) == marks) copy.draw = node.draw;
+  copy.opacity = node.opacity;
+  copy.rotation = node.rotation;
+  copy.clip = node.clip;
+  if (!marks) copy.shadow = node.shadow;
+  copy.children.reserve(node.children.size());
+  for (const auto& child : node.children) copy.children.push_back(keeping(child, marks));
   return copy;
 }
 
-// The colours behind a node, each once, with the number of pixels showing
-// it: a sky has far fewer colours under a line of text than pixels, and
-// each colour costs a contrast ratio at every step of the search.
-struct Samples {
-  std::vector<Pixel> colours;
-  std::vector<std::size_t> counts;
-  std::size_t total = 0;
-};
+// The widget drawn without its texts and symbols, and without its
+// background when `withBackground` is false.
+RenderedWidget bareOf(const RenderedWidget& widget, bool withBackground, bool withLayer) {
+  RenderedWidget bare;
+  bare.environment = widget.environment;
+  bare.size = widget.size;
+  bare.root = keeping(widget.root, false);
+  if (withBackground) bare.background = widget.background;
+  if (withLayer) bare.legibility = widget.legibility;
+  return bare;
+}
 
-// The widget as drawn behind its texts and symbols, at one pixel a point,
-// in the thread's scratch memory: it is measured for every entry and
-// dropped, and read where it was drawn.
-class Behind {
+// The widget at one pixel a point, in the thread's scratch memory: the ink
+// of its texts and symbols alone, then what is drawn behind them. Measured
+// for every entry and dropped.
+class Picture {
  public:
-  Behind(const RenderedWidget& widget, bool withShades) : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch) {
-    RenderedWidget bare = widget;
-    bare.root = withoutMarks(widget.root);
-    if (!withShades) bare.shades.clear();
+  // Drawn afresh, with or without the widget's darkening layer.
+  Picture(const RenderedWidget& widget, bool withLayer) : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch) {
+    drawInk(widget);
+    const RenderedWidget bare = bareOf(widget, true, withLayer);
     gfx::GraphicsContext ctx = canvas_.context();
     bare.draw(ctx);
     pixels_ = canvas_.pixels();
   }
 
-  // The same over `background` drawn `factor` pixels a point, each block of
-  // factor × factor pixels averaged into one; the content shapes are drawn
-  // over it here.
-  Behind(const RenderedWidget& widget, const gfx::Canvas::Pixels& background, int factor)
-      : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch) {
-    canvas_.changePixels([&](unsigned char* data, int width, int height, int stride) {
-      for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
-        int x = 0;
-        if (factor == 2 && 2 * y + 1 < background.height)
-          x = halve(background, y, std::min(width, background.width / 2), out);
-        for (; x < width; ++x) out[x] = average(background, x * factor, y * factor, factor);
-      }
-    });
-    RenderedWidget bare = widget;
-    bare.root = withoutMarks(widget.root);
-    bare.shades.clear();
-    bare.background.reset();
+  // The same over `background` drawn `factor` pixels a point. Only the sky
+  // behind the glyphs is ever read, a small share of the picture: the
+  // content shapes are drawn here on their own, and each pixel read is the
+  // mean of its block of factor × factor background pixels with the shapes
+  // over it, as drawing them over the averaged sky would make it.
+  Picture(const RenderedWidget& widget, const gfx::Canvas::Pixels& background, int factor)
+      : canvas_(widget.size, 1, gfx::Canvas::Memory::scratch), background_(background), factor_(factor) {
+    drawInk(widget);
+    const RenderedWidget bare = bareOf(widget, false, false);
     gfx::GraphicsContext ctx = canvas_.context();
     bare.draw(ctx);
     pixels_ = canvas_.pixels();
   }
 
-  // The opaque pixels whose centres lie in `frame`.
-  Samples under(const gfx::Rect& frame) const {
-    const int width = pixels_.width, height = pixels_.height;
-    const int x0 = std::max(0, int(std::ceil(frame.x - 0.5))), x1 = std::min(width, int(std::ceil(frame.maxX() - 0.5)));
-    const int y0 = std::max(0, int(std::ceil(frame.y - 0.5))),
-              y1 = std::min(height, int(std::ceil(frame.maxY() - 0.5)));
-    std::vector<std::uint32_t> words;
-    for (int y = y0; y < y1; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(pixels_.data + std::ptrdiff_t(y) * pixels_.stride);
+  int width() const { return pixels_.width; }
+  int height() const { return pixels_.height; }
+  std::uint8_t ink(int i) const { return ink_[std::size_t(i)]; }
+
+  // The colour at pixel `i`, or nothing where the widget is clear.
+  bool sky(int i, Pixel& out) const {
+    const int x = i % pixels_.width, y = i / pixels_.width;
+    std::uint32_t p = reinterpret_cast<const std::uint32_t*>(pixels_.data + std::ptrdiff_t(y) * pixels_.stride)[x];
+    if (background_.data) p = over(p, average(background_, x * factor_, y * factor_, factor_));
+    const std::uint32_t a = p >> 24;
+    if (a == 0) return false;
+    // Premultiplied native-endian ARGB.
+    const double scale = 1 / (255.0 * (a / 255.0));
+    out = {((p >> 16) & 0xff) * scale, ((p >> 8) & 0xff) * scale, (p & 0xff) * scale};
+    return true;
+  }
+
+  // The pixels behind the mark's glyphs: those of its frame (and a point
+  // around it, where ink overhangs) that its ink covers well; the whole
+  // frame where it covers none so well (a hairline).
+  void findBehind(Mark& mark) const {
+    const int w = width(), h = height();
+    const double least = behindInk * 255 * std::min(1.0, mark.ink.alpha);
+    auto range = [](double from, double to, int limit) {
+      return std::pair{std::clamp(int(std::ceil(from - 0.5)), 0, limit),
+                       std::clamp(int(std::ceil(to - 0.5)), 0, limit)};
+    };
+    const auto [x0, x1] = range(mark.frame.x - 1, mark.frame.maxX() + 1, w);
+    const auto [y0, y1] = range(mark.frame.y - 1, mark.frame.maxY() + 1, h);
+    for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
-        if (row[x] >> 24) words.push_back(row[x]);
-    }
-    std::sort(words.begin(), words.end());
-    Samples out;
-    out.total = words.size();
-    for (std::size_t i = 0; i < words.size();) {
-      std::size_t j = i;
-      while (j < words.size() && words[j] == words[i]) ++j;
-      // Premultiplied native-endian ARGB, unpremultiplied as 8-bit channels.
-      const std::uint32_t p = words[i];
-      const double a = (p >> 24) / 255.0;
-      out.colours.push_back({((p >> 16) & 0xff) / 255.0 / a, ((p >> 8) & 0xff) / 255.0 / a, (p & 0xff) / 255.0 / a});
-      out.counts.push_back(j - i);
-      i = j;
-    }
+        if (ink_[std::size_t(y * w + x)] >= least) mark.behind.push_back(y * w + x);
+    if (!mark.behind.empty()) return;
+    const auto [fx0, fx1] = range(mark.frame.x, mark.frame.maxX(), w);
+    const auto [fy0, fy1] = range(mark.frame.y, mark.frame.maxY(), h);
+    for (int y = fy0; y < fy1; ++y)
+      for (int x = fx0; x < fx1; ++x) mark.behind.push_back(y * w + x);
+  }
+
+  // The sky at each of the pixels behind the mark's glyphs.
+  std::vector<Pixel> colours(const Mark& mark) const {
+    std::vector<Pixel> out;
+    out.reserve(mark.behind.size());
+    Pixel p;
+    for (int i : mark.behind)
+      if (sky(i, p)) out.push_back(p);
     return out;
   }
 
  private:
-  // Output row `y` from rows 2y and 2y + 1 of `from`, its first `count`
-  // pixels, as average() makes them: the channels summed two at a time in
-  // the spare bits of a 64-bit word. Returns `count`.
-  static int halve(const gfx::Canvas::Pixels& from, int y, int count, std::uint32_t* out) {
-    const auto* a = reinterpret_cast<const std::uint32_t*>(from.data + std::ptrdiff_t(2 * y) * from.stride);
-    const auto* b = reinterpret_cast<const std::uint32_t*>(from.data + std::ptrdiff_t(2 * y + 1) * from.stride);
-    constexpr std::uint64_t lanes = 0x00ff00ff00ff00ffull;  // blue and red, green and alpha apart
-    auto spread = [](std::uint32_t p) { return ((std::uint64_t(p) << 24) | p) & lanes; };
-    for (int x = 0; x < count; ++x) {
-      const std::uint64_t sum =
-          spread(a[2 * x]) + spread(a[2 * x + 1]) + spread(b[2 * x]) + spread(b[2 * x + 1]) + 0x0002000200020002ull;
-      const std::uint64_t mean = (sum >> 2) & lanes;
-      out[x] = std::uint32_t(mean | (mean >> 24));
+  void drawInk(const RenderedWidget& widget) {
+    {
+      gfx::GraphicsContext ctx = canvas_.context();
+      ui::draw(keeping(widget.root, true), ctx);
     }
-    return count;
+    const gfx::Canvas::Pixels p = canvas_.pixels();
+    ink_.resize(std::size_t(p.width) * std::size_t(p.height));
+    for (int y = 0; y < p.height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(p.data + std::ptrdiff_t(y) * p.stride);
+      for (int x = 0; x < p.width; ++x) ink_[std::size_t(y * p.width + x)] = std::uint8_t(row[x] >> 24);
+    }
+    canvas_.clear();
+  }
+
+  // Premultiplied `top` over `under`, each channel rounded as the
+  // rasteriser rounds it.
+  static std::uint32_t over(std::uint32_t top, std::uint32_t under) {
+    const std::uint32_t keep = 255 - (top >> 24);
+    std::uint32_t word = 0;
+    for (int c = 0; c < 32; c += 8) {
+      const std::uint32_t t = ((under >> c) & 0xff) * keep + 0x80;
+      word |= std::min<std::uint32_t>(255, ((top >> c) & 0xff) + ((t + (t >> 8)) >> 8)) << c;
+    }
+    return word;
   }
 
   // The premultiplied channels of the block of `factor` × `factor` pixels
@@ -181,45 +264,137 @@ class Behind {
 
   gfx::Canvas canvas_;
   gfx::Canvas::Pixels pixels_{};
+  gfx::Canvas::Pixels background_{};  // no data: the sky is in pixels_
+  int factor_ = 1;
+  std::vector<std::uint8_t> ink_;
 };
 
-// The contrast all but the lightest `ignoredShare` of the pixels reach,
-// with the sky darkened by black at `shade` first (blended in sRGB, as drawn).
-double lowContrast(const Mark& mark, const Samples& samples, double shade) {
-  if (samples.total == 0) return 21;
-  std::vector<std::pair<double, std::size_t>> ratios;
-  ratios.reserve(samples.colours.size());
-  const double a = mark.ink.alpha;
-  for (std::size_t i = 0; i < samples.colours.size(); ++i) {
-    const Pixel& p = samples.colours[i];
-    const Pixel sky{p.r * (1 - shade), p.g * (1 - shade), p.b * (1 - shade)};
-    const gfx::RGBA ink{mark.ink.red * a + sky.r * (1 - a), mark.ink.green * a + sky.g * (1 - a),
-                        mark.ink.blue * a + sky.b * (1 - a), 1};
-    ratios.emplace_back(contrast::ratio(ink, {sky.r, sky.g, sky.b, 1}), samples.counts[i]);
-  }
-  // The ratio at place k of all the pixels' ratios in order.
-  const auto k = std::size_t(double(samples.total) * ignoredShare);
-  std::sort(ratios.begin(), ratios.end());
-  std::size_t seen = 0;
-  for (const auto& [value, count] : ratios) {
-    seen += count;
-    if (seen > k) return value;
-  }
-  return ratios.back().first;
+// The value at place `share` of `values` in ascending order (0: the least).
+double place(std::vector<double>& values, double share) {
+  if (values.empty()) return 0;
+  const auto k = std::min(values.size() - 1, std::size_t(double(values.size()) * share));
+  std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(k), values.end());
+  return values[k];
 }
 
-// The lightest shade that lifts the mark to its target (with headroom), or
-// the strongest one when none does.
-double shadeFor(const Mark& mark, const Samples& pixels) {
-  const double goal = mark.target * headroom;
-  if (lowContrast(mark, pixels, 0) >= goal) return 0;
-  if (lowContrast(mark, pixels, strongestShade) < goal) return strongestShade;
-  double lo = 0, hi = strongestShade;
-  for (int i = 0; i < 12; ++i) {
-    const double mid = (lo + hi) / 2;
-    (lowContrast(mark, pixels, mid) >= goal ? hi : lo) = mid;
+// The contrast all but the lightest `ignoredShare` of the pixels behind the
+// mark's glyphs reach over `sky`, darkened by black at `darken` first
+// (blended in sRGB, as drawn).
+double lowContrast(const Mark& mark, const std::vector<Pixel>& sky, double darken = 0) {
+  std::vector<double> ratios;
+  ratios.reserve(sky.size());
+  const double a = mark.ink.alpha, keep = 1 - darken;
+  for (const Pixel& p : sky) {
+    const Pixel under{p.r * keep, p.g * keep, p.b * keep};
+    const Pixel text{mark.ink.red * a + under.r * (1 - a), mark.ink.green * a + under.g * (1 - a),
+                     mark.ink.blue * a + under.b * (1 - a)};
+    ratios.push_back(ratioOf(fastLuminance(text), fastLuminance(under)));
   }
-  return std::ceil(hi * 100) / 100;
+  return ratios.empty() ? 21 : place(ratios, ignoredShare);
+}
+
+// The luminance all but the lightest `ignoredShare` of `sky` stay under,
+// darkened by black at `darken`.
+double brightSky(const std::vector<Pixel>& sky, double darken) {
+  std::vector<double> values;
+  values.reserve(sky.size());
+  for (const Pixel& p : sky)
+    values.push_back(fastLuminance({p.r * (1 - darken), p.g * (1 - darken), p.b * (1 - darken)}));
+  return place(values, 1 - ignoredShare);
+}
+
+// The darkening the mark needs (with headroom), 0 for none: the closed form
+// on the sky behind its glyphs, checked once on their own colours (a sky is
+// seldom grey) and topped up from there the same way.
+double neededFor(const Mark& mark, const Picture& picture) {
+  const double goal = mark.target * headroom;
+  const std::vector<Pixel> sky = picture.colours(mark);
+  if (sky.empty() || lowContrast(mark, sky) >= goal) return 0;
+  double need = contrast::darkening(brightSky(sky, 0), mark.ink, goal);
+  if (need > 0 && need < 1 && lowContrast(mark, sky, need) < goal)
+    need = 1 - (1 - need) * (1 - contrast::darkening(brightSky(sky, need), mark.ink, goal));
+  if (!(need > 0)) return 0;
+  return std::min(strongest, std::ceil(need * 100) / 100);
+}
+
+// Adds the mark's halo at `opacity` to `halo` (the picture's pixels), each
+// pixel keeping the strongest halo over it.
+void addHalo(const Mark& mark, double opacity, const Picture& picture, std::vector<float>& halo,
+             std::vector<bool>& rows) {
+  const int w = picture.width(), h = picture.height();
+  auto edge = [](double v, int limit) { return std::clamp(int(std::floor(v)), 0, limit); };
+  const int x0 = edge(mark.frame.x - haloReach, w), x1 = edge(mark.frame.maxX() + haloReach + 1, w);
+  const int y0 = edge(mark.frame.y - haloReach, h), y1 = edge(mark.frame.maxY() + haloReach + 1, h);
+  const int rw = x1 - x0, rh = y1 - y0;
+  if (rw <= 0 || rh <= 0) return;
+  // The seed: the mark's own ink, from a quarter of its full alpha, within
+  // a point of its frame (a neighbour's ink is not its to lift).
+  std::vector<float> grown(std::size_t(rw) * std::size_t(rh), 0);
+  const double least = seedsHalo * 255 * std::min(1.0, mark.ink.alpha);
+  const int ix0 = edge(mark.frame.x - 1, w), ix1 = edge(mark.frame.maxX() + 2, w);
+  const int iy0 = edge(mark.frame.y - 1, h), iy1 = edge(mark.frame.maxY() + 2, h);
+  for (int y = iy0; y < iy1; ++y)
+    for (int x = ix0; x < ix1; ++x)
+      if (picture.ink(y * w + x) >= least) grown[std::size_t((y - y0) * rw + (x - x0))] = 1;
+  gfx::mask::spread(grown, rw, rh, spreadBy);
+  std::vector<float> soft = grown;
+  gfx::mask::blur(soft, rw, rh, blurRadius, blurPasses);
+  for (int y = 0; y < rh; ++y) {
+    rows[std::size_t(y + y0)] = true;
+    float* out = &halo[std::size_t((y + y0) * w + x0)];
+    for (int x = 0; x < rw; ++x) {
+      const std::size_t i = std::size_t(y * rw + x);
+      const float shape = std::max(grown[i], std::min(1.0f, haloGain * soft[i]));
+      out[x] = std::max(out[x], float(opacity) * shape);
+    }
+  }
+}
+
+// Adds a band at `opacity` over the rows of `frame` to `band` (one value a
+// row), fading out above and below over about a line and a half.
+void addBand(const gfx::Rect& frame, double opacity, std::vector<float>& band) {
+  const double fade = std::clamp(frame.height * 1.5, 10.0, 24.0);
+  for (std::size_t y = 0; y < band.size(); ++y) {
+    const double c = double(y) + 0.5;
+    const double out = std::max(frame.y - c, c - frame.maxY());
+    if (out >= fade) continue;
+    const double u = out <= 0 ? 1 : 1 - out / fade;
+    band[y] = std::max(band[y], float(opacity * u * u * (3 - 2 * u)));
+  }
+}
+
+Legibility lift(std::vector<Mark>& marks, const Picture& picture) {
+  Legibility out;
+  const int w = picture.width(), h = picture.height();
+  std::vector<float> halo, band;
+  std::vector<bool> rows;  // those with a halo
+  for (auto& mark : marks) {
+    picture.findBehind(mark);
+    const double need = neededFor(mark, picture);
+    if (need <= 0) continue;
+    if (halo.empty()) {
+      halo.assign(std::size_t(w) * std::size_t(h), 0);
+      band.assign(std::size_t(h), 0);
+      rows.assign(std::size_t(h), false);
+    }
+    // A band darkens under the halo as a second layer would: together they
+    // give what the mark needs.
+    const double inHalo = std::min(need, haloLimit);
+    const double inBand = need > haloLimit ? 1 - (1 - need) / (1 - haloLimit) : 0;
+    out.shades.push_back({mark.what, mark.frame, inHalo, inBand});
+    addHalo(mark, inHalo, picture, halo, rows);
+    if (inBand > 0) addBand(mark.frame, inBand, band);
+  }
+  if (out.shades.empty()) return out;
+  out.layer = gfx::AlphaMask(w, h, {0, 0, double(w), double(h)});
+  for (int y = 0; y < h; ++y) {
+    if (!rows[std::size_t(y)] && !(band[std::size_t(y)] > 0)) continue;
+    std::uint8_t* row = out.layer.row(y);
+    const float* from = &halo[std::size_t(y) * std::size_t(w)];
+    const float keep = 1 - band[std::size_t(y)];
+    for (int x = 0; x < w; ++x) row[x] = std::uint8_t((1 - (1 - from[x]) * keep) * 255 + 0.5f);
+  }
+  return out;
 }
 
 }  // namespace
@@ -227,151 +402,82 @@ double shadeFor(const Mark& mark, const Samples& pixels) {
 nlohmann::ordered_json ContrastShade::json() const {
   auto r = [](double v) { return std::round(v * 1000) / 1000; };
   return {{"for", forNode},
-          {"frame", {r(rect.x), r(rect.y), r(rect.width), r(rect.height)}},
-          {"feather", r(feather)},
-          {"opacity", r(opacity)}};
-}
-
-void ContrastShade::draw(gfx::GraphicsContext& ctx) const { drawShades(ctx, {*this}); }
-
-namespace {
-
-// How much of a shade's strength shows at `t` along one side of its box
-// (0 and 1 are the ends): none at the ends, all of it `feather` points in,
-// eased in between (smoothstep at each quarter, straight between them). The
-// position goes in the 512 steps a gradient table has, so the shade keeps
-// the look it had as a gradient fill.
-double fade(double t, double length, double feather) {
-  if (!(t >= 0 && t <= 1)) return 0;
-  const double f = length > 0 ? std::min(0.5, feather / length) : 0;
-  if (!(f > 0)) return 1;
-  t = std::round(t * 511) / 511;
-  const double u = std::min(t, 1 - t) / f;
-  if (u >= 1) return 1;
-  auto smooth = [](double x) { return x * x * (3 - 2 * x); };
-  const double q = u * 4, step = std::floor(q);
-  return smooth(step / 4) + (smooth((step + 1) / 4) - smooth(step / 4)) * (q - step);
-}
-
-gfx::Rect outerRect(const ContrastShade& s) {
-  return {s.rect.x - s.feather, s.rect.y - s.feather, s.rect.width + 2 * s.feather, s.rect.height + 2 * s.feather};
-}
-
-}  // namespace
-
-void drawShades(gfx::GraphicsContext& ctx, const std::vector<ContrastShade>& shades) {
-  std::vector<ContrastShade> shown;
-  for (const auto& s : shades)
-    if (s.opacity > 0 && s.rect.width + 2 * s.feather > 0 && s.rect.height + 2 * s.feather > 0) shown.push_back(s);
-  if (shown.empty()) return;
-  gfx::Rect all = outerRect(shown.front());
-  for (const auto& s : shown) {
-    const gfx::Rect r = outerRect(s);
-    const double x = std::min(all.x, r.x), y = std::min(all.y, r.y);
-    all = {x, y, std::max(all.maxX(), r.maxX()) - x, std::max(all.maxY(), r.maxY()) - y};
-  }
-  // Black at the strongest shade over each point, drawn as one picture of
-  // the device's pixels: neighbouring shades meet without darkening twice.
-  // Over the opaque sky this is the sky multiplied by the darkest of the
-  // shades drawn on white. Made pixel by pixel here, as layers (three for
-  // each shade, blended in modes the rasteriser has no fast paths for) they
-  // were most of what drawing the content cost.
-  const gfx::AffineTransform& m = ctx.transform();
-  const bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
-  const double any = std::clamp(std::sqrt(std::abs(m.a * m.d - m.b * m.c)), 1.0, 4.0);
-  const double sx = upright ? m.a : any, sy = upright ? m.d : any;
-  // Upright, the picture starts on a device pixel, so its pixels are the device's.
-  const double left = upright ? (std::floor(all.x * sx + m.tx) - m.tx) / sx : all.x;
-  const double top = upright ? (std::floor(all.y * sy + m.ty) - m.ty) / sy : all.y;
-  const int w = int(std::ceil((all.maxX() - left) * sx)), h = int(std::ceil((all.maxY() - top) * sy));
-  if (w <= 0 || h <= 0) return;
-  // Each point's alpha in 8 bits: rounding keeps the order of strengths,
-  // so the strongest shade's alpha is the largest of the shades' alphas.
-  std::vector<std::uint8_t> alpha(std::size_t(w) * std::size_t(h), 0);
-  auto level = [](float strength) { return std::uint8_t(std::lround(std::clamp(strength, 0.0f, 1.0f) * 255)); };
-  std::vector<float> across;
-  for (const auto& s : shown) {
-    const gfx::Rect r = outerRect(s);
-    const int x0 = std::max(0, int(std::floor((r.x - left) * sx))),
-              x1 = std::min(w, int(std::ceil((r.maxX() - left) * sx)));
-    const int y0 = std::max(0, int(std::floor((r.y - top) * sy))),
-              y1 = std::min(h, int(std::ceil((r.maxY() - top) * sy)));
-    across.resize(std::size_t(std::max(0, x1 - x0)));
-    for (int x = x0; x < x1; ++x)
-      across[std::size_t(x - x0)] =
-          float(s.opacity * fade((left + (x + 0.5) / sx - r.x) / r.width, r.width, s.feather));
-    for (int y = y0; y < y1; ++y) {
-      const double v = fade((top + (y + 0.5) / sy - r.y) / r.height, r.height, s.feather);
-      if (!(v > 0)) continue;
-      std::uint8_t* row = &alpha[std::size_t(y) * std::size_t(w)];
-      for (int x = x0; x < x1; ++x) row[x] = std::max(row[x], level(float(across[std::size_t(x - x0)] * v)));
-    }
-  }
-  ctx.draw(gfx::Image::fromAlpha(w, h, alpha, sx), {left, top, w / sx, h / sy});
+          {"frame", {r(frame.x), r(frame.y), r(frame.width), r(frame.height)}},
+          {"halo", r(halo)},
+          {"band", band > 0},
+          {"bandOpacity", r(band)}};
 }
 
 namespace contrast {
 
 double ratio(const gfx::RGBA& a, const gfx::RGBA& b) {
-  const double la = luminance(a.red, a.green, a.blue), lb = luminance(b.red, b.green, b.blue);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  return ratioOf(luminance(a.red, a.green, a.blue), luminance(b.red, b.green, b.blue));
+}
+
+double darkening(double sky, const gfx::RGBA& ink, double target) {
+  const double a = std::clamp(ink.alpha, 0.0, 1.0);
+  const double full = luminance(ink.red, ink.green, ink.blue);
+  // The text's luminance over a grey sky of encoded value `s`, blended as drawn.
+  auto text = [&](double s) {
+    return luminance(ink.red * a + s * (1 - a), ink.green * a + s * (1 - a), ink.blue * a + s * (1 - a));
+  };
+  sky = std::clamp(sky, 0.0, 1.0);
+  const double grey = encoded(sky);
+  if (!(grey > 0) || ratioOf(text(grey), sky) >= target) return 0;
+  // Over black the text has the most contrast a darkening can give it.
+  // Short of the target even there, ink lighter than the sky takes all the
+  // darkening there is; darker ink is better left on the light sky.
+  if (ratioOf(text(0), 0) < target) return text(grey) > sky ? 1 : 0;
+  // With the text's luminance a share w of the ink's and the rest the
+  // sky's, (w·ink + (1 − w)·sky + 0.05) / (sky + 0.05) = target gives the
+  // sky's luminance outright. For opaque ink w is 1; for translucent ink
+  // it is what the blend gives over the sky found, settling in a few turns.
+  double lit = sky;
+  for (int turn = 0; turn < 8; ++turn) {
+    const double w = std::abs(full - lit) > 1e-9 ? (text(encoded(lit)) - lit) / (full - lit) : a;
+    const double next = (w * full + 0.05 - 0.05 * target) / (target - 1 + w);
+    if (!(next > 0)) return 1;
+    const bool settled = std::abs(next - lit) < 1e-7;
+    lit = next;
+    if (settled) break;
+  }
+  // Black at opacity h scales the encoded sky by 1 − h.
+  return std::clamp(1 - encoded(lit) / grey, 0.0, 1.0);
 }
 
 std::vector<Measurement> measure(const RenderedWidget& widget) {
-  std::vector<Mark> marks;
-  collect(widget.root, 1, false, marks);
+  std::vector<Mark> marks = marksOf(widget);
   if (marks.empty()) return {};
-  const Behind plain(widget, false), shaded(widget, true);
+  const Picture plain(widget, false), lifted(widget, true);
   std::vector<Measurement> out;
-  for (const auto& mark : marks) {
+  for (auto& mark : marks) {
+    plain.findBehind(mark);
     Measurement m{mark.what, mark.frame, mark.target};
-    m.before = lowContrast(mark, plain.under(mark.frame), 0);
-    m.after = lowContrast(mark, shaded.under(mark.frame), 0);
+    m.before = lowContrast(mark, plain.colours(mark));
+    m.after = lowContrast(mark, lifted.colours(mark));
     for (const auto& s : widget.shades)
-      if (s.forNode == mark.what && s.rect.x <= mark.frame.x && s.rect.y <= mark.frame.y) m.shade = s.opacity;
+      if (s.forNode == mark.what && s.frame == mark.frame) m.halo = s.halo, m.band = s.band;
     out.push_back(std::move(m));
   }
   return out;
 }
 
-namespace {
-
-std::vector<ContrastShade> shadesOver(const std::vector<Mark>& marks, const Behind& sky) {
-  std::vector<ContrastShade> out;
-  for (const auto& mark : marks) {
-    const double shade = shadeFor(mark, sky.under(mark.frame));
-    if (shade <= 0) continue;
-    const gfx::Rect& f = mark.frame;
-    // The full shade covers the node's frame; the fade lies outside it, over
-    // about two line heights, so that neighbouring shades melt into one soft
-    // patch instead of showing as boxes.
-    const gfx::Rect rect{f.x - 1, f.y, f.width + 2, f.height};
-    out.push_back({mark.what, rect, std::clamp(f.height * 2.0, 10.0, 24.0), shade});
-  }
-  return out;
-}
-
-}  // namespace
-
-std::vector<ContrastShade> shadesFor(const RenderedWidget& widget) {
-  std::vector<Mark> marks;
-  collect(widget.root, 1, false, marks);
+Legibility legibilityFor(const RenderedWidget& widget) {
+  std::vector<Mark> marks = marksOf(widget);
   if (marks.empty()) return {};
-  return shadesOver(marks, Behind(widget, false));
+  return lift(marks, Picture(widget, false));
 }
 
-std::vector<ContrastShade> shadesFor(const RenderedWidget& widget, const gfx::Canvas::Pixels& background,
-                                     double scale) {
-  std::vector<Mark> marks;
-  collect(widget.root, 1, false, marks);
+Legibility legibilityFor(const RenderedWidget& widget, const gfx::Canvas::Pixels& background, double scale) {
+  std::vector<Mark> marks = marksOf(widget);
   if (marks.empty()) return {};
   const int factor = int(std::lround(scale));
   // Only whole blocks of pixels average into the picture measured at one
   // pixel a point; at any other scale the background is drawn again.
   if (factor < 1 || std::abs(scale - factor) > 1e-9 || background.width != int(std::ceil(widget.size.width * scale)) ||
       background.height != int(std::ceil(widget.size.height * scale)))
-    return shadesFor(widget);
-  return shadesOver(marks, Behind(widget, background, factor));
+    return legibilityFor(widget);
+  return lift(marks, Picture(widget, background, factor));
 }
 
 }  // namespace contrast

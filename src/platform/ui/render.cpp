@@ -47,7 +47,7 @@ double cornerRadius(WidgetFamily family) {
 
 namespace {
 
-// The widget laid out, without its shades.
+// The widget laid out, without its darkening layer.
 RenderedWidget laidOut(const View& view, const Environment& environment) {
   RenderedWidget out;
   out.environment = environment;
@@ -69,8 +69,8 @@ RenderedWidget laidOut(const View& view, const Environment& environment) {
 }
 
 // Draws the widget through `target`, calling `afterBackground` once the
-// background (and its plate) is drawn and before the shades are: the
-// shades it sets on `widget` are the ones drawn.
+// background (and its plate) is drawn and before the darkening layer is:
+// the layer it sets on `widget` is the one drawn.
 void drawWidget(const RenderedWidget& widget, gfx::GraphicsContext& target,
                 const std::function<void()>& afterBackground) {
   gfx::GraphicsContext ctx = target;
@@ -102,7 +102,7 @@ void drawWidget(const RenderedWidget& widget, gfx::GraphicsContext& target,
   }
   if (afterBackground) afterBackground();
   ctx.clip(shape);
-  drawShades(ctx, widget.shades);
+  widget.legibility.draw(ctx);
   ui::draw(widget.root, ctx);
 }
 
@@ -110,7 +110,9 @@ void drawWidget(const RenderedWidget& widget, gfx::GraphicsContext& target,
 
 RenderedWidget renderWidget(const View& view, const Environment& environment) {
   RenderedWidget out = laidOut(view, environment);
-  out.shades = contrast::shadesFor(out);
+  Legibility legibility = contrast::legibilityFor(out);
+  out.shades = std::move(legibility.shades);
+  out.legibility = std::move(legibility.layer);
   return out;
 }
 
@@ -173,15 +175,33 @@ RenderedWidget writeWidget(const View& view, const Environment& environment, con
   RenderedWidget widget = laidOut(view, environment);
   createParent(png);
   {
-    // As above; the sky is drawn once, at the PNG's scale, and the shades
-    // are measured on it before they and the content go over it.
+    // As above; the sky is drawn once, at the PNG's scale, and the layer is
+    // measured on it before it and the content go over it.
     gfx::Canvas canvas(widget.size, widgetScale, gfx::Canvas::Memory::scratch);
     gfx::GraphicsContext ctx = canvas.context();
-    drawWidget(widget, ctx, [&] { widget.shades = contrast::shadesFor(widget, canvas.pixels(), widgetScale); });
+    drawWidget(widget, ctx, [&] {
+      Legibility legibility = contrast::legibilityFor(widget, canvas.pixels(), widgetScale);
+      widget.shades = std::move(legibility.shades);
+      widget.legibility = std::move(legibility.layer);
+    });
     std::move(canvas).intoPNG(png.string());
   }
   writeTree(widget, png);
   return widget;
+}
+
+std::filesystem::path legibilityPath(const std::filesystem::path& png) {
+  auto p = png;
+  p.replace_extension(".legibility.png");
+  return p;
+}
+
+void writeLegibility(const RenderedWidget& widget, const std::filesystem::path& png) {
+  createParent(png);
+  gfx::Canvas canvas(widget.size, widgetScale, gfx::Canvas::Memory::scratch);
+  gfx::GraphicsContext ctx = canvas.context();
+  widget.legibility.draw(ctx);
+  std::move(canvas).intoPNG(legibilityPath(png).string());
 }
 
 void writeContactSheet(const std::string& title, const std::vector<SheetRow>& rows, const std::filesystem::path& png,

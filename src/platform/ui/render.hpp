@@ -40,8 +40,10 @@ struct RenderedWidget {
   std::optional<LaidOutNode> background;  // laid out over the whole widget
   std::optional<std::string> tapURL;
   // Drawn over the background and under the content, where a text or
-  // symbol would not stand out from the sky (contrast.hpp).
+  // symbol would not stand out from the sky (contrast.hpp): what each one
+  // gets, and the darkening layer they make together.
   std::vector<ContrastShade> shades;
+  gfx::AlphaMask legibility;
 
   // {"size","scale","family","mode","appearance","tapURL","background","shades","root"}
   nlohmann::ordered_json tree() const;
@@ -56,18 +58,24 @@ struct RenderedWidget {
 
 // Lays `view` out for the environment's family: offered the area inside the
 // content margins and centred in it; the container background fills the
-// widget; shades go where the content would not stand out from it.
+// widget; the darkening layer goes where the content would not stand out from it.
 RenderedWidget renderWidget(const View& view, const Environment& environment);
 
 // Writes the PNG to `png` and the tree to the same name with ".tree.json"
 // in place of ".png"; creates the folder. Throws std::runtime_error when a
 // file cannot be written.
 void writeWidget(const RenderedWidget& widget, const std::filesystem::path& png);
-// renderWidget and writeWidget in one: the shades are measured on the
+// renderWidget and writeWidget in one: the layer is measured on the
 // background as drawn for the PNG instead of on a picture of their own.
-// The shades may differ from renderWidget's in a rare last step of opacity.
+// Its opacities may differ from renderWidget's in a rare last step.
 RenderedWidget writeWidget(const View& view, const Environment& environment, const std::filesystem::path& png);
 std::filesystem::path treePath(const std::filesystem::path& png);
+// The widget's darkening layer alone, black with its alpha, at the
+// picture's pixel size, to NAME.legibility.png beside NAME.png (a clear
+// picture where the sky needs none). Throws std::runtime_error when the
+// file cannot be written.
+void writeLegibility(const RenderedWidget& widget, const std::filesystem::path& png);
+std::filesystem::path legibilityPath(const std::filesystem::path& png);
 
 // One labelled sheet of pictures: a title, then rows of captioned cells.
 struct SheetCell {

@@ -19,7 +19,7 @@ using wk::familyName;
 using wk::RenderingMode;
 using wk::WidgetFamily;
 
-int runGallery(const wk::HostOptions& options) {
+int runGallery(const wk::HostOptions& options, bool legibility) {
   if (auto now = options.nowDate()) platform::Clock::set(*now);
   const auto folder = options.outputFolder();
   const RenderingMode modes[] = {RenderingMode::fullColor, RenderingMode::accented, RenderingMode::vibrant};
@@ -39,7 +39,9 @@ int runGallery(const wk::HostOptions& options) {
         for (auto appearance : appearances) {
           auto rendered = ui::renderWidget(entry->view(), ui::Environment{family, mode, appearance});
           std::string name = ui::rawValue(mode) + "-" + ui::rawValue(appearance);
-          ui::writeWidget(rendered, folder / widget->shortName() / familyName(family) / (name + ".png"));
+          const auto png = folder / widget->shortName() / familyName(family) / (name + ".png");
+          ui::writeWidget(rendered, png);
+          if (legibility) ui::writeLegibility(rendered, png);
           row.cells.push_back({name, rendered.image()});
           ++written;
         }
@@ -69,7 +71,10 @@ wk::Command galleryCommand() {
       [](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<wk::HostOptions>();
         options->add(command, "gallery", /*withModeAndAppearance=*/false);
-        return [options] { return runGallery(*options); };
+        auto legibility = std::make_shared<bool>(false);
+        command.add_flag("--legibility", *legibility,
+                         "Also write NAME.legibility.png beside every picture: its darkening layer alone");
+        return [options, legibility] { return runGallery(*options, *legibility); };
       },
   };
 }

@@ -26,8 +26,8 @@ struct WidgetRun {
   std::exception_ptr failure;
 };
 
-void renderWidget(const WidgetConfiguration& widget, const HostOptions& options, const std::filesystem::path& folder,
-                  WidgetRun& run) {
+void renderWidget(const WidgetConfiguration& widget, const HostOptions& options, bool legibility,
+                  const std::filesystem::path& folder, WidgetRun& run) {
   auto families = options.selectedFamilies(widget);
   if (families.empty()) return;
   TimelineProviderContext context{false, families.front()};
@@ -49,7 +49,8 @@ void renderWidget(const WidgetConfiguration& widget, const HostOptions& options,
     for (std::size_t i = 0; i < timeline->entries.size(); ++i) {
       const HostEntry& entry = timeline->entries[i];
       auto png = dir / ("entry-" + std::to_string(i) + ".png");
-      ui::writeWidget(entry.view(), options.environment(family), png);
+      const auto rendered = ui::writeWidget(entry.view(), options.environment(family), png);
+      if (legibility) ui::writeLegibility(rendered, png);
       nlohmann::ordered_json record = {{"index", i}, {"date", platform::iso8601(entry.date)}};
       for (const auto& [key, value] : entry.record.items()) record[key] = value;
       record["png"] = png.filename().string();
@@ -68,7 +69,7 @@ void renderWidget(const WidgetConfiguration& widget, const HostOptions& options,
   }
 }
 
-int render(const HostOptions& options) {
+int render(const HostOptions& options, bool legibility) {
   if (auto now = options.nowDate()) platform::Clock::set(*now);
   const auto folder = options.outputFolder();
   const auto widgets = options.selectedWidgets(currentBundle());
@@ -78,7 +79,7 @@ int render(const HostOptions& options) {
   std::vector<WidgetRun> runs(widgets.size());
   auto one = [&](std::size_t i) {
     try {
-      renderWidget(*widgets[i], options, folder, runs[i]);
+      renderWidget(*widgets[i], options, legibility, folder, runs[i]);
     } catch (...) {
       runs[i].failure = std::current_exception();
     }
@@ -108,7 +109,10 @@ Command renderCommand() {
       [](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<HostOptions>();
         options->add(command, "widgets");
-        return [options] { return render(*options); };
+        auto legibility = std::make_shared<bool>(false);
+        command.add_flag("--legibility", *legibility,
+                         "Also write NAME.legibility.png beside every picture: its darkening layer alone");
+        return [options, legibility] { return render(*options, *legibility); };
       },
       true,
   };
