@@ -23,6 +23,9 @@ PACKAGES+=(libgtk-4-dev xvfb xauth xdotool x11-apps desktop-file-utils)
 # i3blocks and check the installed user unit with systemd-analyze.
 PACKAGES+=(i3blocks systemd)
 
+# The run-time settings file, config.toml, is read with toml++.
+PACKAGES+=(libtomlplusplus-dev)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -19,6 +19,7 @@
 #include "app/table.hpp"
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/settings.hpp"
 #include "platform/ui/render.hpp"
 #include "service/open_meteo.hpp"
 
@@ -255,6 +256,7 @@ int runCommandLine(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   try {
+    platform::settings::loadAtStart();
     // The deepest command named runs: "places add" rather than "places".
     for (auto it = commands.rbegin(); it != commands.rend(); ++it)
       if (it->first->parsed()) {

@@ -59,6 +59,8 @@ std::optional<BriselEntry> WindowState::nowEntry() const {
 }
 
 std::string forecastStatus(const WindowState& state) {
+  if (state.entry)
+    if (auto note = state.entry->serviceNote()) return *note;
   if (state.fetchFailed) return "Forecasts unavailable";
   if (!state.updatedAt) return "";
   return "Updated " + Fmt::time(platform::TimeZone::current())->string(*state.updatedAt);

@@ -11,6 +11,7 @@
 
 #include "bar/bar_line.hpp"
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/settings.hpp"
 #include "platform/foundation/time.hpp"
 #include "store/shared_store.hpp"
 #include "widgets/host/live_host.hpp"
@@ -138,6 +139,7 @@ wk::Command command(bool handOff) {
       "SIGUSR1 shows the next saved place",
       [handOff](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<Options>();
+        command.footer(kCredit);
         command.add_option("--format", options->format, "Line format")
             ->check(CLI::IsMember({"waybar", "i3blocks", "text"}))
             ->capture_default_str();
@@ -156,6 +158,7 @@ wk::Command command(bool handOff) {
                 "ISO8601");
         return [options, handOff] {
           if (handOff) handOffToLeanProgram();
+          platform::settings::loadAtStart();
           return run(*options);
         };
       },

@@ -2,7 +2,9 @@
 // without offsets, unit blocks and other keys the client ignores.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
 #include <typeinfo>
 
 #include "platform/foundation/http.hpp"
@@ -90,6 +92,34 @@ inline platform::json::Value forecastBody(int hours = 240, int days = 10, const 
                    {"uv_index_max", uv},
                    {"precipitation_probability_max", dProb}};
   return body;
+}
+
+// How many places a forecast request's query asks for: the length of its
+// comma-separated latitude list.
+inline std::size_t placesAsked(const std::string& query) {
+  auto start = query.find("latitude=");
+  if (start == std::string::npos) return 0;
+  auto end = query.find('&', start);
+  std::string list = query.substr(start + 9, end == std::string::npos ? std::string::npos : end - start - 9);
+  return 1 + static_cast<std::size_t>(std::count(list.begin(), list.end(), ','));
+}
+
+// The service's answer with these elements: the object itself for one
+// place, else an array in which the second element on carries its index as
+// "location_id".
+inline std::string answerWith(std::vector<platform::json::Value> elements) {
+  if (elements.size() == 1) return elements[0].dump();
+  platform::json::Value array = platform::json::Value::array();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0 && elements[i].is_object()) elements[i]["location_id"] = i;
+    array.push_back(std::move(elements[i]));
+  }
+  return array.dump();
+}
+
+// The answer to a request for `count` places, each with the same forecast.
+inline std::string answerFor(std::size_t count, const platform::json::Value& element = forecastBody(48, 3)) {
+  return answerWith(std::vector<platform::json::Value>(count, element));
 }
 
 // The instant of an ISO 8601 text with an offset, for expectations.

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/files.hpp"
+#include "platform/foundation/settings.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
 #include "widgets/host/command_line.hpp"
@@ -101,7 +102,10 @@ Command renderCommand() {
       [](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<HostOptions>();
         options->add(command, "widgets");
-        return [options] { return render(*options); };
+        return [options] {
+          platform::settings::loadAtStart();
+          return render(*options);
+        };
       },
       true,
   };
