@@ -3,6 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 #include <typeinfo>
@@ -11,6 +16,7 @@
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/time.hpp"
 #include "service/open_meteo.hpp"
+#include "support/local_server.hpp"
 
 namespace brisel::testing {
 
@@ -121,6 +127,52 @@ inline std::string answerWith(std::vector<platform::json::Value> elements) {
 inline std::string answerFor(std::size_t count, const platform::json::Value& element = forecastBody(48, 3)) {
   return answerWith(std::vector<platform::json::Value>(count, element));
 }
+
+// A forecast service on a LocalServer that counts what it is asked: the
+// requests, the places they name and the most requests in flight at once.
+// Each reply is `answer`'s, sent after holding the request for `hold`, as a
+// service busy with the work would.
+class CountingService {
+ public:
+  // The reply to a request; `inFlight` counts it and those beside it.
+  using Answer = std::function<Reply(const RecordedRequest&, int inFlight)>;
+
+  static Reply everyPlace(const RecordedRequest& r, int) { return Reply{200, answerFor(placesAsked(r.query))}; }
+
+  explicit CountingService(LocalServer& server, Answer answer = everyPlace,
+                           std::chrono::milliseconds hold = std::chrono::milliseconds(0))
+      : state_(std::make_shared<State>()) {
+    server.on("/v1/forecast", [state = state_, answer, hold](const RecordedRequest& r) {
+      int now;
+      {
+        std::lock_guard lock(state->mutex);
+        now = ++state->inFlight;
+        state->most = std::max(state->most, now);
+        ++state->requests;
+        state->places += static_cast<int>(placesAsked(r.query));
+      }
+      Reply reply = answer(r, now);
+      std::this_thread::sleep_for(hold);
+      std::lock_guard lock(state->mutex);
+      --state->inFlight;
+      return reply;
+    });
+  }
+  int requests() const { return read(&State::requests); }
+  int places() const { return read(&State::places); }
+  int mostAtOnce() const { return read(&State::most); }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    int inFlight = 0, most = 0, requests = 0, places = 0;
+  };
+  int read(int State::*field) const {
+    std::lock_guard lock(state_->mutex);
+    return (*state_).*field;
+  }
+  std::shared_ptr<State> state_;
+};
 
 // The instant of an ISO 8601 text with an offset, for expectations.
 inline platform::Date at(const std::string& iso) { return *platform::parseISO8601(iso); }
