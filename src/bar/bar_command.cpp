@@ -139,7 +139,7 @@ wk::Command command(bool handOff) {
       "SIGUSR1 shows the next saved place",
       [handOff](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<Options>();
-        command.footer(kCredit);
+        command.footer(std::string(kCredit) + "\n");
         command.add_option("--format", options->format, "Line format")
             ->check(CLI::IsMember({"waybar", "i3blocks", "text"}))
             ->capture_default_str();
