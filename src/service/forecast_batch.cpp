@@ -18,8 +18,7 @@ std::optional<std::int64_t> locationID(const json::Value& element) {
 // Where an element belongs. The service marks every element after the first
 // with its "location_id", so where any element carries one, an element
 // without it is the first place's; where none does, they go by position.
-std::optional<std::size_t> slotOf(const json::Value& element, std::size_t position, std::size_t count,
-                                  bool numbered) {
+std::optional<std::size_t> slotOf(const json::Value& element, std::size_t position, std::size_t count, bool numbered) {
   std::int64_t slot = numbered ? locationID(element).value_or(0) : static_cast<std::int64_t>(position);
   if (slot < 0 || static_cast<std::uint64_t>(slot) >= count) return std::nullopt;
   return static_cast<std::size_t>(slot);
@@ -61,7 +60,8 @@ std::vector<BatchElement> decodeBatch(std::string_view body, std::size_t count) 
   }
   for (std::size_t i = 0; i < count; ++i)
     if (!filled[i])
-      out[i].error = std::make_exception_ptr(json::DecodingError("[" + std::to_string(i) + "]", "no forecast for this place"));
+      out[i].error =
+          std::make_exception_ptr(json::DecodingError("[" + std::to_string(i) + "]", "no forecast for this place"));
   return out;
 }
 

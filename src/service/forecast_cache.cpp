@@ -60,9 +60,8 @@ std::optional<CacheEntry> decodeCacheEntry(std::string_view text) {
 }
 
 std::string encodeCacheEntry(const CacheEntry& entry) {
-  json::OrderedValue out = {{"request", entry.request},
-                            {"fetchedAt", entry.fetchedAt.timeIntervalSince1970},
-                            {"forecast", entry.forecast}};
+  json::OrderedValue out = {
+      {"request", entry.request}, {"fetchedAt", entry.fetchedAt.timeIntervalSince1970}, {"forecast", entry.forecast}};
   return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 

@@ -74,9 +74,7 @@ std::string forecastParameters() {
          "&timezone=auto&forecast_days=10";
 }
 
-std::string forecastEndpoint() {
-  return platform::settings::current().forecastURL.value_or(config::forecastEndpoint);
-}
+std::string forecastEndpoint() { return platform::settings::current().forecastURL.value_or(config::forecastEndpoint); }
 
 std::string searchEndpoint() { return platform::settings::current().searchURL.value_or(config::searchEndpoint); }
 

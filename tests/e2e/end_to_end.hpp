@@ -84,8 +84,8 @@ class EndToEnd : public ::testing::Test {
     args.insert(args.begin(), BRISEL_E2E_BINARY);
     return std::make_unique<testing::RunningProgram>(
         args, Args{"XDG_DATA_HOME=" + data().string(), "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(),
-                   "XDG_CONFIG_HOME=" + config().string(), "TZ=UTC",
-                   "LANG=en_US.UTF-8", "HOME=" + dir_.path().string(), serviceVariable()});
+                   "XDG_CONFIG_HOME=" + config().string(), "TZ=UTC", "LANG=en_US.UTF-8", "HOME=" + dir_.path().string(),
+                   serviceVariable()});
   }
   // The server's address for a program's environment ("NAME=URL"); it stays
   // the same after the server is gone, when nothing listens there.

@@ -55,7 +55,8 @@ TEST_F(EndToEnd, WatchReloadsWithinASecondOfTheSnapshotAndKeepsTheLastGoodForeca
   // P1's forecast no longer decodes from now on, and the cache has gone (as
   // it does for a place fetched more than 15 minutes ago); the same
   // snapshot written again asks for a reload.
-  server_->on("/v1/forecast", Reply{200, testing::answerWith({Value{{"timezone", "UTC"}}, testing::forecastBody(48, 3)})});
+  server_->on("/v1/forecast",
+              Reply{200, testing::answerWith({Value{{"timezone", "UTC"}}, testing::forecastBody(48, 3)})});
   std::filesystem::remove_all(cache() / "brisel" / "forecasts");
   replaceSnapshot(two, std::nullopt);
   auto reloaded = watch->readLine(1s);

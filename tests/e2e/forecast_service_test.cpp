@@ -118,8 +118,7 @@ TEST_F(ServiceEndToEnd, ACombinedRequestRefusedWith400IsAskedPlaceByPlace) {
   CountingService service(
       *server_,
       [](const testing::RecordedRequest& r, int) {
-        return testing::placesAsked(r.query) > 1 ? Reply{400, R"({"error":true})"}
-                                                 : CountingService::everyPlace(r, 1);
+        return testing::placesAsked(r.query) > 1 ? Reply{400, R"({"error":true})"} : CountingService::everyPlace(r, 1);
       },
       50ms);
   writeSnapshot(places(6), std::nullopt);
@@ -137,8 +136,7 @@ TEST_F(ServiceEndToEnd, TheSettingsNameTheServerAndTheKeyGoesOnlyIntoAHeader) {
   writeConfig("# Brisel\nforecast_url = \"" + server_->url("/v1/forecast") + "\"\napi_key = \"" + key + "\"\n");
   const std::map<std::string, std::string> nowhere{{testing::kServiceURLVariable, "http://127.0.0.1:9"}};
   writeSnapshot(places(2), std::nullopt);
-  auto run = runWith(BRISEL_E2E_BINARY,
-                     {"render", "--out", out().string(), kNowArg, "--family", "medium"}, nowhere);
+  auto run = runWith(BRISEL_E2E_BINARY, {"render", "--out", out().string(), kNowArg, "--family", "medium"}, nowhere);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(cities("cities"), (std::vector<std::string>{"P1:yes", "P2:yes"}));
   std::filesystem::remove_all(cache());

@@ -135,9 +135,8 @@ TEST_F(EndToEnd, OneRequestCarriesTheTimelineAndEachAnswerFindsItsPlace) {
   EXPECT_EQ(cities("cities"), (std::vector<std::string>{"P1:yes", "P2:yes", "P3:yes", "P4:no", "P5:yes", "P6:yes"}));
   auto requests = server_->requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].query.rfind("latitude=11.0,12.0,13.0,14.0,15.0,16.0&longitude=21.0,22.0,23.0,24.0,25.0,26.0&",
-                                    0),
-            0u)
+  EXPECT_EQ(
+      requests[0].query.rfind("latitude=11.0,12.0,13.0,14.0,15.0,16.0&longitude=21.0,22.0,23.0,24.0,25.0,26.0&", 0), 0u)
       << requests[0].query;
 }
 

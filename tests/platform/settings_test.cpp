@@ -50,6 +50,9 @@ TEST(Settings, ABadFileIsRefusedWithItsLineAndReason) {
       {"api_key = \"\"\n", 1, "api_key is empty"},
       {"api_key = \"secret-value\\r\\nX-Evil: 1\"\n", 1, "api_key must not contain control characters"},
       {"[brisel]\napi_key = \"secret-value\"\n", 1, "unknown setting brisel"},
+      // The parser misreads some characters beyond ASCII, in comments too.
+      {"api_key = \"secret-value\"\n# Schl\u00fcssel\n", 2, "only ASCII characters may be used"},
+      {"[As\uFEEF", 1, "only ASCII characters may be used"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

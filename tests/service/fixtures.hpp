@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
-#include <vector>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"

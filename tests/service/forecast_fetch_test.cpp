@@ -100,7 +100,9 @@ TEST(ForecastBatch, EachElementDecodesOnItsOwnAndFindsItsPlace) {
       {"an element that is no object", Value::array({good, 7, numberedAs(2)}).dump(), 3, {true, false, true}},
       {"last first, by location_id", Value::array({numberedAs(2), numberedAs(1), good}).dump(), 3, {true, true, true}},
       {"too few", testing::answerFor(2, good), 3, {true, true, false}},
-      {"an id out of range and a repeated one", Value::array({good, numberedAs(9), numberedAs(0)}).dump(), 2,
+      {"an id out of range and a repeated one",
+       Value::array({good, numberedAs(9), numberedAs(0)}).dump(),
+       2,
        {true, false}},
       {"without ids, by position", Value::array({good, broken}).dump(), 2, {true, false}},
   };
@@ -152,14 +154,22 @@ TEST_F(ForecastFetch, RetriesWhatTheServiceAsksToRetryAndNothingElse) {
     int requests;
     double atLeastSeconds;  // between the first request and the last
   } cases[] = {
-      {"429 with Retry-After", {Reply{429, ""}.withHeader("Retry-After", "1"), Reply{200, testing::answerFor(2)}},
-       {"yes", "yes"}, 2, 1.0},
-      {"503 with Retry-After", {Reply{503, ""}.withHeader("Retry-After", "1"), Reply{200, testing::answerFor(2)}},
-       {"yes", "yes"}, 2, 1.0},
+      {"429 with Retry-After",
+       {Reply{429, ""}.withHeader("Retry-After", "1"), Reply{200, testing::answerFor(2)}},
+       {"yes", "yes"},
+       2,
+       1.0},
+      {"503 with Retry-After",
+       {Reply{503, ""}.withHeader("Retry-After", "1"), Reply{200, testing::answerFor(2)}},
+       {"yes", "yes"},
+       2,
+       1.0},
       // Waits of 0.5-1.5 s, then 1-3 s.
       {"429 without it, growing waits",
        {Reply{429, "Too many concurrent requests"}, Reply{429, ""}, Reply{200, testing::answerFor(2)}},
-       {"yes", "yes"}, 3, 1.5},
+       {"yes", "yes"},
+       3,
+       1.5},
       {"403 over quota", {Reply{403, R"({"error":true})"}, Reply{200, testing::answerFor(2)}}, {"no", "no"}, 1, 0},
       {"503 without Retry-After", {Reply{503, ""}, Reply{200, testing::answerFor(2)}}, {"no", "no"}, 1, 0},
   };
@@ -298,8 +308,8 @@ TEST_F(ForecastFetch, TheCacheStaysWithinItsSizeDroppingTheOldestFirst) {
     ASSERT_TRUE(cache.store("e", p, big, now));
     files.push_back(cache.fileFor("e", OpenMeteo::ForecastCache::request(p)));
     // Entries written in one tick of the file clock would tie.
-    std::filesystem::last_write_time(files.back(), std::filesystem::file_time_type::clock::now() -
-                                                       std::chrono::seconds(count - i));
+    std::filesystem::last_write_time(files.back(),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(count - i));
   }
   std::uintmax_t total = 0;
   for (const auto& e : std::filesystem::directory_iterator(cacheDir()))

@@ -64,8 +64,7 @@ inline constexpr std::size_t maxBodySize = 8u << 20;
 Response get(const std::string& url, std::chrono::milliseconds timeout = defaultTimeout);
 // The same GET with extra request header fields. Their values are never put
 // into an error's text.
-Response get(const std::string& url, const Headers& requestHeaders,
-             std::chrono::milliseconds timeout = defaultTimeout);
+Response get(const std::string& url, const Headers& requestHeaders, std::chrono::milliseconds timeout = defaultTimeout);
 
 // Hands libcurl and the libraries it brought in back to the system when no
 // request is in flight, and says whether it did; the next request loads it

@@ -48,6 +48,20 @@ std::string checkedKey(const toml::node& node, const std::string& fileName) {
   return key;
 }
 
+// The line of the first character that is not ASCII, if any. toml++ 3.3
+// reaches an unreachable branch (undefined behaviour) when it classifies
+// some such characters (U+00A1, for one) as whitespace, which it does in
+// comments and in the middle of malformed lines alike. None of the keys or
+// values needs them (URLs and keys are ASCII), so they are refused first.
+std::optional<std::size_t> firstNonASCII(std::string_view text) {
+  std::size_t line = 1;
+  for (char c : text) {
+    if (c == '\n') ++line;
+    if (static_cast<unsigned char>(c) >= 0x80) return line;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 SettingsError::SettingsError(std::string file, std::size_t line, const std::string& reason)
@@ -62,6 +76,7 @@ std::optional<std::filesystem::path> configFile() {
 }
 
 Settings parse(std::string_view text, const std::string& fileName) {
+  if (auto line = firstNonASCII(text)) throw SettingsError(fileName, *line, "only ASCII characters may be used");
   toml::table table;
   try {
     table = toml::parse(text, fileName);

@@ -38,7 +38,7 @@ class SettingsError : public std::runtime_error {
 std::optional<std::filesystem::path> configFile();
 
 // The settings in `text`; `fileName` names it in errors. Throws SettingsError
-// for TOML that does not parse, an unknown key, a value that is not a string,
+// for a character that is not ASCII, TOML that does not parse, an unknown key, a value that is not a string,
 // a URL that is not http(s), or a key that is empty or holds control
 // characters (it would break the request header).
 Settings parse(std::string_view text, const std::string& fileName);
