@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/files.hpp"
 #include "platform/foundation/json.hpp"
 #include "service/forecast_batch.hpp"
 #include "service/forecast_cache.hpp"
@@ -137,7 +138,10 @@ Forecasts forecasts(const std::vector<Place>& places, const FetchOptions& option
   const std::string endpoint = options.endpoint.value_or(forecastEndpoint());
   Forecasts out{std::vector<PlaceForecast>(places.size()), std::nullopt};
   std::optional<ForecastCache> cache;
-  if (options.cacheFolder) cache.emplace(*options.cacheFolder);
+  // A folder that cannot be written only goes without the cache.
+  if (options.cacheFolder && platform::files::createDirectories(*options.cacheFolder) &&
+      platform::files::isWritableFolder(*options.cacheFolder))
+    cache.emplace(*options.cacheFolder);
 
   // What the cache holds decides what is asked for: a fresh entry is used
   // as it is, an older one only when the fetch fails.

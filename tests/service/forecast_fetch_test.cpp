@@ -276,6 +276,17 @@ TEST_F(ForecastFetch, OnlyPlacesTheCacheLacksAreAskedFor) {
   EXPECT_EQ(server.requests().back().query.rfind("latitude=41.0,43.0&longitude=10.5,31.5&", 0), 0u);
 }
 
+TEST_F(ForecastFetch, ACacheFolderThatCannotBeMadeOnlyGoesWithoutTheCache) {
+  CountingService service(server);
+  testing::writeText(dir.path() / "file", "");
+  OpenMeteo::FetchOptions options;
+  options.endpoint = server.url("/v1/forecast");
+  options.cacheFolder = dir.path() / "file" / "forecasts";
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(shown(OpenMeteo::forecasts(numbered(2), options)), (std::vector<std::string>{"yes", "yes"}));
+  EXPECT_EQ(service.requests(), 2);
+}
+
 TEST_F(ForecastFetch, ABrokenEntryIsIgnoredAndReplaced) {
   CountingService service(server);
   const Place place = numbered(1)[0];
