@@ -178,8 +178,9 @@ Forecasts forecasts(const std::vector<Place>& places, const FetchOptions& option
   };
   if (wanted.empty()) return out;
   if (cache && !lock) {
-    auto error = std::make_exception_ptr(http::TransportError(
-        http::TransportError::Kind::timedOut, endpoint, "another program's fetch did not end within the time limit"));
+    auto error = std::make_exception_ptr(
+        http::TransportError(http::TransportError::Kind::timedOut, endpoint,
+                             "another fetch of the shared cache did not end within the time limit"));
     for (std::size_t i : wanted) fail(i, error);
     return out;
   }
