@@ -5,7 +5,10 @@
 #     places and nothing cached, and the requests it sent;
 #  2. the requests a tmux status line sends in a day: `brisel bar --once`
 #     every 15 s, run here for SIMULATED_HOURS with the clock (--now) stepped
-#     15 s per run, and scaled to 24 hours.
+#     15 s per run, and scaled to 24 hours;
+#  3. the requests of `brisel watch`, a bar run every second and a render
+#     every 20 s together, for TOGETHER_SECONDS (default 60) on the real clock.
+# Each count comes with the most requests the server had in flight at once.
 #   bench/service_load.sh [RUNS] [SIMULATED_HOURS]
 #   BRISEL  the program (default: build/bin/brisel_e2e, a test build, which
 #           takes the server's address from BRISEL_TEST_SERVICE_URL)
@@ -67,3 +70,25 @@ for i in $(seq 0 $((steps - 1))); do
 done
 n=$(wc -l <"$work/requests")
 echo "tmux bar, every 15 s for ${hours} h: $(counts "$work/requests"); per day: $((n * 24 / hours)) requests"
+
+# Everything at once on the real clock: `brisel watch`, a bar run every
+# second and a render every 20 s, for TOGETHER_SECONDS (default 60).
+together=${TOGETHER_SECONDS:-60}
+rm -rf "$work/cache"
+: >"$work/requests"
+"${run_env[@]}" "$BRISEL" watch --out "$work/watch" >/dev/null &
+watcher=$!
+runs_started=()
+for i in $(seq "$together"); do
+  "${run_env[@]}" "$BRISEL" bar --once --format text >/dev/null &
+  runs_started+=($!)
+  if [ $((i % 20)) -eq 1 ]; then
+    "${run_env[@]}" "$BRISEL" render --out "$work/out" >/dev/null &
+    runs_started+=($!)
+  fi
+  sleep 1
+done
+wait "${runs_started[@]}" || true
+kill -TERM $watcher
+wait $watcher || true
+echo "watch, a bar every second and a render every 20 s, for ${together} s: $(counts "$work/requests")"
