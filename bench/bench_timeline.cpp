@@ -1,7 +1,7 @@
-// Timeline latency against a local server that delays each of six places by
-// a different amount. Fetches run in parallel, so a timeline's fetching
-// should take about as long as the slowest fetch: the "ratio" counter is its
-// time over that slowest delay. The provider fetches as a timeline does,
+// Timeline latency against a local server that delays each request. The six
+// places of a timeline go in one request, so a timeline's fetching should
+// take about as long as that one delay: the "ratio" counter is its time over
+// the delay. The provider fetches as a timeline does (without the cache),
 // from the server's ephemeral port.
 #include <benchmark/benchmark.h>
 
@@ -26,10 +26,10 @@ void BM_TimelineSixPlaces(benchmark::State& state) {
 
   testing::LocalServer server;
   const std::string body = testing::forecastBody().dump();
-  server.on("/v1/forecast", [&](const testing::RecordedRequest& r) {
-    int index = std::stoi(r.query.substr(std::string("latitude=").size())) - 10;  // 1 … 6
-    testing::Reply reply{200, body};
-    reply.delay = std::chrono::milliseconds(slowestMs * index / 6);
+  const std::string array = "[" + body + "," + body + "," + body + "," + body + "," + body + "," + body + "]";
+  server.on("/v1/forecast", [&](const testing::RecordedRequest&) {
+    testing::Reply reply{200, array};
+    reply.delay = std::chrono::milliseconds(slowestMs);
     return reply;
   });
   const std::string endpoint = server.url("/v1/forecast");
@@ -37,8 +37,11 @@ void BM_TimelineSixPlaces(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    auto cities =
-        BriselProvider{true}.fetchAll(places, [&](const Place& place) { return OpenMeteo::forecast(place, endpoint); });
+    OpenMeteo::FetchOptions options;
+    options.endpoint = endpoint;
+    auto cities = BriselProvider{true}
+                      .fetchAll(places, [&](const std::vector<Place>& p) { return OpenMeteo::forecasts(p, options); })
+                      .cities;
     benchmark::DoNotOptimize(cities.size());
     if (cities.size() != places.size() || !cities.back().forecast) state.SkipWithError("a fetch failed");
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

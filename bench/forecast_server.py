@@ -2,14 +2,23 @@
 """A forecast server on 127.0.0.1 that answers at once, for measured runs of
 the brisel_e2e program (built against http://127.0.0.1:47391/v1/forecast).
 
-    python3 bench/forecast_server.py [PORT]
+    python3 bench/forecast_server.py [PORT] [--delay MS] [--one-at-a-time] [--log FILE]
 
-Every request gets ten days of hourly data from 2026-12-16 00:00 Europe/Vienna
-(UTC+1) in the service's own shape. The weather code changes every hour and
-differs between places (by latitude), so the seven entries of a timeline and
-the places of the Cities widget show many different skies."""
+Every place asked for gets ten days of hourly data from 2026-12-16 00:00
+Europe/Vienna (UTC+1) in the service's own shape. The weather code changes
+every hour and differs between places (by latitude), so the seven entries of
+a timeline and the places of the Cities widget show many different skies.
+A request for several places (comma-separated latitudes) gets a JSON array
+with one object per place, the second on carrying "location_id", as the
+real service answers.
+
+--delay holds every answer that long; --one-at-a-time works on one request
+after the other, as the real service does for one client; --log appends one
+line per request: "<places asked for> <requests in flight, this one
+included>"."""
+import argparse
 import json
-import sys
+import threading
 from datetime import datetime, timedelta
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlparse
@@ -60,14 +69,51 @@ def body(latitude):
     }
 
 
+OPTIONS = argparse.Namespace(delay=0, one_at_a_time=False, log=None)
+SERIAL = threading.Lock()
+COUNT = threading.Lock()
+IN_FLIGHT = 0
+
+
+def answer(latitudes):
+    if len(latitudes) == 1:
+        return body(latitudes[0])
+    out = []
+    for i, latitude in enumerate(latitudes):
+        element = body(latitude)
+        if i > 0:
+            element["location_id"] = i
+        out.append(element)
+    return out
+
+
 class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
+        global IN_FLIGHT
         url = urlparse(self.path)
         if url.path != "/v1/forecast":
             self.send_error(404)
             return
-        latitude = float(parse_qs(url.query).get("latitude", ["47.26"])[0])
-        data = json.dumps(body(latitude)).encode()
+        latitudes = [float(x) for x in parse_qs(url.query).get("latitude", ["47.26"])[0].split(",")]
+        with COUNT:
+            IN_FLIGHT += 1
+            if OPTIONS.log:
+                with open(OPTIONS.log, "a") as log:
+                    log.write(f"{len(latitudes)} {IN_FLIGHT}\n")
+        try:
+            if OPTIONS.one_at_a_time:
+                with SERIAL:
+                    self.reply(latitudes)
+            else:
+                self.reply(latitudes)
+        finally:
+            with COUNT:
+                IN_FLIGHT -= 1
+
+    def reply(self, latitudes):
+        if OPTIONS.delay:
+            threading.Event().wait(OPTIONS.delay / 1000)
+        data = json.dumps(answer(latitudes)).encode()
         self.send_response(200)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(data)))
@@ -79,5 +125,10 @@ class Handler(BaseHTTPRequestHandler):
 
 
 if __name__ == "__main__":
-    port = int(sys.argv[1]) if len(sys.argv) > 1 else 47391
-    ThreadingHTTPServer(("127.0.0.1", port), Handler).serve_forever()
+    parser = argparse.ArgumentParser(description="A local forecast server for measured runs.")
+    parser.add_argument("port", nargs="?", type=int, default=47391)
+    parser.add_argument("--delay", type=int, default=0, help="milliseconds to hold every answer")
+    parser.add_argument("--one-at-a-time", action="store_true", help="work on one request after the other")
+    parser.add_argument("--log", help="append a line per request to this file")
+    OPTIONS = parser.parse_args()
+    ThreadingHTTPServer(("127.0.0.1", OPTIONS.port), Handler).serve_forever()

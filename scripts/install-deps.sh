@@ -34,6 +34,9 @@ PACKAGES+=(i3blocks systemd)
 # xprop (in x11-utils) to read what they set.
 PACKAGES+=(libx11-dev openbox xfwm4 x11-utils)
 
+# The run-time settings file, config.toml, is read with toml++.
+PACKAGES+=(libtomlplusplus-dev)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -22,6 +22,7 @@
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/localization.hpp"
+#include "platform/foundation/settings.hpp"
 #include "platform/ui/render.hpp"
 #include "service/open_meteo.hpp"
 #include "widgets/host/command_line.hpp"
@@ -283,6 +284,7 @@ int runCommandLine(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : 2;
   }
   try {
+    platform::settings::loadAtStart();
     // The deepest command named runs: "places add" rather than "places".
     for (auto it = commands.rbegin(); it != commands.rend(); ++it)
       if (it->first->parsed()) {

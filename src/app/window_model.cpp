@@ -62,6 +62,8 @@ std::optional<BriselEntry> WindowState::nowEntry() const {
 }
 
 std::string forecastStatus(const WindowState& state) {
+  if (state.entry)
+    if (auto note = state.entry->serviceNote()) return *note;
   if (state.fetchFailed) return platform::localized("Forecasts unavailable");
   if (!state.updatedAt) return "";
   return platform::localizedMessage("Updated {time}",

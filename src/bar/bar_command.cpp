@@ -12,6 +12,7 @@
 #include "bar/bar_line.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/localization.hpp"
+#include "platform/foundation/settings.hpp"
 #include "platform/foundation/time.hpp"
 #include "store/shared_store.hpp"
 #include "widgets/host/live_host.hpp"
@@ -140,6 +141,7 @@ wk::Command command(bool handOff) {
           "SIGUSR1 shows the next saved place"),
       [handOff](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<Options>();
+        command.footer(std::string(kCredit) + "\n");
         command.add_option("--format", options->format, platform::localized("Line format"))
             ->check(CLI::IsMember({"waybar", "i3blocks", "text"}))
             ->capture_default_str();
@@ -160,6 +162,7 @@ wk::Command command(bool handOff) {
                 "ISO8601");
         return [options, handOff] {
           if (handOff) handOffToLeanProgram();
+          platform::settings::loadAtStart();
           return run(*options);
         };
       },

@@ -19,6 +19,7 @@ struct Summary {
   std::string condition, headline, highLow, hours;
   std::optional<int> precipitation;
   std::optional<std::string> stale;
+  std::optional<std::string> note;  // why the forecast is late, for the tooltip
 };
 
 // "%lld" placeholders of a localisable key, filled in order.
@@ -41,6 +42,7 @@ Summary summarize(const BriselEntry& entry, Icons icons) {
   Summary s;
   auto primary = entry.primary();
   s.name = primary ? primary->place.name : platform::localized("Brisel");
+  s.note = entry.serviceNote();
   if (!primary || !primary->forecast) {
     s.text = joined(unavailableGlyph(icons), platform::localized("—"));
     s.condition = platform::localized("Waiting for the sky…");
@@ -83,6 +85,8 @@ std::string dump(const nlohmann::ordered_json& object) {
 std::string waybar(const Summary& s) {
   std::vector<std::string> tooltip{s.name, s.condition, s.headline, s.highLow, s.hours};
   if (s.stale) tooltip.push_back(*s.stale);
+  if (s.note) tooltip.push_back(*s.note);
+  tooltip.push_back(kCredit);
   std::string tip;
   for (const auto& line : tooltip)
     if (!line.empty()) tip += (tip.empty() ? "" : "\n") + escapeMarkup(line);
@@ -111,7 +115,10 @@ std::string fullText(const Summary& s) {
 }
 
 std::string i3blocks(const Summary& s) {
-  nlohmann::ordered_json out = {{"full_text", fullText(s)}, {"short_text", s.text}};
+  // i3blocks shows a block's tooltip from the i3bar protocol's "tooltip" key
+  // where the bar supports it (swaybar ignores keys it does not know).
+  std::string tip = s.note ? *s.note + "\n" + kCredit : std::string(kCredit);
+  nlohmann::ordered_json out = {{"full_text", fullText(s)}, {"short_text", s.text}, {"tooltip", tip}};
   if (s.stale || !s.reading) out["color"] = kMutedColor;
   return dump(out);
 }

@@ -12,6 +12,9 @@
 
 namespace brisel::bar {
 
+// The data's licence (CC BY 4.0) asks for this next to it.
+inline constexpr const char* kCredit = "Weather data by Open-Meteo.com";
+
 enum class Format { waybar, i3blocks, text };
 std::optional<Format> formatFromRaw(std::string_view raw);
 

@@ -15,6 +15,14 @@ std::optional<std::string> PlaceWeather::staleLabel() const {
   return text;
 }
 
+std::optional<std::string> BriselEntry::serviceNote() const {
+  if (!retryAt) return std::nullopt;
+  std::string text = platform::localized("The forecast service is busy; trying again at %@");
+  auto at = text.find("%@");
+  if (at != std::string::npos) text.replace(at, 2, Fmt::time(platform::TimeZone::current())->string(*retryAt));
+  return text;
+}
+
 std::optional<PlaceWeather> BriselEntry::primary() const {
   if (cities.empty()) return std::nullopt;
   return cities.front();

@@ -32,7 +32,12 @@ struct BriselEntry {
   std::vector<PlaceWeather> cities;
   TempUnit unit;
   bool isSample = false;
+  // The forecast service asked to wait: the next try comes at this moment.
+  std::optional<Date> retryAt = std::nullopt;
 
+  // "The forecast service is busy; trying again at 10:42" while retryAt is
+  // set, in the user's time zone and time format.
+  std::optional<std::string> serviceNote() const;
   // The first city, the main one.
   std::optional<PlaceWeather> primary() const;
   // Innsbruck, and with `allCities` also Vienna, London and Tokyo, with

@@ -2,6 +2,7 @@
 
 #include "brisel/config.hpp"
 #include "platform/foundation/numbers.hpp"
+#include "platform/foundation/settings.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/foundation/url.hpp"
 #include "service/forecast_dto.hpp"
@@ -48,15 +49,39 @@ const char* Failure::what() const noexcept {
 }
 
 std::string forecastURL(const Place& place, const std::string& endpoint) {
+  return forecastURL(std::vector<Place>{place}, endpoint);
+}
+
+std::string forecastURL(const std::vector<Place>& places, const std::string& endpoint) {
+  std::string latitudes, longitudes;
+  for (const auto& place : places) {
+    latitudes += (latitudes.empty() ? "" : ",") + platform::shortestRoundTrip(place.latitude, true);
+    longitudes += (longitudes.empty() ? "" : ",") + platform::shortestRoundTrip(place.longitude, true);
+  }
   return withQuery(endpoint, {
-                                 {"latitude", platform::shortestRoundTrip(place.latitude, true)},
-                                 {"longitude", platform::shortestRoundTrip(place.longitude, true)},
+                                 {"latitude", latitudes},
+                                 {"longitude", longitudes},
                                  {"current", currentFields},
                                  {"hourly", hourlyFields},
                                  {"daily", dailyFields},
                                  {"timezone", "auto"},
                                  {"forecast_days", "10"},
                              });
+}
+
+std::string forecastParameters() {
+  return std::string("current=") + currentFields + "&hourly=" + hourlyFields + "&daily=" + dailyFields +
+         "&timezone=auto&forecast_days=10";
+}
+
+std::string forecastEndpoint() { return platform::settings::current().forecastURL.value_or(config::forecastEndpoint); }
+
+std::string searchEndpoint() { return platform::settings::current().searchURL.value_or(config::searchEndpoint); }
+
+http::Headers requestHeaders() {
+  http::Headers headers;
+  if (auto key = platform::settings::current().apiKey) headers.emplace_back("x-api-key", *key);
+  return headers;
 }
 
 std::string searchURL(const std::string& query, const std::string& endpoint) {
@@ -69,25 +94,25 @@ std::string searchURL(const std::string& query, const std::string& endpoint) {
 }
 
 Forecast forecast(const Place& place, const std::string& endpoint, std::chrono::milliseconds timeout) {
-  http::Response response = http::get(forecastURL(place, endpoint), timeout);
+  http::Response response = http::get(forecastURL(place, endpoint), requestHeaders(), timeout);
   // Anything but 200, other 2xx codes included, carries no forecast.
   if (response.status != 200) throw Failure(Failure::badResponse, response.status);
   return ForecastDTO::decode(response.body).domain();
 }
 
 std::vector<Place> search(const std::string& query, const std::string& endpoint, std::chrono::milliseconds timeout) {
-  http::Response response = http::get(searchURL(query, endpoint), timeout);
+  http::Response response = http::get(searchURL(query, endpoint), requestHeaders(), timeout);
   // The geocoding service answers errors with a JSON object without
   // "results", which reads as no match.
   return GeocodeDTO::decode(response.body).places();
 }
 
-Forecast forecast(const Place& place) { return forecast(place, config::forecastEndpoint); }
+Forecast forecast(const Place& place) { return forecast(place, forecastEndpoint()); }
 
-std::vector<Place> search(const std::string& query) { return search(query, config::searchEndpoint); }
+std::vector<Place> search(const std::string& query) { return search(query, searchEndpoint()); }
 
 std::vector<Place> checkedSearch(const std::string& query) {
-  http::Response response = http::get(searchURL(query, config::searchEndpoint));
+  http::Response response = http::get(searchURL(query, searchEndpoint()), requestHeaders());
   if (response.status < 200 || response.status > 299) throw Failure(Failure::badResponse, response.status);
   return GeocodeDTO::decode(response.body).places();
 }

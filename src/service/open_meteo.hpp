@@ -36,10 +36,10 @@ class Failure : public std::exception {
 };
 
 // Current conditions, 10 days of hours and 10 days from the forecast
-// endpoint of the build. Only status 200 is accepted.
+// endpoint of the process (forecastEndpoint()). Only status 200 is accepted.
 Forecast forecast(const Place& place);
 // Up to 8 places whose names match `query`, in the service's order, from the
-// search endpoint of the build. The status is not looked at: an error body
+// search endpoint of the process. The status is not looked at: an error body
 // without results gives an empty list.
 std::vector<Place> search(const std::string& query);
 
@@ -56,6 +56,19 @@ std::vector<Place> search(const std::string& query, const std::string& endpoint,
 // The request URLs, as sent. Throws TransportError (badURL) when the
 // endpoint is not a URL.
 std::string forecastURL(const Place& place, const std::string& endpoint);
+// One request for several places: their latitudes and longitudes as
+// comma-separated lists, in order. For one place the same URL as above.
+std::string forecastURL(const std::vector<Place>& places, const std::string& endpoint);
+// What a forecast request asks for besides the coordinates, the same for
+// every place: the part of the query after latitude and longitude.
+std::string forecastParameters();
 std::string searchURL(const std::string& query, const std::string& endpoint);
+
+// The endpoints and header fields the process sends with: the run-time
+// settings where they name them, else the build's. The API key goes only
+// into a header field, never into a URL.
+std::string forecastEndpoint();
+std::string searchEndpoint();
+platform::http::Headers requestHeaders();
 
 }  // namespace brisel::OpenMeteo

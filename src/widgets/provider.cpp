@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/clock.hpp"
+#include "service/forecast_cache.hpp"
 #include "service/open_meteo.hpp"
 #include "store/shared_store.hpp"
 
@@ -45,6 +46,8 @@ std::vector<Place> BriselProvider::choosePlaces(const std::vector<Place>& stored
 }
 
 platform::Date BriselProvider::reloadDate(const std::vector<BriselEntry>& entries) {
+  // The service named when to come back: then, and not before.
+  if (!entries.empty() && entries.front().retryAt) return *entries.front().retryAt;
   // A stale forecast is a failed fetch: the retry still comes soon.
   bool anyForecast = false;
   if (!entries.empty())
@@ -52,33 +55,37 @@ platform::Date BriselProvider::reloadDate(const std::vector<BriselEntry>& entrie
   return platform::Clock::now() + (anyForecast ? reloadWithForecast : reloadWithoutForecast);
 }
 
-std::vector<PlaceWeather> BriselProvider::fetchAll(const std::vector<Place>& places,
-                                                   const std::function<Forecast(const Place&)>& fetch) const {
-  using Positioned = std::pair<std::size_t, PlaceWeather>;
-  std::vector<Positioned> results;
-  {
-    platform::TaskGroup<Positioned> group;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-      group.add([i, place = places[i], &fetch, memory = memory] {
-        try {
-          Forecast forecast = fetch(place);
-          if (memory) memory->remember(place, forecast);
-          return Positioned{i, PlaceWeather{place, std::move(forecast)}};
-        } catch (...) {
-          // A failed fetch only leaves this place without a fresh forecast.
-          if (memory)
-            if (auto kept = memory->recall(place, platform::Clock::now()))
-              return Positioned{i, PlaceWeather{place, std::move(kept), true}};
-          return Positioned{i, PlaceWeather{place, std::nullopt}};
-        }
-      });
-    }
-    while (auto r = group.next()) results.push_back(std::move(*r));
+BriselProvider::Fetched BriselProvider::fetchAll(const std::vector<Place>& places, const FetchAll& fetch) const {
+  OpenMeteo::Forecasts fetched;
+  try {
+    fetched = fetch(places);
+  } catch (...) {
+    // A fetch that throws brings nothing for any place.
   }
-  std::stable_sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<PlaceWeather> cities;
-  for (auto& r : results) cities.push_back(std::move(r.second));
-  return cities;
+  fetched.places.resize(places.size());
+  Fetched out{{}, fetched.retryAt};
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    auto& got = fetched.places[i];
+    if (got.forecast && !got.isEarlier) {
+      if (memory) memory->remember(places[i], *got.forecast);
+      out.cities.push_back(PlaceWeather{places[i], std::move(got.forecast)});
+      continue;
+    }
+    // A failed fetch only leaves this place without a fresh forecast.
+    std::optional<Forecast> earlier = std::move(got.forecast);
+    if (memory)
+      if (auto kept = memory->recall(places[i], platform::Clock::now()))
+        if (!earlier || kept->fetchedAt > earlier->fetchedAt) earlier = std::move(kept);
+    bool stale = earlier.has_value();
+    out.cities.push_back(PlaceWeather{places[i], std::move(earlier), stale});
+  }
+  return out;
+}
+
+OpenMeteo::Forecasts BriselProvider::fetchLive(const std::vector<Place>& places) {
+  OpenMeteo::FetchOptions options;
+  options.cacheFolder = OpenMeteo::ForecastCache::defaultFolder();
+  return OpenMeteo::forecasts(places, options);
 }
 
 std::vector<BriselEntry> BriselProvider::load() const {
@@ -94,12 +101,12 @@ std::vector<BriselEntry> BriselProvider::load() const {
   if (preferredID && std::any_of(places.begin(), places.end(), [&](const Place& p) { return p.id() == *preferredID; }))
     selectedID = preferredID;
   places = choosePlaces(places, selectedID);
-  auto cities = fetchAll(places, [](const Place& place) { return OpenMeteo::forecast(place); });
+  auto [cities, retryAt] = fetchAll(places, fetchLive);
 
   Date now = platform::Clock::now();
   Date start = platform::Calendar::current().startOfHour(now);
-  std::vector<BriselEntry> entries{BriselEntry{now, cities, unit, false}};
-  for (int i = 1; i <= 6; ++i) entries.push_back(BriselEntry{start + i * 3600.0, cities, unit, false});
+  std::vector<BriselEntry> entries{BriselEntry{now, cities, unit, false, retryAt}};
+  for (int i = 1; i <= 6; ++i) entries.push_back(BriselEntry{start + i * 3600.0, cities, unit, false, retryAt});
   return entries;
 }
 

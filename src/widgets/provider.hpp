@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "model/entry.hpp"
+#include "service/forecast_fetch.hpp"
 #include "widgets/forecast_memory.hpp"
 #include "widgets/host/timeline.hpp"
 
@@ -38,10 +39,18 @@ struct BriselProvider {
   // The reload date for a loaded timeline, from the time read now: the
   // longer interval only when some forecast was fetched by this load.
   static platform::Date reloadDate(const std::vector<BriselEntry>& entries);
-  // One PlaceWeather per place, in list order, all fetched at once with
-  // `fetch`; a place whose fetch throws has no forecast, or the remembered one.
-  std::vector<PlaceWeather> fetchAll(const std::vector<Place>& places,
-                                     const std::function<Forecast(const Place&)>& fetch) const;
+  // Fetches the forecasts of a timeline's places together.
+  using FetchAll = std::function<OpenMeteo::Forecasts(const std::vector<Place>&)>;
+  struct Fetched {
+    std::vector<PlaceWeather> cities;
+    std::optional<Date> retryAt;  // as the fetch gave it
+  };
+  // One PlaceWeather per place, in list order, from one call of `fetch`; a
+  // place the fetch brought no forecast for shows the earlier one it kept,
+  // or the remembered one, marked stale, or none.
+  Fetched fetchAll(const std::vector<Place>& places, const FetchAll& fetch) const;
+  // The process's fetch: the shared cache, the time limit, the gate.
+  static OpenMeteo::Forecasts fetchLive(const std::vector<Place>& places);
 
  private:
   std::vector<BriselEntry> load() const;

@@ -218,6 +218,14 @@ TEST_F(WindowModelTest, ForecastStatusFollowsWhatTheFetchBrought) {
     else
       EXPECT_EQ(status.rfind("Updated ", 0), 0u) << status;
   }
+  // The service asked to wait: the window says until when (TZ=UTC, en_US).
+  auto s = services();
+  s.fetch = [] {
+    auto entry = entryFor({place("X", 1, 2)}, false);
+    entry.retryAt = platform::Date::since1970(1797379200 + 10 * 3600 + 42 * 60);
+    return entry;
+  };
+  EXPECT_EQ(forecastStatus(loaded(s)->state()), "The forecast service is busy; trying again at 10:42\u202fAM");
 }
 
 TEST_F(WindowModelTest, FetchesAgainOnlyWhenTheSnapshotChanged) {

@@ -72,12 +72,14 @@ TEST_F(BarEndToEnd, StaleAfterTheServerStartsFailingThenStopsCleanlyOnSigterm) {
   EXPECT_EQ(placeOf(fresh), "P1");
 
   server_->on("/v1/forecast", Reply{503, ""});
+  // The cache gone, as when the forecast is more than 15 minutes old.
+  std::filesystem::remove_all(cache() / "brisel" / "forecasts");
   replaceSnapshot(places(2), std::nullopt);  // the same places: a reload, and it fails
   auto stale = nextLine(*bar);
   EXPECT_EQ(stale["class"], Value::parse(R"(["partlyCloudy","day","stale"])"));
   EXPECT_EQ(stale["text"], fresh["text"]);  // the forecast fetched before
   auto tooltip = stale["tooltip"].get<std::string>();
-  EXPECT_EQ(tooltip.substr(tooltip.rfind('\n') + 1), "as of 10:20\u202fAM");
+  EXPECT_NE(tooltip.find("\nas of 10:20\u202fAM\nWeather data by Open-Meteo.com"), std::string::npos) << tooltip;
   stopsCleanly(*bar);
 }
 
@@ -88,7 +90,7 @@ TEST_F(BarEndToEnd, UnavailableWhenNothingWasEverFetched) {
   auto line = nextLine(*bar);
   EXPECT_EQ(line["class"], Value::parse(R"(["unavailable"])"));
   EXPECT_EQ(line["alt"], "unavailable");
-  EXPECT_EQ(line["tooltip"], "P1\nWaiting for the sky…");
+  EXPECT_EQ(line["tooltip"], "P1\nWaiting for the sky…\nWeather data by Open-Meteo.com");
   stopsCleanly(*bar);
 }
 

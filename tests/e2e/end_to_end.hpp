@@ -48,6 +48,7 @@ class EndToEnd : public ::testing::Test {
   std::map<std::string, std::string> environment() const {
     return {{"XDG_DATA_HOME", data().string()},
             {"XDG_CACHE_HOME", (dir_.path() / "cache").string()},
+            {"XDG_CONFIG_HOME", config().string()},
             {"TZ", "UTC"},
             {"LANG", "en_US.UTF-8"},
             {"LC_ALL", ""},
@@ -82,8 +83,9 @@ class EndToEnd : public ::testing::Test {
   std::unique_ptr<testing::RunningProgram> start(Args args) {
     args.insert(args.begin(), BRISEL_E2E_BINARY);
     return std::make_unique<testing::RunningProgram>(
-        args, Args{"XDG_DATA_HOME=" + data().string(), "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(), "TZ=UTC",
-                   "LANG=en_US.UTF-8", "HOME=" + dir_.path().string(), serviceVariable()});
+        args, Args{"XDG_DATA_HOME=" + data().string(), "XDG_CACHE_HOME=" + (dir_.path() / "cache").string(),
+                   "XDG_CONFIG_HOME=" + config().string(), "TZ=UTC", "LANG=en_US.UTF-8", "HOME=" + dir_.path().string(),
+                   serviceVariable()});
   }
   // The server's address for a program's environment ("NAME=URL"); it stays
   // the same after the server is gone, when nothing listens there.
@@ -92,9 +94,22 @@ class EndToEnd : public ::testing::Test {
                      std::string unit = "celsius") {
     writeSnapshot(snapshotText(places, selected, unit));
   }
-  void serveForecasts() { server_->on("/v1/forecast", Reply{200, testing::forecastBody(48, 3).dump()}); }
+  // Every place a request asks for gets the same forecast.
+  void serveForecasts() {
+    server_->on("/v1/forecast", [](const testing::RecordedRequest& r) {
+      return Reply{200, testing::answerFor(testing::placesAsked(r.query))};
+    });
+  }
+  // The forecast requests the server has seen.
+  std::size_t forecastRequests() const {
+    std::size_t n = 0;
+    for (const auto& r : server_->requests()) n += r.path == "/v1/forecast";
+    return n;
+  }
   std::filesystem::path data() const { return dir_.path() / "data"; }
   std::filesystem::path out() const { return dir_.path() / "out"; }
+  std::filesystem::path config() const { return dir_.path() / "config"; }
+  std::filesystem::path cache() const { return dir_.path() / "cache"; }
   static double seconds(const Value& iso) {
     return platform::parseISO8601(iso.get<std::string>())->timeIntervalSince1970;
   }

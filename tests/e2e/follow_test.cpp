@@ -52,11 +52,12 @@ TEST_F(EndToEnd, WatchReloadsWithinASecondOfTheSnapshotAndKeepsTheLastGoodForeca
   };
   EXPECT_EQ(waitForRows([](const auto& r) { return r.size() == 2; }), (std::vector<std::string>{"P1", "P2"}));
 
-  // P1's service fails from now on; the same snapshot written again asks for a reload.
-  server_->on("/v1/forecast", [](const testing::RecordedRequest& r) {
-    bool first = r.query.rfind("latitude=11.0&", 0) == 0;
-    return first ? Reply{503, ""} : Reply{200, testing::forecastBody(48, 3).dump()};
-  });
+  // P1's forecast no longer decodes from now on, and the cache has gone (as
+  // it does for a place fetched more than 15 minutes ago); the same
+  // snapshot written again asks for a reload.
+  server_->on("/v1/forecast",
+              Reply{200, testing::answerWith({Value{{"timezone", "UTC"}}, testing::forecastBody(48, 3)})});
+  std::filesystem::remove_all(cache() / "brisel" / "forecasts");
   replaceSnapshot(two, std::nullopt);
   auto reloaded = watch->readLine(1s);
   ASSERT_TRUE(reloaded) << "no reload within a second of the replacement";
@@ -71,27 +72,27 @@ TEST_F(EndToEnd, WatchReloadsWithinASecondOfTheSnapshotAndKeepsTheLastGoodForeca
   EXPECT_EQ(watch->waitForExit(10s), 0);
 }
 
-TEST_F(EndToEnd, RenderKeepsNoForecastBetweenWidgets) {
-  // Only the first fetch of the run succeeds, whichever widget makes it (the
-  // widgets fetch at the same time); the other widget has nothing to fall
-  // back on, so exactly one place of the two widgets shows a forecast and
-  // none shows a stale one.
+TEST_F(EndToEnd, RenderFetchesAPlaceBothWidgetsShowOnce) {
+  // Only the first request of the run succeeds, whichever widget makes it.
+  // The widgets fetch one after the other through the shared cache, so the
+  // first place, which both show, comes fresh to both; the second comes
+  // with the first request or not at all.
   std::atomic<int> served{0};
-  server_->on("/v1/forecast", [&](const testing::RecordedRequest&) {
-    return served++ == 0 ? Reply{200, testing::forecastBody(48, 3).dump()} : Reply{503, ""};
+  server_->on("/v1/forecast", [&](const testing::RecordedRequest& r) {
+    return served++ == 0 ? Reply{200, testing::answerFor(testing::placesAsked(r.query))} : Reply{503, ""};
   });
   writeSnapshot(places(2), std::nullopt);
   auto run = render({"--family", "medium"});
   ASSERT_EQ(run.status, 0) << run.output;
-  auto rows = cities("now");
-  ASSERT_EQ(rows.size(), 1u);
-  for (const auto& row : cities("cities")) rows.push_back(row);
-  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.ends_with(":yes"); }), 1)
-      << ::testing::PrintToString(rows);
+  EXPECT_EQ(cities("now"), std::vector<std::string>{"P1:yes"});
+  EXPECT_EQ(cities("cities")[0], "P1:yes");
   for (const char* widget : {"now", "cities"}) {
     const auto kept = manifest(widget, "medium");  // the loop below walks into it
     for (const auto& c : kept["entries"][0]["cities"]) EXPECT_EQ(c["stale"], false) << widget;
   }
+  std::size_t asked = 0;
+  for (const auto& r : server_->requests()) asked += testing::placesAsked(r.query);
+  EXPECT_EQ(asked, 2u);
 }
 
 }  // namespace

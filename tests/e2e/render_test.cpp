@@ -109,54 +109,43 @@ TEST_F(EndToEnd, EveryKindOfFailureGivesForecastLessEntriesAndA15MinuteReload) {
 
 TEST_F(EndToEnd, OneSuccessIsEnoughFor30Minutes) {
   writeSnapshot(places(3), std::nullopt);
-  server_->on("/v1/forecast", [](const testing::RecordedRequest& r) {
-    bool second = r.query.rfind("latitude=12.0&", 0) == 0;
-    return second ? Reply{200, testing::forecastBody(48, 3).dump()} : Reply{503, ""};
-  });
+  // Only the second place's element decodes; the others lose only their own.
+  const Value broken = {{"timezone", "Europe/Vienna"}};
+  server_->on("/v1/forecast", Reply{200, testing::answerWith({broken, testing::forecastBody(48, 3), broken})});
   ASSERT_EQ(render({"--widget", "cities", "--family", "large"}).status, 0);
   EXPECT_EQ(cities("cities", "large"), (std::vector<std::string>{"P1:no", "P2:yes", "P3:no"}));
   EXPECT_EQ(seconds(manifest("cities", "large")["reloadAfter"]), kNow + 1800);
 }
 
-TEST_F(EndToEnd, FetchesRunTogetherAndFinishingOrderDoesNotMatter) {
+TEST_F(EndToEnd, OneRequestCarriesTheTimelineAndEachAnswerFindsItsPlace) {
   writeSnapshot(places(6), std::nullopt);
-  // Every request waits until all six have arrived, which only happens when
-  // they run at the same time; then they answer in reverse list order.
-  std::mutex mutex;
-  std::condition_variable allHere;
-  int arrived = 0;
-  server_->on("/v1/forecast", [&](const testing::RecordedRequest& r) {
-    int index = std::stoi(r.query.substr(std::string("latitude=").size())) - 10;
-    std::unique_lock lock(mutex);
-    ++arrived;
-    allHere.notify_all();
-    bool together = allHere.wait_for(lock, std::chrono::seconds(20), [&] { return arrived >= 6; });
-    Reply reply{together ? 200 : 500, testing::forecastBody(48, 3).dump()};
-    reply.delay = std::chrono::milliseconds(60 * (7 - index));
-    return reply;
+  // The elements come back last first, each naming its place; the one for
+  // P4 does not decode.
+  server_->on("/v1/forecast", [](const testing::RecordedRequest&) {
+    Value array = Value::array();
+    for (int i = 5; i >= 0; --i) {
+      Value element = i == 3 ? Value{{"timezone", "UTC"}} : testing::forecastBody(48, 3);
+      if (i > 0) element["location_id"] = i;
+      array.push_back(element);
+    }
+    return Reply{200, array.dump()};
   });
   auto run = render({"--widget", "cities", "--family", "medium"});
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(cities("cities"), (std::vector<std::string>{"P1:yes", "P2:yes", "P3:yes", "P4:yes", "P5:yes", "P6:yes"}));
+  EXPECT_EQ(cities("cities"), (std::vector<std::string>{"P1:yes", "P2:yes", "P3:yes", "P4:no", "P5:yes", "P6:yes"}));
+  auto requests = server_->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(
+      requests[0].query.rfind("latitude=11.0,12.0,13.0,14.0,15.0,16.0&longitude=21.0,22.0,23.0,24.0,25.0,26.0&", 0), 0u)
+      << requests[0].query;
 }
 
 TEST_F(EndToEnd, BothWidgetsRenderTogetherAndReportInOrder) {
-  // Now asks for one forecast and Cities for two: every request waits until
-  // all three have arrived, which happens only when the widgets run at the
-  // same time. Whichever finishes first, the output reads widget by widget,
-  // and a picture Cities cannot write fails the run without taking Now's
-  // pictures with it.
+  // Whichever widget finishes first, the output reads widget by widget, and
+  // a picture Cities cannot write fails the run without taking Now's
+  // pictures with it. The place both show is fetched once.
   writeSnapshot(places(2), std::nullopt);
-  std::mutex mutex;
-  std::condition_variable allHere;
-  int arrived = 0;
-  server_->on("/v1/forecast", [&](const testing::RecordedRequest&) {
-    std::unique_lock lock(mutex);
-    ++arrived;
-    allHere.notify_all();
-    bool together = allHere.wait_for(lock, std::chrono::seconds(10), [&] { return arrived >= 3; });
-    return Reply{together ? 200 : 500, testing::forecastBody(48, 3).dump()};
-  });
+  serveForecasts();
   const auto blocked = out() / "cities" / "large" / "entry-3.png";
   std::filesystem::create_directories(blocked);
   auto run = render({"--family", "medium", "--family", "large"});
@@ -170,6 +159,9 @@ TEST_F(EndToEnd, BothWidgetsRenderTogetherAndReportInOrder) {
   ASSERT_NE(citiesMedium, std::string::npos) << run.output;
   EXPECT_LT(run.output.find("now/medium:"), nowLarge) << run.output;
   EXPECT_LT(nowLarge, citiesMedium) << run.output;
+  std::size_t asked = 0;
+  for (const auto& r : server_->requests()) asked += testing::placesAsked(r.query);
+  EXPECT_EQ(asked, 2u);
 }
 
 TEST_F(EndToEnd, GalleryNeedsNoNetwork) {

@@ -2,13 +2,21 @@
 // without offsets, unit blocks and other keys the client ignores.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/time.hpp"
 #include "service/open_meteo.hpp"
+#include "support/local_server.hpp"
 
 namespace brisel::testing {
 
@@ -91,6 +99,80 @@ inline platform::json::Value forecastBody(int hours = 240, int days = 10, const 
                    {"precipitation_probability_max", dProb}};
   return body;
 }
+
+// How many places a forecast request's query asks for: the length of its
+// comma-separated latitude list.
+inline std::size_t placesAsked(const std::string& query) {
+  auto start = query.find("latitude=");
+  if (start == std::string::npos) return 0;
+  auto end = query.find('&', start);
+  std::string list = query.substr(start + 9, end == std::string::npos ? std::string::npos : end - start - 9);
+  return 1 + static_cast<std::size_t>(std::count(list.begin(), list.end(), ','));
+}
+
+// The service's answer with these elements: the object itself for one
+// place, else an array in which the second element on carries its index as
+// "location_id".
+inline std::string answerWith(std::vector<platform::json::Value> elements) {
+  if (elements.size() == 1) return elements[0].dump();
+  platform::json::Value array = platform::json::Value::array();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0 && elements[i].is_object()) elements[i]["location_id"] = i;
+    array.push_back(std::move(elements[i]));
+  }
+  return array.dump();
+}
+
+// The answer to a request for `count` places, each with the same forecast.
+inline std::string answerFor(std::size_t count, const platform::json::Value& element = forecastBody(48, 3)) {
+  return answerWith(std::vector<platform::json::Value>(count, element));
+}
+
+// A forecast service on a LocalServer that counts what it is asked: the
+// requests, the places they name and the most requests in flight at once.
+// Each reply is `answer`'s, sent after holding the request for `hold`, as a
+// service busy with the work would.
+class CountingService {
+ public:
+  // The reply to a request; `inFlight` counts it and those beside it.
+  using Answer = std::function<Reply(const RecordedRequest&, int inFlight)>;
+
+  static Reply everyPlace(const RecordedRequest& r, int) { return Reply{200, answerFor(placesAsked(r.query))}; }
+
+  explicit CountingService(LocalServer& server, Answer answer = everyPlace,
+                           std::chrono::milliseconds hold = std::chrono::milliseconds(0))
+      : state_(std::make_shared<State>()) {
+    server.on("/v1/forecast", [state = state_, answer, hold](const RecordedRequest& r) {
+      int now;
+      {
+        std::lock_guard lock(state->mutex);
+        now = ++state->inFlight;
+        state->most = std::max(state->most, now);
+        ++state->requests;
+        state->places += static_cast<int>(placesAsked(r.query));
+      }
+      Reply reply = answer(r, now);
+      std::this_thread::sleep_for(hold);
+      std::lock_guard lock(state->mutex);
+      --state->inFlight;
+      return reply;
+    });
+  }
+  int requests() const { return read(&State::requests); }
+  int places() const { return read(&State::places); }
+  int mostAtOnce() const { return read(&State::most); }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    int inFlight = 0, most = 0, requests = 0, places = 0;
+  };
+  int read(int State::*field) const {
+    std::lock_guard lock(state_->mutex);
+    return (*state_).*field;
+  }
+  std::shared_ptr<State> state_;
+};
 
 // The instant of an ISO 8601 text with an offset, for expectations.
 inline platform::Date at(const std::string& iso) { return *platform::parseISO8601(iso); }

@@ -54,7 +54,8 @@ TEST(BarLineTest, WaybarFields) {
   EXPECT_EQ(v["class"], Value::parse(R"(["partlyCloudy","day"])"));
   EXPECT_EQ(v["percentage"], 40);
   EXPECT_EQ(v["tooltip"], "Innsbruck\nPartly cloudy\n" + e.cities[0].forecast->headline(e.unit, e.date) +
-                              "\nH 17°  L 8°\n11 🌧 15°  12 🌧 16°  13 ☁ 17°  14 ☁ 18°  15 ☁ 19°");
+                              "\nH 17°  L 8°\n11 🌧 15°  12 🌧 16°  13 ☁ 17°  14 ☁ 18°  15 ☁ 19°" +
+                              "\nWeather data by Open-Meteo.com");
   // The keys in the order waybar's documentation lists them.
   std::vector<std::string> keys;
   auto ordered = nlohmann::ordered_json::parse(line(e, Format::waybar, Icons::emoji));
@@ -97,7 +98,8 @@ TEST(BarLineTest, StaleForecastSaysWhenItIsFrom) {
   EXPECT_EQ(v["class"], Value::parse(R"(["partlyCloudy","day","stale"])"));
   EXPECT_EQ(v["text"], "⛅ 14°");
   auto tooltip = v["tooltip"].get<std::string>();
-  EXPECT_EQ(tooltip.substr(tooltip.rfind('\n') + 1), "as of 10:05\u202fAM");  // TZ=UTC, en_US: ICU sets a narrow space
+  // TZ=UTC, en_US: ICU sets a narrow space.
+  EXPECT_NE(tooltip.find("\nas of 10:05\u202fAM\nWeather data by Open-Meteo.com"), std::string::npos) << tooltip;
 
   auto block = parse(line(e, Format::i3blocks, Icons::emoji));
   EXPECT_EQ(block["full_text"], "⛅ 14° Innsbruck · as of 10:05\u202fAM");
@@ -118,11 +120,31 @@ TEST(BarLineTest, PlaceholderWhenThereIsNoForecast) {
     EXPECT_EQ(v["text"], "☁ —");
     EXPECT_EQ(v["alt"], "unavailable");
     EXPECT_EQ(v["class"], Value::parse(R"(["unavailable"])"));
-    EXPECT_EQ(v["tooltip"], std::string(c.name) + "\nWaiting for the sky…");
+    EXPECT_EQ(v["tooltip"], std::string(c.name) + "\nWaiting for the sky…\nWeather data by Open-Meteo.com");
     EXPECT_FALSE(v.contains("percentage"));
     auto block = parse(line(c.entry, Format::i3blocks, Icons::none));
     EXPECT_EQ(block["full_text"], std::string("— ") + c.name);
     EXPECT_EQ(block["color"], "#979795");
+  }
+}
+
+TEST(BarLineTest, TooltipsSayWhyTheForecastIsLateAndCreditTheData) {
+  struct Case {
+    std::optional<Date> retryAt;
+    std::string waybarEnd, i3blocksTip;
+  } cases[] = {
+      {std::nullopt, "\nWeather data by Open-Meteo.com", "Weather data by Open-Meteo.com"},
+      {Date::since1970(1797379200 + 10 * 3600 + 42 * 60),
+       "\nThe forecast service is busy; trying again at 10:42\u202fAM\nWeather data by Open-Meteo.com",
+       "The forecast service is busy; trying again at 10:42\u202fAM\nWeather data by Open-Meteo.com"},
+  };
+  for (const auto& c : cases) {
+    for (auto e : {innsbruck(), entryFor({PlaceWeather{WidgetDefaults::fallbackPlace()}})}) {
+      e.retryAt = c.retryAt;
+      auto tooltip = parse(line(e, Format::waybar, Icons::emoji))["tooltip"].get<std::string>();
+      EXPECT_TRUE(tooltip.ends_with(c.waybarEnd)) << tooltip;
+      EXPECT_EQ(parse(line(e, Format::i3blocks, Icons::emoji))["tooltip"], c.i3blocksTip);
+    }
   }
 }
 

@@ -50,10 +50,18 @@ TEST(ForecastMemoryTest, RecallsAForecastYoungerThan12Hours) {
 struct FakeService {
   std::mutex mutex;
   std::map<std::string, bool> up;  // by place name
-  Forecast operator()(const Place& place) {
+  OpenMeteo::Forecasts operator()(const std::vector<Place>& places) {
     std::lock_guard lock(mutex);
-    if (!up[place.name]) throw std::runtime_error("offline");
-    return fetchedAt(platform::Clock::now().timeIntervalSince1970);
+    OpenMeteo::Forecasts out;
+    for (const auto& place : places) {
+      OpenMeteo::PlaceForecast got;
+      if (up[place.name])
+        got.forecast = fetchedAt(platform::Clock::now().timeIntervalSince1970);
+      else
+        got.error = std::make_exception_ptr(std::runtime_error("offline"));
+      out.places.push_back(std::move(got));
+    }
+    return out;
   }
 };
 
@@ -66,7 +74,7 @@ std::string describe(const PlaceWeather& city) {
 TEST(OfflineFallbackTest, FailedFetchesShowTheLastGoodForecastForTwelveHours) {
   BriselProvider provider{true, std::make_shared<ForecastMemory>()};
   FakeService service;
-  auto fetch = [&](const Place& p) { return service(p); };
+  auto fetch = [&](const std::vector<Place>& p) { return service(p); };
   const double t0 = 1'000'000;
   struct Step {
     double at;
@@ -86,7 +94,7 @@ TEST(OfflineFallbackTest, FailedFetchesShowTheLastGoodForecastForTwelveHours) {
   for (const auto& s : steps) {
     testing::ClockPin clock(Date::since1970(s.at));
     service.up = {{"A", s.aUp}, {"B", s.bUp}};
-    auto cities = provider.fetchAll({kA, kB}, fetch);
+    auto cities = provider.fetchAll({kA, kB}, fetch).cities;
     std::vector<std::string> got;
     for (const auto& c : cities) got.push_back(describe(c));
     EXPECT_EQ(got, s.cities) << "at +" << s.at - t0;
@@ -100,10 +108,10 @@ TEST(OfflineFallbackTest, WithoutMemoryAFailedFetchHasNoForecast) {
   BriselProvider provider{false};
   FakeService service;
   service.up = {{"A", true}};
-  auto fetch = [&](const Place& p) { return service(p); };
-  ASSERT_TRUE(provider.fetchAll({kA}, fetch)[0].forecast);
+  auto fetch = [&](const std::vector<Place>& p) { return service(p); };
+  ASSERT_TRUE(provider.fetchAll({kA}, fetch).cities[0].forecast);
   service.up = {{"A", false}};
-  auto again = provider.fetchAll({kA}, fetch);
+  auto again = provider.fetchAll({kA}, fetch).cities;
   EXPECT_FALSE(again[0].forecast);
   EXPECT_FALSE(again[0].isStale);
 }

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,8 @@ struct Library {
   decltype(&::curl_url_get) urlGet = nullptr;
   decltype(&::curl_url_strerror) urlStrerror = nullptr;
   decltype(&::curl_free) free = nullptr;
+  decltype(&::curl_slist_append) slistAppend = nullptr;
+  decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
 };
 
 // The library is loaded while `handle` is set and changes only while no
@@ -72,6 +75,8 @@ std::optional<std::string> load() {
   bind(library.urlGet, "curl_url_get");
   bind(library.urlStrerror, "curl_url_strerror");
   bind(library.free, "curl_free");
+  bind(library.slistAppend, "curl_slist_append");
+  bind(library.slistFreeAll, "curl_slist_free_all");
   if (!complete) {
     dlclose(handle);
     return std::string(libraryName) + " lacks functions this program needs";
@@ -162,7 +167,33 @@ TransportError::Kind kindOf(CURLcode code) {
 struct Transfer {
   std::string body;
   bool tooLarge = false;
+  Headers headers;
 };
+
+bool sameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// One header line of a response. A status line starts a new response (a
+// redirect's, or an interim 100), so only the last one's fields are kept.
+size_t receiveHeader(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  size_t bytes = size * count;
+  std::string line(data, bytes);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0) {
+    transfer->headers.clear();
+  } else if (auto colon = line.find(':'); colon != std::string::npos && colon > 0) {
+    std::string value = line.substr(colon + 1);
+    auto first = value.find_first_not_of(" \t");
+    value = first == std::string::npos ? "" : value.substr(first);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    transfer->headers.emplace_back(line.substr(0, colon), std::move(value));
+  }
+  return bytes;
+}
 
 size_t receive(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
@@ -195,7 +226,15 @@ TransportError::TransportError(Kind kind, std::string url, const std::string& de
     : std::runtime_error(std::string(summary(kind)) + " (GET " + url + ")" + (detail.empty() ? "" : ": " + detail)),
       kind_(kind), url_(std::move(url)) {}
 
-Response get(const std::string& url, std::chrono::milliseconds timeout) {
+std::optional<std::string> Response::header(const std::string& name) const {
+  for (const auto& [field, value] : headers)
+    if (sameName(field, name)) return value;
+  return std::nullopt;
+}
+
+Response get(const std::string& url, std::chrono::milliseconds timeout) { return get(url, Headers{}, timeout); }
+
+Response get(const std::string& url, const Headers& requestHeaders, std::chrono::milliseconds timeout) {
   Hold curl(url);
   if (auto reason = unusable(*curl, url)) throw TransportError(TransportError::Kind::badURL, url, *reason);
   std::unique_ptr<CURL, decltype(curl->easyCleanup)> handle(curl->easyInit(), curl->easyCleanup);
@@ -228,6 +267,16 @@ Response get(const std::string& url, std::chrono::milliseconds timeout) {
   curl->setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl->setopt(h, CURLOPT_WRITEFUNCTION, receive);
   curl->setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl->setopt(h, CURLOPT_HEADERFUNCTION, receiveHeader);
+  curl->setopt(h, CURLOPT_HEADERDATA, &transfer);
+  std::unique_ptr<curl_slist, decltype(curl->slistFreeAll)> fields(nullptr, curl->slistFreeAll);
+  for (const auto& [name, value] : requestHeaders) {
+    curl_slist* grown = curl->slistAppend(fields.get(), (name + ": " + value).c_str());
+    if (!grown) throw TransportError(TransportError::Kind::other, url, "libcurl could not add a header field");
+    fields.release();
+    fields.reset(grown);
+  }
+  if (fields) curl->setopt(h, CURLOPT_HTTPHEADER, fields.get());
 
   CURLcode code = curl->perform(h);
   if (code != CURLE_OK) {
@@ -239,7 +288,7 @@ Response get(const std::string& url, std::chrono::milliseconds timeout) {
   }
   long status = 0;
   curl->getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  return Response{static_cast<int>(status), std::move(transfer.body)};
+  return Response{static_cast<int>(status), std::move(transfer.body), std::move(transfer.headers)};
 }
 
 bool unloadIfIdle() {

@@ -5,16 +5,27 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brisel::platform::http {
 
 inline constexpr std::chrono::milliseconds defaultTimeout{60'000};
 
+// Header fields as (name, value) pairs, in the order sent or received.
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
 struct Response {
   int status = 0;
   std::string body;
+  // The final response's header fields (after any redirects).
+  Headers headers = {};
+
+  // The value of the first field named `name`, compared without case.
+  std::optional<std::string> header(const std::string& name) const;
 };
 
 // The request never produced a complete HTTP response. `what()` says what
@@ -51,6 +62,9 @@ inline constexpr std::size_t maxBodySize = 8u << 20;
 // connecting to the last byte. Any status is a response; only a transfer
 // that fails throws TransportError.
 Response get(const std::string& url, std::chrono::milliseconds timeout = defaultTimeout);
+// The same GET with extra request header fields. Their values are never put
+// into an error's text.
+Response get(const std::string& url, const Headers& requestHeaders, std::chrono::milliseconds timeout = defaultTimeout);
 
 // Hands libcurl and the libraries it brought in back to the system when no
 // request is in flight, and says whether it did; the next request loads it

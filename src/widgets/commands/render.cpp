@@ -9,6 +9,7 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/files.hpp"
 #include "platform/foundation/localization.hpp"
+#include "platform/foundation/settings.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
 #include "widgets/host/command_line.hpp"
@@ -112,7 +113,10 @@ Command renderCommand() {
         auto legibility = std::make_shared<bool>(false);
         command.add_flag("--legibility", *legibility,
                          "Also write NAME.legibility.png beside every picture: its darkening layer alone");
-        return [options, legibility] { return render(*options, *legibility); };
+        return [options, legibility] {
+          platform::settings::loadAtStart();
+          return render(*options, *legibility);
+        };
       },
       true,
   };

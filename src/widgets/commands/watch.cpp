@@ -8,6 +8,7 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/files.hpp"
 #include "platform/foundation/localization.hpp"
+#include "platform/foundation/settings.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
 #include "widgets/host/command_line.hpp"
@@ -84,7 +85,10 @@ Command watchCommand() {
       [](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<HostOptions>();
         options->add(command, "widgets");
-        return [options] { return watch(*options); };
+        return [options] {
+          platform::settings::loadAtStart();
+          return watch(*options);
+        };
       },
   };
 }
