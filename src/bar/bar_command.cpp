@@ -141,7 +141,7 @@ wk::Command command(bool handOff) {
           "SIGUSR1 shows the next saved place"),
       [handOff](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<Options>();
-        command.footer(std::string(kCredit) + "\n");
+        command.footer(platform::localized(kCredit) + "\n");
         command.add_option("--format", options->format, platform::localized("Line format"))
             ->check(CLI::IsMember({"waybar", "i3blocks", "text"}))
             ->capture_default_str();

@@ -86,7 +86,7 @@ std::string waybar(const Summary& s) {
   std::vector<std::string> tooltip{s.name, s.condition, s.headline, s.highLow, s.hours};
   if (s.stale) tooltip.push_back(*s.stale);
   if (s.note) tooltip.push_back(*s.note);
-  tooltip.push_back(kCredit);
+  tooltip.push_back(platform::localized(kCredit));
   std::string tip;
   for (const auto& line : tooltip)
     if (!line.empty()) tip += (tip.empty() ? "" : "\n") + escapeMarkup(line);
@@ -117,7 +117,8 @@ std::string fullText(const Summary& s) {
 std::string i3blocks(const Summary& s) {
   // i3blocks shows a block's tooltip from the i3bar protocol's "tooltip" key
   // where the bar supports it (swaybar ignores keys it does not know).
-  std::string tip = s.note ? *s.note + "\n" + kCredit : std::string(kCredit);
+  const std::string credit = platform::localized(kCredit);
+  std::string tip = s.note ? *s.note + "\n" + credit : credit;
   nlohmann::ordered_json out = {{"full_text", fullText(s)}, {"short_text", s.text}, {"tooltip", tip}};
   if (s.stale || !s.reading) out["color"] = kMutedColor;
   return dump(out);

@@ -9,11 +9,12 @@
 
 #include "bar/glyphs.hpp"
 #include "model/entry.hpp"
+#include "platform/foundation/localization.hpp"
 
 namespace brisel::bar {
 
 // The data's licence (CC BY 4.0) asks for this next to it.
-inline constexpr const char* kCredit = "Weather data by Open-Meteo.com";
+inline constexpr const char* kCredit = N_("Weather data by Open-Meteo.com");
 
 enum class Format { waybar, i3blocks, text };
 std::optional<Format> formatFromRaw(std::string_view raw);

@@ -433,8 +433,10 @@ TEST_F(Desktop, FollowsTheSnapshotAndTheNetworkAndRefusesABrokenRecord) {
   ASSERT_TRUE(changed) << "no new entry within a second of the snapshot's change";
   EXPECT_EQ((*changed)["unit"], "fahrenheit");
 
-  // Offline: the last good forecast stays, marked stale.
+  // Offline, and the shared cache gone as when its forecasts are older than
+  // 15 minutes: the last good forecast stays, marked stale.
   failing_ = true;
+  fs::remove_all(dir_.path() / "cache" / "brisel" / "forecasts");
   ok({"unit", "celsius"});
   auto offline = nextShown(1, 5s);
   ASSERT_TRUE(offline);
