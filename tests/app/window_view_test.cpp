@@ -34,20 +34,21 @@ const gfx::Rect bounds{0, 0, contentWidth, contentHeight};
 TEST(WindowContent, EveryControlDispatchesItsOwnAction) {
   std::vector<std::string> dispatched;
   ui::ViewHost host(bounds);
-  host.show(windowContent(sampleState(), [&](const std::string& action) { dispatched.push_back(action); }), 0);
+  host.show(windowContent(sampleState(), [&](const Action& action) { dispatched.push_back(action.detailed()); }), 0);
 
   std::vector<std::pair<std::string, gfx::Rect>> controls;
   for (const auto* node : host.tree().find([](const ui::LaidOutNode& n) { return n.type == "Action"; }))
     controls.emplace_back(node->attributes["action"].get<std::string>(), node->frame);
   std::vector<std::string> names;
   for (const auto& [name, _] : controls) names.push_back(name);
-  const std::string graz = "47.000,15.000", linz = "48.000,14.000", wels = "48.100,14.100";
+  const std::string graz = "('47.000,15.000')", linz = "('48.000,14.000')", wels = "('48.100,14.100')";
   // No way up from the top, none down from the bottom; a saved result has
   // nothing to add.
-  EXPECT_EQ(names, (std::vector<std::string>{"refresh", "select:" + graz, "down:" + graz, "remove:" + graz,
-                                             "select:" + linz, "up:" + linz, "down:" + linz, "remove:" + linz,
-                                             "select:" + wels, "up:" + wels, "remove:" + wels, "unit:celsius",
-                                             "unit:fahrenheit", "add:0", "size:small", "size:medium", "size:large"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"refresh", "select" + graz, "move-down" + graz, "remove" + graz,
+                                             "select" + linz, "move-up" + linz, "move-down" + linz, "remove" + linz,
+                                             "select" + wels, "move-up" + wels, "remove" + wels, "unit('celsius')",
+                                             "unit('fahrenheit')", "add(uint32 0)", "size('small')", "size('medium')",
+                                             "size('large')"}));
 
   for (const auto& [name, frame] : controls) {
     dispatched.clear();
