@@ -23,6 +23,11 @@ PACKAGES+=(libgtk-4-dev xvfb xauth xdotool x11-apps desktop-file-utils)
 # i3blocks and check the installed user unit with systemd-analyze.
 PACKAGES+=(i3blocks systemd)
 
+# The window's accessibility tests read its tree from the AT-SPI bus
+# (at-spi2-core, python3-pyatspi) and call its actions over D-Bus (gdbus,
+# in libglib2.0-bin).
+PACKAGES+=(at-spi2-core python3-pyatspi libglib2.0-bin)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -488,7 +488,9 @@ void showAbout(GtkApplication* application) {
   gtk_about_dialog_set_program_name(dialog, "Brisel");
   gtk_about_dialog_set_logo_icon_name(dialog, BRISEL_APP_ID);
   if (!version.empty()) gtk_about_dialog_set_version(dialog, version.c_str());
-  gtk_about_dialog_set_comments(dialog, "Weather widgets over a painted sky.\nWeather data by Open-Meteo.com");
+  gtk_about_dialog_set_comments(dialog,
+                                "Weather widgets over a painted sky.\n"
+                                "Weather data by Open-Meteo.com, licence CC BY 4.0; place search by GeoNames");
   gtk_about_dialog_add_credit_section(dialog, "Data", credits);
   if (!readme.empty()) {
     gtk_about_dialog_set_website(dialog, readme.c_str());
@@ -517,8 +519,9 @@ void onAction(GSimpleAction* action, GVariant* parameter, gpointer data) {
   Window* w = current();
   if (!w) return;
   WindowModel& m = *w->model;
-  const std::string text =
-      parameter && g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING) ? g_variant_get_string(parameter, nullptr) : "";
+  const std::string text = parameter && g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING)
+                               ? g_variant_get_string(parameter, nullptr)
+                               : "";
   if (name == "refresh") {
     m.refresh();
   } else if (name == "select") {
@@ -569,8 +572,7 @@ void installActions(GtkApplication* application) {
       {"quit", nullptr, {"<Primary>q"}},
   };
   for (const Entry& e : entries) {
-    GSimpleAction* action =
-        g_simple_action_new(e.name, e.parameter ? G_VARIANT_TYPE(e.parameter) : nullptr);
+    GSimpleAction* action = g_simple_action_new(e.name, e.parameter ? G_VARIANT_TYPE(e.parameter) : nullptr);
     g_signal_connect(action, "activate", G_CALLBACK(onAction), application);
     g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action));
     g_object_unref(action);

@@ -16,7 +16,7 @@ struct _BriselControl {
     brisel::gfx::Rect frame;  // in the surface's coordinates
     std::function<void()> activate;
     brisel::app::ControlHooks hooks;
-  }* data;
+  } * data;
 };
 
 G_DEFINE_TYPE(BriselControl, brisel_control, GTK_TYPE_WIDGET)
@@ -143,8 +143,8 @@ void describe(BriselControl* control, const ui::LaidOutNode& node, const Control
                                 flag(node, "checked") ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE,
                                 -1);
   if (d.role == "place")
-    gtk_accessible_update_state(GTK_ACCESSIBLE(control), GTK_ACCESSIBLE_STATE_SELECTED, gboolean(flag(node, "selected")),
-                                -1);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(control), GTK_ACCESSIBLE_STATE_SELECTED,
+                                gboolean(flag(node, "selected")), -1);
   gtk_accessible_update_state(GTK_ACCESSIBLE(control), GTK_ACCESSIBLE_STATE_BUSY, gboolean(flag(node, "busy")), -1);
   // Cards hold controls and are not stops of their own.
   gtk_widget_set_focusable(GTK_WIDGET(control), d.role != "card");

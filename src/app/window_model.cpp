@@ -289,11 +289,13 @@ void WindowModel::moveDown(const std::string& id) {
 
 void WindowModel::remove(const std::string& id) {
   std::optional<WindowState::Removed> removed;
-  edit([&](SharedStore::Snapshot& s) {
-    const std::size_t at = Places::find(s, id);
-    removed = WindowState::Removed{s.places[at], at, s.selectedID == s.places[at].id()};
-    Places::remove(s, id);
-  }, [&] { state_.removed = std::move(removed); });
+  edit(
+      [&](SharedStore::Snapshot& s) {
+        const std::size_t at = Places::find(s, id);
+        removed = WindowState::Removed{s.places[at], at, s.selectedID == s.places[at].id()};
+        Places::remove(s, id);
+      },
+      [&] { state_.removed = std::move(removed); });
 }
 
 void WindowModel::undo() {

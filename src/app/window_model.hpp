@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "model/entry.hpp"
 #include "app/snapshot_file.hpp"
+#include "model/entry.hpp"
 #include "model/place.hpp"
 #include "platform/foundation/date.hpp"
 #include "platform/ui/environment.hpp"

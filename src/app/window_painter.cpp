@@ -73,9 +73,9 @@ void WindowPainter::relayout(double now) {
 
 double WindowPainter::contentHeight(const WindowState& state, double width) const {
   if (host_ && size_.width == width) return contentExtent(host_->tree());
-  const ui::LaidOutNode tree = ui::layout(windowContent(state, noDispatch_, width), {0, 0, width, 1},
-                                          ui::Environment{ui::WidgetFamily::systemLarge,
-                                                          ui::RenderingMode::fullColor, appearance_});
+  const ui::LaidOutNode tree =
+      ui::layout(windowContent(state, noDispatch_, width), {0, 0, width, 1},
+                 ui::Environment{ui::WidgetFamily::systemLarge, ui::RenderingMode::fullColor, appearance_});
   return contentExtent(tree);
 }
 

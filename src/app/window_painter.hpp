@@ -6,8 +6,8 @@
 // are seconds of one clock: the host's animations and the sky both run on it.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,7 +77,7 @@ class WindowPainter {
   struct Slot {
     std::unique_ptr<LivePreview> preview;
     gfx::Point origin;
-    gfx::Size size;  // the slot's size, the widget's zoomed
+    gfx::Size size;                      // the slot's size, the widget's zoomed
     std::unique_ptr<gfx::Canvas> frame;  // reused from frame to frame
     double zoom() const { return preview ? size.width / preview->size().width : 1; }
   };

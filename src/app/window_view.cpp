@@ -286,11 +286,11 @@ ui::View searchCard(const WindowState& state, const Dispatch& dispatch) {
     rows.push_back(note("Type a place name in the search field."));
   std::string title = state.query.empty() ? "Find a place" : "“" + state.query + "”";
   const std::string status = state.searchError.value_or(state.searching ? "Searching" : "");
-  const std::string description =
-      state.searching ? "Searching"
-                      : (state.searchError ? *state.searchError
-                                           : std::to_string(state.results.size()) +
-                                                 (state.results.size() == 1 ? " result" : " results"));
+  const std::string description = state.searching
+                                      ? "Searching"
+                                      : (state.searchError ? *state.searchError
+                                                           : std::to_string(state.results.size()) +
+                                                                 (state.results.size() == 1 ? " result" : " results"));
   return card(WidgetCard("Search", title, status, state.searchError ? V3::signal() : V3::mute(),
                          ui::VStack(HorizontalAlignment::leading, 0, rows)),
               "Search results", description);
@@ -347,14 +347,13 @@ ui::View windowContent(const WindowState& state, const Dispatch& dispatch, doubl
   if (width >= narrowWidth) {
     // The first column keeps its width; the preview takes the rest.
     const double left = 420, previewWidth = std::max(400.0, width - 40 - 20 - left);
-    content = ui::HStack(VerticalAlignment::top, 20,
-                         {ui::VStack(HorizontalAlignment::leading, 20,
-                                     {placesCard(state, dispatch), searchCard(state, dispatch)})
-                              .frame(ui::View::FlexibleFrame{380, left, std::nullopt, std::nullopt,
-                                                             ui::Alignment::top()}),
-                          previewCard(state, dispatch, previewWidth).frame(previewWidth, std::nullopt,
-                                                                           ui::Alignment::top())})
-                  .padding(20);
+    content =
+        ui::HStack(
+            VerticalAlignment::top, 20,
+            {ui::VStack(HorizontalAlignment::leading, 20, {placesCard(state, dispatch), searchCard(state, dispatch)})
+                 .frame(ui::View::FlexibleFrame{380, left, std::nullopt, std::nullopt, ui::Alignment::top()}),
+             previewCard(state, dispatch, previewWidth).frame(previewWidth, std::nullopt, ui::Alignment::top())})
+            .padding(20);
   } else {
     const double padding = width < 400 ? 8 : 16;
     content = ui::VStack(HorizontalAlignment::leading, padding,
@@ -407,8 +406,7 @@ std::string previewSentence(const BriselEntry& entry) {
     if (!condition.empty() && condition[0] >= 'A' && condition[0] <= 'Z') condition[0] = char(condition[0] + 32);
     sentence += ", " + degrees(entry.unit.temp(reading.temperature)) + " degrees, " + condition;
     if (auto today = f.day(entry.date) ? f.day(entry.date) : f.today())
-      sentence += "; high " + degrees(entry.unit.temp(today->high)) + ", low " +
-                  degrees(entry.unit.temp(today->low));
+      sentence += "; high " + degrees(entry.unit.temp(today->high)) + ", low " + degrees(entry.unit.temp(today->low));
   }
   return sentence;
 }

@@ -44,11 +44,11 @@ TEST(WindowContent, EveryControlDispatchesItsOwnAction) {
   const std::string graz = "('47.000,15.000')", linz = "('48.000,14.000')", wels = "('48.100,14.100')";
   // No way up from the top, none down from the bottom; a saved result has
   // nothing to add.
-  EXPECT_EQ(names, (std::vector<std::string>{"refresh", "select" + graz, "move-down" + graz, "remove" + graz,
-                                             "select" + linz, "move-up" + linz, "move-down" + linz, "remove" + linz,
-                                             "select" + wels, "move-up" + wels, "remove" + wels, "unit('celsius')",
-                                             "unit('fahrenheit')", "add(uint32 0)", "size('small')", "size('medium')",
-                                             "size('large')"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"refresh", "select" + graz, "move-down" + graz, "remove" + graz, "select" + linz,
+                                      "move-up" + linz, "move-down" + linz, "remove" + linz, "select" + wels,
+                                      "move-up" + wels, "remove" + wels, "unit('celsius')", "unit('fahrenheit')",
+                                      "add(uint32 0)", "size('small')", "size('medium')", "size('large')"}));
 
   for (const auto& [name, frame] : controls) {
     dispatched.clear();
