@@ -693,7 +693,8 @@ void openWindow(GtkApplication* application) {
   GtkWidget* header = gtk_header_bar_new();
   GtkWidget* search = w->search = gtk_search_entry_new();
   g_object_set(search, "placeholder-text", "Search places", nullptr);
-  gtk_widget_set_size_request(search, 200, -1);
+  // Narrow enough for the header bar to fit a 360-point window.
+  gtk_widget_set_size_request(search, 150, -1);
   gtk_widget_set_hexpand(search, TRUE);
   gtk_accessible_update_property(GTK_ACCESSIBLE(search), GTK_ACCESSIBLE_PROPERTY_LABEL, "Search places", -1);
   gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), search);
