@@ -345,13 +345,17 @@ ui::View previewCard(const WindowState& state, const Dispatch& dispatch, double 
 ui::View windowContent(const WindowState& state, const Dispatch& dispatch, double width) {
   ui::View content;
   if (width >= narrowWidth) {
-    // The first column keeps its width; the preview takes the rest.
-    const double left = 420, previewWidth = std::max(400.0, width - 40 - 20 - left);
+    // The preview takes its natural 400 points first (the widgets at their
+    // own size), then the first column grows to its 420, and the preview
+    // takes the rest, zoomed in; a window too narrow for both at their
+    // natural sizes zooms the preview out.
+    const double room = width - 40 - 20;
+    const double previewWidth = std::max(room - 420, std::min(400.0, room - 300)), left = room - previewWidth;
     content =
         ui::HStack(
             VerticalAlignment::top, 20,
             {ui::VStack(HorizontalAlignment::leading, 20, {placesCard(state, dispatch), searchCard(state, dispatch)})
-                 .frame(ui::View::FlexibleFrame{380, left, std::nullopt, std::nullopt, ui::Alignment::top()}),
+                 .frame(left, std::nullopt, ui::Alignment::top()),
              previewCard(state, dispatch, previewWidth).frame(previewWidth, std::nullopt, ui::Alignment::top())})
             .padding(20);
   } else {
