@@ -554,9 +554,15 @@ TEST_F(Window, AKeyboardAloneAddsSelectsMovesSwitchesRemovesAndUndoes) {
   ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return ids(s) == std::vector<std::string>{lisbon, vienna}; }));
   EXPECT_EQ(snapshot()->selectedID, lisbon);
   shot("undone");
-  // Escape clears the search.
+  // Down from the search field enters the results (Lisbon is saved: its
+  // row has nothing to add); Escape clears the search.
+  key("ctrl+f Down");
+  EXPECT_EQ(focused(), "Add Lisburn, United Kingdom");
   key("ctrl+f Escape");
   EXPECT_TRUE(testing::waitFor([&] { return !accessibleNamed("push button", "Add Lisburn, United Kingdom"); }, 5s));
+  // Ctrl+Q quits.
+  key("ctrl+q");
+  EXPECT_EQ(app_->waitForExit(5s), 0);
 }
 
 // Thirteen places in a small window: the last place and the unit chips
