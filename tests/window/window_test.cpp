@@ -664,6 +664,23 @@ TEST_F(Window, ABrokenSnapshotIsResetFromTheWindow) {
   EXPECT_NE(activate("unit", "uint32 1").status, 0) << "a parameter of the wrong type is refused";
 }
 
+// The window shrinks to fit a 360×600 screen at any scale: its content
+// scrolls rather than holding the window at its natural size.
+TEST_F(Window, ShrinksToASmallScreenAtEveryScale) {
+  for (int scale : {1, 2}) {
+    ASSERT_NO_FATAL_FAILURE(start({"GDK_SCALE=" + std::to_string(scale)}));
+    screen_.xdotool({"/usr/bin/xdotool", "windowsize", "--sync", window_, "100", "100"});
+    std::this_thread::sleep_for(500ms);
+    const std::string geometry = screen_.xdotool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", window_});
+    int width = 0, height = 0;
+    std::sscanf(geometry.substr(geometry.find("WIDTH=")).c_str(), "WIDTH=%d\nHEIGHT=%d", &width, &height);
+    EXPECT_GT(width, 0) << geometry;
+    EXPECT_LE(width, 360 * scale) << "scale " << scale;
+    EXPECT_LE(height, 600 * scale) << "scale " << scale;
+    app_.reset();
+  }
+}
+
 // The window follows GTK's dark preference (every other test finds the
 // light desk colour); the picture is kept to be looked at.
 TEST_F(Window, TakesTheDarkAppearanceFromGtk) {
