@@ -14,6 +14,12 @@ PACKAGES=(
   time
 )
 
+# Installing like a Linux program: the Debian package (dpkg-dev for
+# dpkg-shlibdeps, fakeroot, file, lintian), the man pages (help2man; man-db
+# to check them), the AppStream metainfo (appstream), and the shells whose
+# completions the tests run (bash-completion, zsh, fish).
+PACKAGES+=(dpkg-dev fakeroot file lintian help2man man-db appstream bash-completion zsh fish)
+
 # The host application, brisel-app: GTK 4 for its window, Xvfb, xauth and
 # xdotool to drive the window in tests, xwd (in x11-apps) for the tests'
 # screenshots of it, desktop-file-utils to check its desktop entry.
@@ -27,6 +33,10 @@ PACKAGES+=(i3blocks systemd)
 # (at-spi2-core, python3-pyatspi) and call its actions over D-Bus (gdbus,
 # in libglib2.0-bin).
 PACKAGES+=(at-spi2-core python3-pyatspi libglib2.0-bin)
+# brisel-app desktop: Xlib for the window manager hints of its widget
+# windows; openbox and xfwm4 as the window managers its tests run under,
+# xprop (in x11-utils) to read what they set.
+PACKAGES+=(libx11-dev openbox xfwm4 x11-utils)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +29,12 @@ void startup(GtkApplication* application, gpointer) { installActions(application
 }  // namespace
 
 int runWindow(int argc, char** argv) {
+  // GTK would take every locale category from the user; numbers in texts and
+  // keys must keep their "." whatever the language, so GTK leaves the locale
+  // to us and only the numeric category stays "C".
+  gtk_disable_setlocale();
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
   GtkApplication* application = gtk_application_new(BRISEL_APP_ID, G_APPLICATION_DEFAULT_FLAGS);
   g_set_application_name("Brisel");
   gtk_window_set_default_icon_name(BRISEL_APP_ID);

@@ -13,14 +13,18 @@
 
 #include "app/application.hpp"
 #include "app/controls_sheet.hpp"
+#include "app/desktop/desktop_commands.hpp"
 #include "app/failure.hpp"
 #include "app/places.hpp"
 #include "app/snapshot_file.hpp"
 #include "app/table.hpp"
+#include "brisel/config.hpp"
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/ui/render.hpp"
 #include "service/open_meteo.hpp"
+#include "widgets/host/command_line.hpp"
 
 namespace brisel::app {
 
@@ -124,17 +128,22 @@ struct AddOptions {
 
 Command setUpAdd(CLI::App& places) {
   auto* add = places.add_subcommand(
-      "add", "Add the first (or --pick N-th) search result for TEXT, or the place given by --lat, --lon and --name");
+      "add",
+      platform::localized(
+          "Add the first (or --pick N-th) search result for TEXT, or the place given by --lat, --lon and --name"));
   auto options = std::make_shared<AddOptions>();
-  auto* text = add->add_option("TEXT", options->words, "The place to search for");
-  add->add_option("--pick", options->pick, "Add the N-th search result instead of the first")
+  auto* text = add->add_option("TEXT", options->words, platform::localized("The place to search for"));
+  add->add_option("--pick", options->pick, platform::localized("Add the N-th search result instead of the first"))
       ->check(positionNumber())
       ->needs(text);
-  auto* lat = add->add_option("--lat", options->latitude, "Latitude in degrees, north positive")->check(degrees(90));
-  auto* lon = add->add_option("--lon", options->longitude, "Longitude in degrees, east positive")->check(degrees(180));
-  auto* name = add->add_option("--name", options->name, "The name the widgets show");
-  add->add_option("--region", options->region, "Region or state, shown under the name")->needs(lat);
-  add->add_option("--country", options->country, "Country, shown under the name")->needs(lat);
+  auto* lat = add->add_option("--lat", options->latitude, platform::localized("Latitude in degrees, north positive"))
+                  ->check(degrees(90));
+  auto* lon = add->add_option("--lon", options->longitude, platform::localized("Longitude in degrees, east positive"))
+                  ->check(degrees(180));
+  auto* name = add->add_option("--name", options->name, platform::localized("The name the widgets show"));
+  add->add_option("--region", options->region, platform::localized("Region or state, shown under the name"))
+      ->needs(lat);
+  add->add_option("--country", options->country, platform::localized("Country, shown under the name"))->needs(lat);
   text->excludes(lat)->excludes(lon)->excludes(name);
   lat->needs(lon)->needs(name);
   lon->needs(lat);
@@ -171,7 +180,9 @@ Command setUpKeyed(CLI::App& places, const std::string& name, const std::string&
                    std::function<void(SharedStore::Snapshot&, const std::string&)> edit) {
   auto* command = places.add_subcommand(name, description);
   auto words = std::make_shared<std::vector<std::string>>();
-  command->add_option("ID|NAME|N", *words, "The place's id or position (as `brisel-app places` lists them) or its name")
+  command
+      ->add_option("ID|NAME", *words,
+                   platform::localized("The place's id or position (as `brisel-app places` lists them) or its name"))
       ->required();
   return {command, [words, edit] {
             std::string key = joined(*words);
@@ -182,44 +193,56 @@ Command setUpKeyed(CLI::App& places, const std::string& name, const std::string&
 std::vector<Command> setUpCommands(CLI::App& app) {
   std::vector<Command> commands;
 
-  auto* places = app.add_subcommand("places",
-                                    "List the saved places (position, selected mark, id, name, "
-                                    "region and country, coordinates), or change them");
+  auto* places =
+      app.add_subcommand("places", platform::localized("List the saved places (position, selected mark, id, name, "
+                                                       "region and country, coordinates), or change them"));
   places->require_subcommand(0, 1);
-  commands.emplace_back(places, listPlaces);
+  // For the shell completions: the saved places' names, one a line. Hidden
+  // (no group), since only the completion scripts ask for it.
+  auto namesOnly = std::make_shared<bool>(false);
+  places->add_flag("--names", *namesOnly, "Print only the saved places' names, one a line")->group("");
+  commands.emplace_back(places, [namesOnly] {
+    if (!*namesOnly) return listPlaces();
+    for (const Place& p : SnapshotFile::read().places) std::cout << p.name << "\n";
+  });
 
-  auto* search = places->add_subcommand("search", "Show the places the search service finds for TEXT");
+  auto* search =
+      places->add_subcommand("search", platform::localized("Show the places the search service finds for TEXT"));
   auto query = std::make_shared<std::vector<std::string>>();
-  search->add_option("TEXT", *query, "The place to search for")->required();
+  search->add_option("TEXT", *query, platform::localized("The place to search for"))->required();
   commands.emplace_back(search, [query] {
     if (blank(joined(*query))) throw CLI::ValidationError("TEXT", "the text to search for is empty");
     printCandidates(candidates(joined(*query)));
   });
 
   commands.push_back(setUpAdd(*places));
-  commands.push_back(setUpKeyed(*places, "remove",
-                                "Remove a saved place; removing the selected one selects the first that remains",
-                                Places::remove));
+  commands.push_back(
+      setUpKeyed(*places, "remove",
+                 platform::localized("Remove a saved place; removing the selected one selects the first that remains"),
+                 Places::remove));
   commands.push_back(setUpKeyed(
-      *places, "select", "Select the place the Now widget shows and the Cities widget lists first", Places::select));
+      *places, "select", platform::localized("Select the place the Now widget shows and the Cities widget lists first"),
+      Places::select));
   auto position = std::make_shared<std::size_t>(0);
   commands.push_back(
-      setUpKeyed(*places, "move", "Move a saved place to another position in the list",
+      setUpKeyed(*places, "move", platform::localized("Move a saved place to another position in the list"),
                  [position](SharedStore::Snapshot& s, const std::string& key) { Places::move(s, key, *position); }));
   commands.back()
-      .first->add_option("--to", *position, "The new position, 1 for the top")
+      .first->add_option("--to", *position, platform::localized("The new position, 1 for the top"))
       ->required()
       ->check(positionNumber());
 
   auto* reset = places->add_subcommand(
-      "reset", "Move the snapshot aside, keeping it as a backup beside it, and start from an empty list");
+      "reset",
+      platform::localized("Move the snapshot aside, keeping it as a backup beside it, and start from an empty list"));
   commands.emplace_back(reset, [] {
     if (auto backup = SnapshotFile::reset()) std::cout << "Kept the old snapshot as " << backup->string() << "\n";
   });
 
-  auto* unit = app.add_subcommand("unit", "Choose the temperature unit the widgets show");
+  auto* unit = app.add_subcommand("unit", platform::localized("Choose the temperature unit the widgets show"));
   auto unitName = std::make_shared<std::string>();
-  unit->add_option("UNIT", *unitName, "celsius or fahrenheit; without it, the unit in use is printed")
+  unit->add_option("UNIT", *unitName,
+                   platform::localized("celsius or fahrenheit; without it, the unit in use is printed"))
       ->check(CLI::IsMember({"celsius", "fahrenheit"}));
   commands.emplace_back(unit, [unitName] {
     if (unitName->empty()) {
@@ -229,9 +252,10 @@ std::vector<Command> setUpCommands(CLI::App& app) {
     SnapshotFile::update([&](SharedStore::Snapshot& s) { s.unit = *TempUnit::fromRaw(*unitName); });
   });
 
-  auto* open = app.add_subcommand("open", "Open a brisel://place?id=… link: select the saved place it names");
+  auto* open = app.add_subcommand(
+      "open", platform::localized("Open a brisel://place?id=… link: select the saved place it names"));
   auto url = std::make_shared<std::string>();
-  open->add_option("URL", *url, "The link, as a Cities widget row gives it")->required();
+  open->add_option("URL", *url, platform::localized("The link, as a Cities widget row gives it"))->required();
   commands.emplace_back(open, [url] {
     SnapshotFile::update([&](SharedStore::Snapshot& s) { Places::open(s, *url); });
     // The running window follows the file; the link also brings it forward.
@@ -240,15 +264,17 @@ std::vector<Command> setUpCommands(CLI::App& app) {
 
   auto* controls = app.add_subcommand(
       "controls",
-      "Draw every control of the app in every state, light and dark, into one picture, with the laid-out "
-      "view tree of each beside it (FILE.tree.json)");
+      platform::localized(
+          "Draw every control of the app in every state, light and dark, into one picture, with the laid-out "
+          "view tree of each beside it (FILE.tree.json)"));
   auto sheet = std::make_shared<std::string>();
-  controls->add_option("--out", *sheet, "The picture to write, a PNG")->required();
+  controls->add_option("--out", *sheet, platform::localized("The picture to write, a PNG"))->required();
   commands.emplace_back(controls, [sheet] {
     if (blank(*sheet)) throw CLI::ValidationError("--out", "the file name is empty");
     writeControlsSheet(*sheet);
     std::cout << "Wrote " << *sheet << " and " << ui::treePath(*sheet).string() << "\n";
   });
+  for (auto& command : setUpDesktopCommands(app)) commands.push_back(command);
   return commands;
 }
 
@@ -310,11 +336,13 @@ bool isBriselLink(const std::string& argument) {
 
 int runCommandLine(int argc, char** argv) {
   CLI::App app{
-      "Brisel's host application: keeps the saved places, the selected place and the unit that the "
-      "widgets show. Without a command it opens its window.",
+      platform::localized("Brisel's host application: keeps the saved places, the selected place and the unit that the "
+                          "widgets show. Without a command it opens its window."),
       "brisel-app"};
   app.require_subcommand(0, 1);
+  app.set_version_flag("--version", std::string("brisel-app ") + config::version, "Print the version and exit");
   auto commands = setUpCommands(app);
+  wk::localizeHelp(app);
 
   // The desktop hands a link over as the only argument ("brisel-app %u").
   std::vector<std::string> args(argv + 1, argv + argc);

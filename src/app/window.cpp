@@ -16,6 +16,7 @@
 #include "app/window_view.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/file_watch.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/graphics/foreign_target.hpp"
 #include "platform/ui/interaction.hpp"
 
@@ -692,11 +693,12 @@ void openWindow(GtkApplication* application) {
 
   GtkWidget* header = gtk_header_bar_new();
   GtkWidget* search = w->search = gtk_search_entry_new();
-  g_object_set(search, "placeholder-text", "Search places", nullptr);
+  const std::string searchLabel = platform::localized("Search places");
+  g_object_set(search, "placeholder-text", searchLabel.c_str(), nullptr);
   // Narrow enough for the header bar to fit a 360-point window.
   gtk_widget_set_size_request(search, 150, -1);
   gtk_widget_set_hexpand(search, TRUE);
-  gtk_accessible_update_property(GTK_ACCESSIBLE(search), GTK_ACCESSIBLE_PROPERTY_LABEL, "Search places", -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(search), GTK_ACCESSIBLE_PROPERTY_LABEL, searchLabel.c_str(), -1);
   gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), search);
   GtkWidget* about = gtk_button_new_from_icon_name("help-about-symbolic");
   gtk_widget_set_tooltip_text(about, "About Brisel");

@@ -13,6 +13,7 @@
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/time.hpp"
 #include "service/open_meteo.hpp"
 #include "widgets/host/timeline.hpp"
@@ -32,13 +33,15 @@ std::optional<std::string> searchFailure(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const platform::http::TransportError&) {
-    return "Search service unreachable";
+    return platform::localized("Search service unreachable");
   } catch (const OpenMeteo::Failure& e) {
-    return e.status() ? "Search failed: HTTP " + std::to_string(*e.status()) : "Search failed";
+    return e.status()
+               ? platform::localizedMessage("Search failed: HTTP {status}", {{"status", std::to_string(*e.status())}})
+               : platform::localized("Search failed");
   } catch (const platform::json::DecodingError&) {
-    return "Search answer unreadable";
+    return platform::localized("Search answer unreadable");
   } catch (...) {
-    return "Search failed";
+    return platform::localized("Search failed");
   }
 }
 
@@ -60,10 +63,11 @@ std::optional<BriselEntry> WindowState::nowEntry() const {
 }
 
 std::string forecastStatus(const WindowState& state) {
-  if (state.offline) return "Offline — can't reach the forecast service";
-  if (state.fetchFailed) return "Forecasts unavailable";
+  if (state.offline) return platform::localized("Offline — can't reach the forecast service");
+  if (state.fetchFailed) return platform::localized("Forecasts unavailable");
   if (!state.updatedAt) return "";
-  return "Updated " + Fmt::time(platform::TimeZone::current())->string(*state.updatedAt);
+  return platform::localizedMessage("Updated {time}",
+                                    {{"time", Fmt::time(platform::TimeZone::current())->string(*state.updatedAt)}});
 }
 
 WindowModel::Services WindowModel::liveServices() {
@@ -240,7 +244,7 @@ void WindowModel::search(const std::string& text) {
         s.searching = false;
         s.results = std::move(outcome.places);
         s.searchError = outcome.error;
-        if (!s.searchError && s.results.empty()) s.searchError = "No places found";
+        if (!s.searchError && s.results.empty()) s.searchError = platform::localized("No places found");
         self.changed();
       });
 }

@@ -5,6 +5,7 @@
 #include "app/controls.hpp"
 #include "design/tokens.hpp"
 #include "model/weather_kind.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/ui/render.hpp"
 
 namespace brisel::app {
@@ -166,21 +167,22 @@ ui::View placeRow(const Dispatch& dispatch, const Place& place, std::size_t inde
   const std::string id = place.id();
   ui::View mark = ui::RoundedRectangle(5, {selected ? V3::signal() : V3::paper(), V3::ink()}).frame(10, 10);
   // The whole row but its buttons selects the place.
-  ui::View choose =
-      control(ui::Button(ui::HStack(VerticalAlignment::center, 10, {mark, placeText(place, selected), ui::Spacer()})
-                             .frame({.maxWidth = ui::infinity, .minHeight = rowHeight}),
-                         act(dispatch, Action::select(id)))
-                  .help(selected ? "Shown in the widgets" : "Show in the widgets"),
-              Action::select(id),
-              {.role = "place", .label = spokenName(place), .selected = selected, .list = "places", .place = id});
+  ui::View choose = control(
+      ui::Button(ui::HStack(VerticalAlignment::center, 10, {mark, placeText(place, selected), ui::Spacer()})
+                     .frame({.maxWidth = ui::infinity, .minHeight = rowHeight}),
+                 act(dispatch, Action::select(id)))
+          .help(selected ? platform::localized("Shown in the widgets") : platform::localized("Show in the widgets")),
+      Action::select(id),
+      {.role = "place", .label = spokenName(place), .selected = selected, .list = "places", .place = id});
   std::vector<ui::View> row{choose};
-  row.push_back(index > 0 ? iconButton(dispatch, "chevron.up", "Move up", Action::moveUp(id),
+  row.push_back(index > 0 ? iconButton(dispatch, "chevron.up", platform::localized("Move up"), Action::moveUp(id),
                                        {.label = "Move " + place.name + " up", .list = "places", .place = id})
                           : buttonGap());
-  row.push_back(index + 1 < count ? iconButton(dispatch, "chevron.down", "Move down", Action::moveDown(id),
-                                               {.label = "Move " + place.name + " down", .list = "places", .place = id})
-                                  : buttonGap());
-  row.push_back(iconButton(dispatch, "xmark", "Remove", Action::remove(id),
+  row.push_back(index + 1 < count
+                    ? iconButton(dispatch, "chevron.down", platform::localized("Move down"), Action::moveDown(id),
+                                 {.label = "Move " + place.name + " down", .list = "places", .place = id})
+                    : buttonGap());
+  row.push_back(iconButton(dispatch, "xmark", platform::localized("Remove"), Action::remove(id),
                            {.label = "Remove " + place.name, .list = "places", .place = id}));
   return hairline(ui::HStack(VerticalAlignment::center, 6, row).padding(rowPadding), Edge::bottom)
       .named("PlaceRow", {{"id", id}, {"selected", selected}});
@@ -237,24 +239,26 @@ ui::View placesCard(const WindowState& state, const Dispatch& dispatch) {
   }
   if (state.removed && state.removed->index >= places.size())
     rows.push_back(removedRow(dispatch, state.removed->place));
-  if (places.empty() && !state.removed) rows.push_back(note("No places yet: search for one above."));
+  if (places.empty() && !state.removed)
+    rows.push_back(note(platform::localized("No places yet: search for one above.")));
   if (state.editError) rows.push_back(note(*state.editError, V3::signal()));
   const bool fahrenheit = state.snapshot.unit == TempUnit::fahrenheit;
   rows.push_back(ui::HStack(VerticalAlignment::center, 8,
-                            {label("Unit", 7.5, V3::whisper()), ui::Spacer(),
+                            {label(platform::localized("Unit"), 7.5, V3::whisper()), ui::Spacer(),
                              chip(dispatch, "°C", !fahrenheit, Action::setUnit(TempUnit::celsius), "Celsius"),
                              chip(dispatch, "°F", fahrenheit, Action::setUnit(TempUnit::fahrenheit), "Fahrenheit")})
                      .padding({12, 17, 12, 17}));
   std::string status = forecastStatus(state);
   gfx::Color color = state.fetchFailed || state.offline ? V3::signal() : V3::mute();
   if (state.snapshotError || state.editError) {
-    status = state.snapshotError ? "Snapshot unreadable" : "Change failed";
+    status = state.snapshotError ? platform::localized("Snapshot unreadable") : platform::localized("Change failed");
     color = V3::signal();
   }
-  const std::string count = std::to_string(places.size()) + (places.size() == 1 ? " place" : " places");
-  return card(WidgetCard("Saved places", count, status, color,
-                         iconButton(dispatch, "arrow.clockwise", "Fetch the forecasts again", Action::refresh(),
-                                    {.label = "Refresh the forecasts"}, false, state.fetching),
+  const std::string count = platform::localizedMessage("{count, plural, one {# place} other {# places}}",
+                                                       {{"count", static_cast<std::int64_t>(places.size())}});
+  return card(WidgetCard(platform::localized("Saved places"), count, status, color,
+                         iconButton(dispatch, "arrow.clockwise", platform::localized("Fetch the forecasts again"),
+                                    Action::refresh(), {.label = "Refresh the forecasts"}, false, state.fetching),
                          ui::VStack(HorizontalAlignment::leading, 0, rows)),
               "Saved places", status.empty() ? count : count + "; " + status);
 }
@@ -273,9 +277,9 @@ ui::View searchCard(const WindowState& state, const Dispatch& dispatch) {
                                  .monochrome(V3::mute())
                                  .view()
                                  .frame(buttonSize, buttonSize)
-                                 .help("Saved")
-                           : iconButton(dispatch, "plus", "Add to the saved places", Action::add(i),
-                                        {.label = "Add " + spokenName(place), .list = "results"}, true);
+                                 .help(platform::localized("Saved"))
+                           : iconButton(dispatch, "plus", platform::localized("Add to the saved places"),
+                                        Action::add(i), {.label = "Add " + spokenName(place), .list = "results"}, true);
       rows.push_back(hairline(ui::HStack(VerticalAlignment::center, 10, {placeText(place, false), ui::Spacer(), add})
                                   .padding({6, 17, 6, 12}),
                               Edge::bottom)
@@ -283,15 +287,15 @@ ui::View searchCard(const WindowState& state, const Dispatch& dispatch) {
     }
   }
   if (!state.searching && state.results.empty() && !state.searchError)
-    rows.push_back(note("Type a place name in the search field."));
-  std::string title = state.query.empty() ? "Find a place" : "“" + state.query + "”";
-  const std::string status = state.searchError.value_or(state.searching ? "Searching" : "");
+    rows.push_back(note(platform::localized("Type a place name in the search field.")));
+  std::string title = state.query.empty() ? platform::localized("Find a place") : "“" + state.query + "”";
+  const std::string status = state.searchError.value_or(state.searching ? platform::localized("Searching") : "");
   const std::string description = state.searching
                                       ? "Searching"
                                       : (state.searchError ? *state.searchError
                                                            : std::to_string(state.results.size()) +
                                                                  (state.results.size() == 1 ? " result" : " results"));
-  return card(WidgetCard("Search", title, status, state.searchError ? V3::signal() : V3::mute(),
+  return card(WidgetCard(platform::localized("Search"), title, status, state.searchError ? V3::signal() : V3::mute(),
                          ui::VStack(HorizontalAlignment::leading, 0, rows)),
               "Search results", description);
 }
@@ -332,7 +336,8 @@ ui::View previewCard(const WindowState& state, const Dispatch& dispatch, double 
                       .anchor(slotAnchor(widget)),
                   "preview:" + widget, {.role = "preview", .label = name, .description = description});
   };
-  return card(WidgetCard("Preview", "Live widgets", waiting ? "Fetching" : "", V3::mute(), chips,
+  return card(WidgetCard(platform::localized("Preview"), platform::localized("Live widgets"),
+                         waiting ? platform::localized("Fetching") : "", V3::mute(), chips,
                          ui::VStack(HorizontalAlignment::leading, 16,
                                     {slot("now", state.nowFamily, state.nowEntry()),
                                      slot("cities", citiesPreviewFamily, state.citiesEntry())})

@@ -11,6 +11,7 @@
 
 #include "bar/bar_line.hpp"
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/time.hpp"
 #include "store/shared_store.hpp"
 #include "widgets/host/live_host.hpp"
@@ -134,24 +135,27 @@ void handOffToLeanProgram() {
 wk::Command command(bool handOff) {
   return wk::Command{
       "bar",
-      "Print the Now widget as a status-bar line (waybar, i3blocks, polybar, terminals), one line per change; "
-      "SIGUSR1 shows the next saved place",
+      platform::localized(
+          "Print the Now widget as a status-bar line (waybar, i3blocks, polybar, terminals), one line per change; "
+          "SIGUSR1 shows the next saved place"),
       [handOff](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<Options>();
-        command.add_option("--format", options->format, "Line format")
+        command.add_option("--format", options->format, platform::localized("Line format"))
             ->check(CLI::IsMember({"waybar", "i3blocks", "text"}))
             ->capture_default_str();
-        command.add_option("--icons", options->icons, "Glyph set for the weather kinds")
+        command.add_option("--icons", options->icons, platform::localized("Glyph set for the weather kinds"))
             ->check(CLI::IsMember({"emoji", "nerd", "none"}))
             ->capture_default_str();
         command.add_flag("--once", options->once,
-                         "Print one line and exit (for bars that run a command on an interval)");
+                         platform::localized("Print one line and exit (for bars that run a command on an interval)"));
         command
-            .add_option("--now", options->now,
-                        "Treat this ISO 8601 moment as the current time (e.g. 2026-12-16T10:20:00Z)")
+            .add_option(
+                "--now", options->now,
+                platform::localized("Treat this ISO 8601 moment as the current time (e.g. 2026-12-16T10:20:00Z)"))
             ->check(
                 [](const std::string& text) {
-                  return platform::parseISO8601(text) ? std::string() : "not an ISO 8601 date and time: " + text;
+                  return platform::parseISO8601(text) ? std::string()
+                                                      : platform::localized("not an ISO 8601 date and time: ") + text;
                 },
                 "ISO8601");
         return [options, handOff] {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "model/forecast.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/numbers.hpp"
 
 namespace brisel {
@@ -47,16 +48,17 @@ std::vector<Forecast::HourItem> Forecast::upcoming(Date now, int count) const {
 
 namespace {
 
-const char* precipitationWord(WeatherKind kind) {
+// The precipitation word of a kind, as the key a sentence selects its wording by.
+const char* precipitation(WeatherKind kind) {
   switch (kind) {
     case WeatherKind::freezingRain:
-    case WeatherKind::sleet: return "Sleet";
+    case WeatherKind::sleet: return "sleet";
     case WeatherKind::snow:
-    case WeatherKind::blizzard: return "Snow";
+    case WeatherKind::blizzard: return "snow";
     case WeatherKind::thunderstorm:
-    case WeatherKind::hail: return "Storms";
-    case WeatherKind::drizzle: return "Drizzle";
-    default: return "Rain";
+    case WeatherKind::hail: return "storms";
+    case WeatherKind::drizzle: return "drizzle";
+    default: return "rain";
   }
 }
 
@@ -70,9 +72,12 @@ std::string Forecast::headline(TempUnit unit, Date now) const {
   }
   auto clock = Fmt::time(timeZone);
   platform::Calendar calendar(timeZone);
-  auto when = [&](Date d) {
-    std::string text = clock->string(d);
-    return calendar.isDate(d, now) ? text : "tomorrow " + text;
+  // Each headline is one whole sentence per language, so that a language can
+  // place the time, the day and the kind where its grammar wants them.
+  auto at = [&](Date d, platform::MessageArguments arguments) {
+    arguments.emplace_back("day", calendar.isDate(d, now) ? "today" : "tomorrow");
+    arguments.emplace_back("time", clock->string(d));
+    return arguments;
   };
 
   WeatherKind currentKind = kind();
@@ -80,23 +85,37 @@ std::string Forecast::headline(TempUnit unit, Date now) const {
   if (wet) {
     for (const Hour* h : window) {
       if (!h->precipProbability || *h->precipProbability < 25)
-        return std::string(precipitationWord(currentKind)) + " easing around " + when(h->date) + ".";
+        return platform::localizedMessage(
+            // TRANSLATORS: the rain, snow or storms stop around a time, today or tomorrow.
+            "{kind, select, sleet {Sleet} snow {Snow} storms {Storms} drizzle {Drizzle} other {Rain}} easing around "
+            "{day, select, tomorrow {tomorrow {time}} other {{time}}}.",
+            at(h->date, {{"kind", precipitation(currentKind)}}));
     }
-    return std::string(precipitationWord(currentKind)) + " settling in for the day.";
+    return platform::localizedMessage(
+        // TRANSLATORS: the rain, snow or storms go on for the rest of the day.
+        "{kind, select, sleet {Sleet} snow {Snow} storms {Storms} drizzle {Drizzle} other {Rain}} settling in for the "
+        "day.",
+        {{"kind", precipitation(currentKind)}});
   }
   for (const Hour* h : window) {
     if (h->precipProbability && *h->precipProbability > 49)
-      return std::string(precipitationWord(h->kind())) + " likely from " + when(h->date) + ".";
+      return platform::localizedMessage(
+          // TRANSLATORS: rain, snow or storms are likely to begin at a time, today or tomorrow.
+          "{kind, select, sleet {Sleet} snow {Snow} storms {Storms} drizzle {Drizzle} other {Rain}} likely from "
+          "{day, select, tomorrow {tomorrow {time}} other {{time}}}.",
+          at(h->date, {{"kind", precipitation(h->kind())}}));
   }
   std::size_t n = std::min<std::size_t>(window.size(), 14);
-  if (n == 0) return "Dry for the next 24 hours.";
+  if (n == 0) return platform::localized("Dry for the next 24 hours.");
   const Hour* peak = window[0];
   for (std::size_t i = 1; i < n; ++i)
     if (window[i]->temperature > peak->temperature) peak = window[i];
   if (peak->temperature > current.temperature + 1)
-    return "Dry skies, peaking at " + platform::decimalText(unit.temp(peak->temperature)) + "° around " +
-           when(peak->date) + ".";
-  return "Dry for the next 24 hours.";
+    return platform::localizedMessage(
+        // TRANSLATORS: no rain ahead; the warmest hour's whole degrees and its time, today or tomorrow.
+        "Dry skies, peaking at {temperature}° around {day, select, tomorrow {tomorrow {time}} other {{time}}}.",
+        at(peak->date, {{"temperature", platform::decimalText(unit.temp(peak->temperature))}}));
+  return platform::localized("Dry for the next 24 hours.");
 }
 
 }  // namespace brisel

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/numbers.hpp"
 
 namespace brisel {
@@ -24,7 +25,7 @@ std::optional<TempUnit> TempUnit::fromRaw(std::string_view raw) {
   return std::nullopt;
 }
 
-std::string TempUnit::symbol() const { return value == celsius ? "°C" : "°F"; }
+std::string TempUnit::symbol() const { return platform::localized(value == celsius ? N_("°C") : N_("°F")); }
 
 std::int64_t TempUnit::temp(double c) const {
   double x = value == celsius ? c : c * 9 / 5 + 32;
@@ -32,13 +33,13 @@ std::int64_t TempUnit::temp(double c) const {
 }
 
 TempUnit::Measure TempUnit::wind(double kmh) const {
-  if (value == fahrenheit) return {decimalText(roundHalfAwayFromZero(kmh * 0.621371)), "mph"};
-  return {decimalText(roundHalfAwayFromZero(kmh)), "km/h"};
+  if (value == fahrenheit) return {decimalText(roundHalfAwayFromZero(kmh * 0.621371)), platform::localized("mph")};
+  return {decimalText(roundHalfAwayFromZero(kmh)), platform::localized("km/h")};
 }
 
 TempUnit::Measure TempUnit::distance(double metres) const {
   double d = value == fahrenheit ? metres / 1609.34 : metres / 1000;
-  std::string unit = value == fahrenheit ? "mi" : "km";
+  std::string unit = platform::localized(value == fahrenheit ? N_("mi") : N_("km"));
   if (d >= 10) return {decimalText(roundHalfAwayFromZero(d)), unit};
   return {platform::formatFixed(d, 1), unit};
 }

@@ -1,5 +1,7 @@
 #include "model/weather_kind.hpp"
 
+#include "platform/foundation/localization.hpp"
+
 namespace brisel {
 namespace {
 
@@ -11,21 +13,21 @@ struct KindInfo {
 };
 
 constexpr KindInfo kInfo[15] = {
-    {"clear", "Clear", "sun.max.fill", "moon.stars.fill"},
-    {"mostlyClear", "Mostly Clear", "sun.min.fill", "moon.fill"},
-    {"partlyCloudy", "Partly Cloudy", "cloud.sun.fill", "cloud.moon.fill"},
-    {"overcast", "Overcast", "cloud.fill", "cloud.fill"},
-    {"fog", "Fog", "cloud.fog.fill", "cloud.fog.fill"},
-    {"windy", "Windy", "wind", "wind"},
-    {"drizzle", "Drizzle", "cloud.drizzle.fill", "cloud.drizzle.fill"},
-    {"rain", "Rain", "cloud.rain.fill", "cloud.moon.rain.fill"},
-    {"heavyRain", "Heavy Rain", "cloud.heavyrain.fill", "cloud.heavyrain.fill"},
-    {"freezingRain", "Freezing Rain", "cloud.sleet.fill", "cloud.sleet.fill"},
-    {"sleet", "Sleet", "cloud.sleet.fill", "cloud.sleet.fill"},
-    {"snow", "Snow", "cloud.snow.fill", "cloud.snow.fill"},
-    {"blizzard", "Blizzard", "wind.snow", "wind.snow"},
-    {"thunderstorm", "Thunderstorm", "cloud.bolt.rain.fill", "cloud.bolt.rain.fill"},
-    {"hail", "Hail", "cloud.hail.fill", "cloud.hail.fill"},
+    {"clear", N_("Clear"), "sun.max.fill", "moon.stars.fill"},
+    {"mostlyClear", N_("Mostly Clear"), "sun.min.fill", "moon.fill"},
+    {"partlyCloudy", N_("Partly Cloudy"), "cloud.sun.fill", "cloud.moon.fill"},
+    {"overcast", N_("Overcast"), "cloud.fill", "cloud.fill"},
+    {"fog", N_("Fog"), "cloud.fog.fill", "cloud.fog.fill"},
+    {"windy", N_("Windy"), "wind", "wind"},
+    {"drizzle", N_("Drizzle"), "cloud.drizzle.fill", "cloud.drizzle.fill"},
+    {"rain", N_("Rain"), "cloud.rain.fill", "cloud.moon.rain.fill"},
+    {"heavyRain", N_("Heavy Rain"), "cloud.heavyrain.fill", "cloud.heavyrain.fill"},
+    {"freezingRain", N_("Freezing Rain"), "cloud.sleet.fill", "cloud.sleet.fill"},
+    {"sleet", N_("Sleet"), "cloud.sleet.fill", "cloud.sleet.fill"},
+    {"snow", N_("Snow"), "cloud.snow.fill", "cloud.snow.fill"},
+    {"blizzard", N_("Blizzard"), "wind.snow", "wind.snow"},
+    {"thunderstorm", N_("Thunderstorm"), "cloud.bolt.rain.fill", "cloud.bolt.rain.fill"},
+    {"hail", N_("Hail"), "cloud.hail.fill", "cloud.hail.fill"},
 };
 
 }  // namespace
@@ -46,7 +48,7 @@ std::optional<WeatherKind> WeatherKind::fromRaw(std::string_view raw) {
 }
 
 std::string WeatherKind::rawValue() const { return kInfo[value].raw; }
-std::string WeatherKind::title() const { return kInfo[value].title; }
+std::string WeatherKind::title() const { return platform::localized(kInfo[value].title); }
 std::string WeatherKind::symbol(bool isDay) const { return isDay ? kInfo[value].daySymbol : kInfo[value].nightSymbol; }
 bool WeatherKind::isWet() const { return (0x67C0 >> value) & 1; }
 bool WeatherKind::hasCelestialGlyph() const { return value <= partlyCloudy; }
@@ -89,35 +91,35 @@ WeatherKind WeatherKind::from(int code, std::optional<double> temperature, std::
 
 std::string WeatherKind::describe(int code) {
   switch (code) {
-    case 0: return "Clear sky";
-    case 1: return "Mainly clear";
-    case 2: return "Partly cloudy";
-    case 3: return "Overcast";
-    case 45: return "Fog";
-    case 48: return "Rime fog";
-    case 51: return "Light drizzle";
-    case 53: return "Drizzle";
-    case 55: return "Dense drizzle";
-    case 56: return "Light freezing drizzle";
-    case 57: return "Freezing drizzle";
-    case 61: return "Light rain";
-    case 63: return "Rain";
-    case 65: return "Heavy rain";
-    case 66: return "Light freezing rain";
-    case 67: return "Freezing rain";
-    case 71: return "Light snow";
-    case 73: return "Snow";
-    case 75: return "Heavy snow";
-    case 77: return "Snow grains";
-    case 80: return "Light showers";
-    case 81: return "Showers";
-    case 82: return "Violent showers";
-    case 85: return "Snow showers";
-    case 86: return "Heavy snow showers";
-    case 95: return "Thunderstorm";
-    case 96: return "Thunderstorm with hail";
-    case 99: return "Severe thunderstorm, hail";
-    default: return "Unsettled";
+    case 0: return platform::localized("Clear sky");
+    case 1: return platform::localized("Mainly clear");
+    case 2: return platform::localized("Partly cloudy");
+    case 3: return platform::localized("Overcast");
+    case 45: return platform::localized("Fog");
+    case 48: return platform::localized("Rime fog");
+    case 51: return platform::localized("Light drizzle");
+    case 53: return platform::localized("Drizzle");
+    case 55: return platform::localized("Dense drizzle");
+    case 56: return platform::localized("Light freezing drizzle");
+    case 57: return platform::localized("Freezing drizzle");
+    case 61: return platform::localized("Light rain");
+    case 63: return platform::localized("Rain");
+    case 65: return platform::localized("Heavy rain");
+    case 66: return platform::localized("Light freezing rain");
+    case 67: return platform::localized("Freezing rain");
+    case 71: return platform::localized("Light snow");
+    case 73: return platform::localized("Snow");
+    case 75: return platform::localized("Heavy snow");
+    case 77: return platform::localized("Snow grains");
+    case 80: return platform::localized("Light showers");
+    case 81: return platform::localized("Showers");
+    case 82: return platform::localized("Violent showers");
+    case 85: return platform::localized("Snow showers");
+    case 86: return platform::localized("Heavy snow showers");
+    case 95: return platform::localized("Thunderstorm");
+    case 96: return platform::localized("Thunderstorm with hail");
+    case 99: return platform::localized("Severe thunderstorm, hail");
+    default: return platform::localized("Unsettled");
   }
 }
 

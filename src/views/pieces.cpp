@@ -74,7 +74,7 @@ ui::View HourRow::body() const {
       kept, [](const Forecast::Hour& h) { return platform::shortestRoundTrip(h.date.timeIntervalSince1970); },
       [&](const Forecast::Hour& h, std::size_t i) -> ui::View {
         return ui::VStack(HorizontalAlignment::center, 5,
-                          {ui::Text::verbatim(i == 0 ? "Now" : label->string(h.date))
+                          {ui::Text::verbatim(i == 0 ? platform::localized("Now") : label->string(h.date))
                                .font(V3Font::mono(8.6, gfx::FontWeight::bold))
                                .color(i == 0 ? palette.highlight() : palette.muted()),
                            WeatherGlyph{h.kind(), h.isDay, 13, palette.foreground()}.body().frame(std::nullopt, 16),
@@ -105,8 +105,9 @@ ui::View DayList::body() const {
   auto rows = ui::ForEach(
       days, [](const Forecast::Day& d) { return platform::shortestRoundTrip(d.date.timeIntervalSince1970); },
       [&](const Forecast::Day& d, std::size_t i) -> ui::View {
-        auto label = i == 0 ? ui::Text::verbatim("Today").font(V3Font::condensed(14.4, W::demiBold))
-                            : ui::Text::verbatim(weekday->string(d.date)).font(V3Font::condensed(14.4, W::regular));
+        auto label = i == 0
+                         ? ui::Text::verbatim(platform::localized("Today")).font(V3Font::condensed(14.4, W::demiBold))
+                         : ui::Text::verbatim(weekday->string(d.date)).font(V3Font::condensed(14.4, W::regular));
         return ui::HStack(VerticalAlignment::center, 8,
                           {label.color(palette.foreground()).view().frame(44, std::nullopt, ui::Alignment::leading()),
                            WeatherGlyph{d.kind(), true, 12, palette.foreground()}.body().frame(22, std::nullopt),

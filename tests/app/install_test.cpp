@@ -24,8 +24,9 @@ TEST(AppInstall, PutsProgramDesktopEntryAndIconInPlace) {
   fs::path program = prefix / "bin" / "brisel-app";
   fs::path entry = prefix / "share" / "applications" / (id + ".desktop");
   fs::path icon = prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / (id + ".svg");
-  for (const auto& path : {program, prefix / "bin" / "Info.plist", entry, icon})
+  for (const auto& path : {program, prefix / "share" / "brisel" / "Info.plist", entry, icon})
     EXPECT_TRUE(fs::is_regular_file(path)) << path;
+  EXPECT_FALSE(fs::exists(prefix / "bin" / "Info.plist")) << "the property list is data, not a program";
 
   auto validate = testing::runProcess("/usr/bin/desktop-file-validate", {entry.string()});
   EXPECT_EQ(validate.status, 0) << validate.out << validate.err;

@@ -89,7 +89,7 @@ Forecast withNextHours(int currentCode, std::vector<std::pair<int, std::optional
 }
 
 TEST(Headline, Sentences) {
-  testing::ScopedEnv lang("LANG", "de_DE.UTF-8");  // 24-hour clock keeps the texts plain
+  testing::ScopedEnv clock("LC_TIME", "de_DE.UTF-8");  // 24-hour clock keeps the texts plain
   Date now = Date::since1970(kMidnight + 10 * 3600);
   struct Case {
     const char* what;
@@ -113,7 +113,7 @@ TEST(Headline, Sentences) {
 }
 
 TEST(Headline, DryPeakNeedsMoreThanOneDegreeWithinFourteenHours) {
-  testing::ScopedEnv lang("LANG", "de_DE.UTF-8");
+  testing::ScopedEnv clock("LC_TIME", "de_DE.UTF-8");
   Date now = Date::since1970(kMidnight + 10 * 3600);
   auto f = withNextHours(0, std::vector<std::pair<int, std::optional<int>>>(24, {0, 0}));
   f.hours[3].temperature = 11;
@@ -128,7 +128,7 @@ TEST(Headline, DryPeakNeedsMoreThanOneDegreeWithinFourteenHours) {
 }
 
 TEST(Headline, TomorrowIsDecidedInThePlacesZone) {
-  testing::ScopedEnv lang("LANG", "de_DE.UTF-8");
+  testing::ScopedEnv clock("LC_TIME", "de_DE.UTF-8");
   Forecast f;
   f.timeZone = *TimeZone::fixedOffset(9 * 3600);
   double now = kMidnight + 14 * 3600;  // 23:00 local

@@ -23,18 +23,23 @@ void setInstalledInfoPlistPath(const std::filesystem::path& path) {
 }
 
 std::filesystem::path infoPlistPath() {
+  std::filesystem::path installed;
   {
     std::lock_guard lock(gMutex);
     if (!gOverride.empty()) return gOverride;
+    installed = gInstalled;
   }
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    auto beside = exe.parent_path() / "Info.plist";
-    if (std::filesystem::exists(beside, ec)) return beside;
-  }
-  std::lock_guard lock(gMutex);
-  return gInstalled;
+  if (ec) return installed.is_absolute() ? installed : std::filesystem::path();
+  // The build tree keeps the list beside the programs; an install keeps it
+  // under its own prefix, found from wherever the program is, so that a
+  // copy installed elsewhere never reads another install's settings.
+  auto folder = exe.parent_path();
+  auto beside = folder / "Info.plist";
+  if (std::filesystem::exists(beside, ec)) return beside;
+  if (installed.empty()) return {};
+  return (folder / installed).lexically_normal();
 }
 
 std::optional<std::string> infoString(const std::string& key) {

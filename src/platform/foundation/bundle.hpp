@@ -1,5 +1,5 @@
-// The program's own property list: an XML Info.plist installed beside the
-// program (or in the install prefix's bin folder).
+// The program's own property list: an XML Info.plist beside the program in
+// the build tree, or under the install prefix's share/brisel folder.
 #pragma once
 
 #include <filesystem>
@@ -15,9 +15,9 @@ std::optional<std::string> infoString(const std::string& key);
 // The property list in use: beside the running executable, else the
 // installed one (empty when the program named none).
 std::filesystem::path infoPlistPath();
-// Where the install put the property list, for a program run away from it.
-// The program says so when it starts: the build's settings are its own, not
-// this layer's.
+// Where the install put the property list, relative to the running
+// executable's folder (an absolute path is taken as it is). The program says
+// so when it starts: the build's settings are its own, not this layer's.
 void setInstalledInfoPlistPath(const std::filesystem::path& path);
 // Points the bundle at another property list (tests); empty path restores.
 void setInfoPlistPath(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
 #include "widgets/commands/commands.hpp"
@@ -47,9 +48,14 @@ int runGallery(const wk::HostOptions& options) {
     }
   }
   auto sheet = folder / "gallery.png";
-  ui::writeContactSheet("Brisel widget gallery · " + platform::iso8601(platform::Clock::now()), rows, sheet);
-  std::cout << "Wrote " << written << " widget pictures with their trees to " << folder.string() << "\n"
-            << "Contact sheet: " << sheet.string() << "\n";
+  ui::writeContactSheet(
+      platform::localized("Brisel widget gallery") + " · " + platform::iso8601(platform::Clock::now()), rows, sheet);
+  std::cout
+      << platform::localizedMessage(
+             "Wrote {count, plural, one {# widget picture} other {# widget pictures}} with their trees to {folder}",
+             {{"count", written}, {"folder", folder.string()}})
+      << "\n"
+      << platform::localizedMessage("Contact sheet: {file}", {{"file", sheet.string()}}) << "\n";
   return 0;
 }
 
@@ -58,7 +64,8 @@ int runGallery(const wk::HostOptions& options) {
 wk::Command galleryCommand() {
   return wk::Command{
       "gallery",
-      "Render each widget's preview in every family, mode and appearance, and a contact sheet (no network)",
+      platform::localized(
+          "Render each widget's preview in every family, mode and appearance, and a contact sheet (no network)"),
       [](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<wk::HostOptions>();
         options->add(command, "gallery", /*withModeAndAppearance=*/false);

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/files.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
 #include "widgets/host/command_line.hpp"
@@ -57,8 +58,13 @@ void renderWidget(const WidgetConfiguration& widget, const HostOptions& options,
     }
     if (!platform::files::writeFileAtomically(dir / "timeline.json", manifest.dump(2) + "\n"))
       throw std::runtime_error("cannot write " + (dir / "timeline.json").string());
-    run.out << widget.shortName() << "/" << familyName(family) << ": " << timeline->entries.size() << " entries in "
-            << dir.string() << ", next reload after " << platform::iso8601(timeline->reloadAfter) << "\n";
+    run.out << widget.shortName() << "/" << familyName(family) << ": "
+            << platform::localizedMessage(
+                   "{count, plural, one {# entry} other {# entries}} in {folder}, next reload after {date}",
+                   {{"count", static_cast<std::int64_t>(timeline->entries.size())},
+                    {"folder", dir.string()},
+                    {"date", platform::iso8601(timeline->reloadAfter)}})
+            << "\n";
   }
 }
 
@@ -97,7 +103,8 @@ int render(const HostOptions& options) {
 Command renderCommand() {
   return Command{
       "render",
-      "Ask each widget for a timeline and render every entry in every family (the default command)",
+      platform::localized(
+          "Ask each widget for a timeline and render every entry in every family (the default command)"),
       [](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<HostOptions>();
         options->add(command, "widgets");

@@ -8,6 +8,7 @@
 
 #include "model/weather_kind.hpp"
 #include "platform/foundation/files.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/graphics/render.hpp"
 #include "platform/graphics/text_layout.hpp"
 #include "scene/widget_sky.hpp"
@@ -149,21 +150,26 @@ int run(const SkyOptions& o) {
 wk::Command skyCommand() {
   return wk::Command{
       "sky",
-      "Render one frame of the sky scene, or a contact sheet of every kind",
+      platform::localized("Render one frame of the sky scene, or a contact sheet of every kind"),
       [](CLI::App& app) -> std::function<int()> {
         auto options = std::make_shared<SkyOptions>();
-        app.add_option("--kind", options->kind, "Weather kind: " + kindList());
-        app.add_flag("--night", options->night, "Night scene (default: day)");
+        app.add_option("--kind", options->kind, platform::localized("Weather kind: ") + kindList());
+        app.add_flag("--night", options->night, platform::localized("Night scene (default: day)"));
         app.add_option("--size", options->size,
-                       "Canvas size in points, WIDTHxHEIGHT, laid out as a widget of that size (default 364x382); "
-                       "each side at most 8192 points");
-        app.add_option("--time", options->time, "Scene time in seconds (default 14.2, the widget's frame)");
-        app.add_option("--scale", options->scale,
-                       "Pixels per point, above 0 and at most 8 (default 2; 1 for --sheet); the picture may have at "
-                       "most 32767 pixels a side and 33554432 in all");
-        app.add_flag("--bare", options->bare, "Leave out the widget's diagonal veil");
-        app.add_option("--out", options->out, "Output PNG file");
-        app.add_option("--sheet", options->sheet, "Write a labelled contact sheet of all kinds to this PNG file");
+                       platform::localized(
+                           "Canvas size in points, WIDTHxHEIGHT, laid out as a widget of that size (default 364x382); "
+                           "each side at most 8192 points"));
+        app.add_option("--time", options->time,
+                       platform::localized("Scene time in seconds (default 14.2, the widget's frame)"));
+        app.add_option(
+            "--scale", options->scale,
+            platform::localized(
+                "Pixels per point, above 0 and at most 8 (default 2; 1 for --sheet); the picture may have at "
+                "most 32767 pixels a side and 33554432 in all"));
+        app.add_flag("--bare", options->bare, platform::localized("Leave out the widget's diagonal veil"));
+        app.add_option("--out", options->out, platform::localized("Output PNG file"));
+        app.add_option("--sheet", options->sheet,
+                       platform::localized("Write a labelled contact sheet of all kinds to this PNG file"));
         return [options] { return run(*options); };
       },
   };

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/files.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/ui/render.hpp"
 #include "widgets/host/command_line.hpp"
@@ -52,17 +53,22 @@ int watch(const HostOptions& options) {
         std::make_unique<TimelineFollower<HostEntry>>(std::move(request), std::move(show), loop.waker()));
     // Flushed line by line: under systemd standard output goes to the journal.
     follower->onAnswer = [name = widget->shortName()](bool answered, platform::Date next) {
-      std::cout << name << ": " << (answered ? "new timeline" : "no timeline") << ", next reload after "
-                << platform::iso8601(next) << std::endl;
+      std::cout << name << ": "
+                << platform::localizedMessage(
+                       "{answered, select, yes {new timeline} other {no timeline}}, next reload after {date}",
+                       {{"answered", answered ? "yes" : "no"}, {"date", platform::iso8601(next)}})
+                << std::endl;
     };
   }
-  std::cout << "brisel: watching " << followers.size() << " widget(s) in " << folder.string() << "; stop with Ctrl-C"
+  std::cout << "brisel: "
+            << platform::localizedMessage("watching {count} widget(s) in {folder}; stop with Ctrl-C",
+                                          {{"count", std::to_string(followers.size())}, {"folder", folder.string()}})
             << std::endl;
 
   std::vector<LiveLoop::Client*> clients;
   for (auto& f : followers) clients.push_back(f.get());
   loop.run(clients);
-  std::cout << "brisel: stopping" << std::endl;
+  std::cout << "brisel: " << platform::localized("stopping") << std::endl;
   hostTasks().waitAll();
   return 0;
 }
@@ -72,8 +78,9 @@ int watch(const HostOptions& options) {
 Command watchCommand() {
   return Command{
       "watch",
-      "Keep running as a widget host: render each entry from its date on, reload timelines when due "
-      "or when the shared snapshot changes",
+      platform::localized(
+          "Keep running as a widget host: render each entry from its date on, reload timelines when due "
+          "or when the shared snapshot changes"),
       [](CLI::App& command) -> std::function<int()> {
         auto options = std::make_shared<HostOptions>();
         options->add(command, "widgets");

@@ -1,13 +1,33 @@
 #include "widgets/host/command_line.hpp"
 
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
+#include "brisel/config.hpp"
+#include "platform/foundation/localization.hpp"
+
 namespace brisel::wk {
 
+void localizeHelp(CLI::App& app) {
+  auto formatter = app.get_formatter();
+  for (const char* label : {N_("Usage"), N_("OPTIONS"), N_("SUBCOMMAND"), N_("REQUIRED"), N_("Positionals")})
+    formatter->label(label, platform::localized(label));
+  if (CLI::Option* help = app.get_help_ptr())
+    help->description(platform::localized("Print this help message and exit"));
+  for (CLI::Option* option : app.get_options())
+    if (option->get_group() == "Options") option->group(platform::localized("Options"));
+  for (CLI::App* sub : app.get_subcommands({})) {
+    if (sub->get_group() == "Subcommands") sub->group(platform::localized("Subcommands"));
+    localizeHelp(*sub);
+  }
+}
+
 int runCommandLine(const std::vector<Command>& commands, int argc, char** argv) {
-  CLI::App app{"Brisel weather widgets: renders the Now and Cities widgets over their sky."};
+  CLI::App app{platform::localized("Brisel weather widgets: renders the Now and Cities widgets over their sky.")};
   app.require_subcommand(0, 1);
+  std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "brisel";
+  app.set_version_flag("--version", program + " " + config::version, "Print the version and exit");
   std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
   std::function<int()> defaultRunner;
   for (const auto& command : commands) {
@@ -15,6 +35,7 @@ int runCommandLine(const std::vector<Command>& commands, int argc, char** argv) 
     runners.emplace_back(sub, command.setup(*sub));
     if (command.isDefault) defaultRunner = runners.back().second;
   }
+  localizeHelp(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

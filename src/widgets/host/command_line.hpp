@@ -24,6 +24,11 @@ struct Command {
 // the exit status: 2 for a usage error, 1 when the command throws.
 int runCommandLine(const std::vector<Command>& commands, int argc, char** argv);
 
+// Puts CLI11's own words in `app`'s help (the usage line, the group titles,
+// the help flag) into the user's language, for `app` and every subcommand
+// it has so far.
+void localizeHelp(CLI::App& app);
+
 // The host's own commands: `render` (the default) and `watch`.
 Command renderCommand();
 Command watchCommand();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/time.hpp"
 
 namespace brisel::wk {
@@ -25,22 +26,28 @@ std::filesystem::path cacheFolder(const std::string& name) {
 
 void HostOptions::add(CLI::App& command, const std::string& defaultFolder, bool withModeAndAppearance) {
   defaultFolder_ = defaultFolder;
-  command.add_option("--out", out, "Output folder (default: $XDG_CACHE_HOME/brisel/" + defaultFolder + ")");
-  command.add_option("--widget", widgets, "Only this widget (repeatable)")->check(CLI::IsMember({"now", "cities"}));
-  command.add_option("--family", families, "Only this family (repeatable)")
+  command.add_option("--out", out,
+                     platform::localizedMessage("Output folder (default: {folder})",
+                                                {{"folder", "$XDG_CACHE_HOME/brisel/" + defaultFolder}}));
+  command.add_option("--widget", widgets, platform::localized("Only this widget (repeatable)"))
+      ->check(CLI::IsMember({"now", "cities"}));
+  command.add_option("--family", families, platform::localized("Only this family (repeatable)"))
       ->check(CLI::IsMember({"small", "medium", "large"}));
   if (withModeAndAppearance) {
-    command.add_option("--mode", mode, "Rendering mode")
+    command.add_option("--mode", mode, platform::localized("Rendering mode"))
         ->check(CLI::IsMember({"fullColor", "accented", "vibrant"}))
         ->capture_default_str();
-    command.add_option("--appearance", appearance, "Appearance")
+    command.add_option("--appearance", appearance, platform::localized("Appearance"))
         ->check(CLI::IsMember({"light", "dark"}))
         ->capture_default_str();
   }
-  command.add_option("--now", now, "Treat this ISO 8601 moment as the current time (e.g. 2026-12-16T10:20:00Z)")
+  command
+      .add_option("--now", now,
+                  platform::localized("Treat this ISO 8601 moment as the current time (e.g. 2026-12-16T10:20:00Z)"))
       ->check(
           [](const std::string& text) {
-            return platform::parseISO8601(text) ? std::string() : "not an ISO 8601 date and time: " + text;
+            return platform::parseISO8601(text) ? std::string()
+                                                : platform::localized("not an ISO 8601 date and time: ") + text;
           },
           "ISO8601");
 }
