@@ -701,8 +701,9 @@ void openWindow(GtkApplication* application) {
   gtk_accessible_update_property(GTK_ACCESSIBLE(search), GTK_ACCESSIBLE_PROPERTY_LABEL, searchLabel.c_str(), -1);
   gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), search);
   GtkWidget* about = gtk_button_new_from_icon_name("help-about-symbolic");
-  gtk_widget_set_tooltip_text(about, "About Brisel");
-  gtk_accessible_update_property(GTK_ACCESSIBLE(about), GTK_ACCESSIBLE_PROPERTY_LABEL, "About Brisel", -1);
+  const std::string aboutLabel = platform::localized("About Brisel");
+  gtk_widget_set_tooltip_text(about, aboutLabel.c_str());
+  gtk_accessible_update_property(GTK_ACCESSIBLE(about), GTK_ACCESSIBLE_PROPERTY_LABEL, aboutLabel.c_str(), -1);
   gtk_actionable_set_action_name(GTK_ACTIONABLE(about), "app.about");
   gtk_header_bar_pack_end(GTK_HEADER_BAR(header), about);
   gtk_window_set_titlebar(w->window, header);

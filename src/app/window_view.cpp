@@ -176,14 +176,19 @@ ui::View placeRow(const Dispatch& dispatch, const Place& place, std::size_t inde
       {.role = "place", .label = spokenName(place), .selected = selected, .list = "places", .place = id});
   std::vector<ui::View> row{choose};
   row.push_back(index > 0 ? iconButton(dispatch, "chevron.up", platform::localized("Move up"), Action::moveUp(id),
-                                       {.label = "Move " + place.name + " up", .list = "places", .place = id})
+                                       {.label = platform::localizedMessage("Move {name} up", {{"name", place.name}}),
+                                        .list = "places",
+                                        .place = id})
                           : buttonGap());
   row.push_back(index + 1 < count
                     ? iconButton(dispatch, "chevron.down", platform::localized("Move down"), Action::moveDown(id),
-                                 {.label = "Move " + place.name + " down", .list = "places", .place = id})
+                                 {.label = platform::localizedMessage("Move {name} down", {{"name", place.name}}),
+                                  .list = "places",
+                                  .place = id})
                     : buttonGap());
-  row.push_back(iconButton(dispatch, "xmark", platform::localized("Remove"), Action::remove(id),
-                           {.label = "Remove " + place.name, .list = "places", .place = id}));
+  row.push_back(iconButton(
+      dispatch, "xmark", platform::localized("Remove"), Action::remove(id),
+      {.label = platform::localizedMessage("Remove {name}", {{"name", place.name}}), .list = "places", .place = id}));
   return hairline(ui::HStack(VerticalAlignment::center, 6, row).padding(rowPadding), Edge::bottom)
       .named("PlaceRow", {{"id", id}, {"selected", selected}});
 }
@@ -191,10 +196,11 @@ ui::View placeRow(const Dispatch& dispatch, const Place& place, std::size_t inde
 // Where a removed place stood, for as long as it can be put back: its
 // row's height, so the × under the pointer stays where it was.
 ui::View removedRow(const Dispatch& dispatch, const Place& place) {
-  ui::View undo = control(Chip{"UNDO", false, 56, buttonSize, act(dispatch, Action::undo())}, Action::undo(),
-                          {.role = "button", .label = "Undo removing " + place.name});
+  ui::View undo =
+      control(Chip{"UNDO", false, 56, buttonSize, act(dispatch, Action::undo())}, Action::undo(),
+              {.role = "button", .label = platform::localizedMessage("Undo removing {name}", {{"name", place.name}})});
   return hairline(ui::HStack(VerticalAlignment::center, 10,
-                             {ui::Text::verbatim(place.name + " removed")
+                             {ui::Text::verbatim(platform::localizedMessage("{name} removed", {{"name", place.name}}))
                                   .font(ui::systemFont(12))
                                   .color(V3::mute())
                                   .lineLimit(1)
@@ -209,12 +215,15 @@ ui::View removedRow(const Dispatch& dispatch, const Place& place) {
 // An unreadable snapshot: where it is, and the way out.
 ui::View brokenBanner(const WindowState& state, const Dispatch& dispatch) {
   ui::View reset =
-      control(BarButton{"Reset", BarButton::Kind::signal, 30, act(dispatch, Action::reset())}, Action::reset(),
+      control(BarButton{platform::localized("Reset"), BarButton::Kind::signal, 30, act(dispatch, Action::reset())},
+              Action::reset(),
               {.role = "button",
-               .label = "Reset",
-               .description = "Moves " + state.snapshotPath + " aside as a backup and starts from an empty list"});
+               .label = platform::localized("Reset"),
+               .description = platform::localizedMessage("Moves {path} aside as a backup and starts from an empty list",
+                                                         {{"path", state.snapshotPath}})});
   return hairline(ui::VStack(HorizontalAlignment::leading, 8,
-                             {ui::Text::verbatim("The saved places can't be read: " + state.snapshotPath)
+                             {ui::Text::verbatim(platform::localizedMessage("The saved places cannot be read: {path}",
+                                                                            {{"path", state.snapshotPath}}))
                                   .font(ui::systemFont(12))
                                   .color(V3::ink())
                                   .view(),
@@ -243,11 +252,13 @@ ui::View placesCard(const WindowState& state, const Dispatch& dispatch) {
     rows.push_back(note(platform::localized("No places yet: search for one above.")));
   if (state.editError) rows.push_back(note(*state.editError, V3::signal()));
   const bool fahrenheit = state.snapshot.unit == TempUnit::fahrenheit;
-  rows.push_back(ui::HStack(VerticalAlignment::center, 8,
-                            {label(platform::localized("Unit"), 7.5, V3::whisper()), ui::Spacer(),
-                             chip(dispatch, "°C", !fahrenheit, Action::setUnit(TempUnit::celsius), "Celsius"),
-                             chip(dispatch, "°F", fahrenheit, Action::setUnit(TempUnit::fahrenheit), "Fahrenheit")})
-                     .padding({12, 17, 12, 17}));
+  rows.push_back(
+      ui::HStack(
+          VerticalAlignment::center, 8,
+          {label(platform::localized("Unit"), 7.5, V3::whisper()), ui::Spacer(),
+           chip(dispatch, "°C", !fahrenheit, Action::setUnit(TempUnit::celsius), platform::localized("Celsius")),
+           chip(dispatch, "°F", fahrenheit, Action::setUnit(TempUnit::fahrenheit), platform::localized("Fahrenheit"))})
+          .padding({12, 17, 12, 17}));
   std::string status = forecastStatus(state);
   gfx::Color color = state.fetchFailed || state.offline ? V3::signal() : V3::mute();
   if (state.snapshotError || state.editError) {
@@ -258,7 +269,8 @@ ui::View placesCard(const WindowState& state, const Dispatch& dispatch) {
                                                        {{"count", static_cast<std::int64_t>(places.size())}});
   return card(WidgetCard(platform::localized("Saved places"), count, status, color,
                          iconButton(dispatch, "arrow.clockwise", platform::localized("Fetch the forecasts again"),
-                                    Action::refresh(), {.label = "Refresh the forecasts"}, false, state.fetching),
+                                    Action::refresh(), {.label = platform::localized("Refresh the forecasts")}, false,
+                                    state.fetching),
                          ui::VStack(HorizontalAlignment::leading, 0, rows)),
               "Saved places", status.empty() ? count : count + "; " + status);
 }
@@ -272,14 +284,17 @@ ui::View searchCard(const WindowState& state, const Dispatch& dispatch) {
       const Place& place = state.results[i];
       bool saved = false;
       for (const auto& p : state.snapshot.places) saved = saved || p.id() == place.id();
-      ui::View add = saved ? ui::Image::systemName("checkmark")
-                                 .font(10, gfx::FontWeight::semibold)
-                                 .monochrome(V3::mute())
-                                 .view()
-                                 .frame(buttonSize, buttonSize)
-                                 .help(platform::localized("Saved"))
-                           : iconButton(dispatch, "plus", platform::localized("Add to the saved places"),
-                                        Action::add(i), {.label = "Add " + spokenName(place), .list = "results"}, true);
+      ui::View add = saved
+                         ? ui::Image::systemName("checkmark")
+                               .font(10, gfx::FontWeight::semibold)
+                               .monochrome(V3::mute())
+                               .view()
+                               .frame(buttonSize, buttonSize)
+                               .help(platform::localized("Saved"))
+                         : iconButton(dispatch, "plus", platform::localized("Add to the saved places"), Action::add(i),
+                                      {.label = platform::localizedMessage("Add {name}", {{"name", spokenName(place)}}),
+                                       .list = "results"},
+                                      true);
       rows.push_back(hairline(ui::HStack(VerticalAlignment::center, 10, {placeText(place, false), ui::Spacer(), add})
                                   .padding({6, 17, 6, 12}),
                               Edge::bottom)
@@ -290,21 +305,30 @@ ui::View searchCard(const WindowState& state, const Dispatch& dispatch) {
     rows.push_back(note(platform::localized("Type a place name in the search field.")));
   std::string title = state.query.empty() ? platform::localized("Find a place") : "“" + state.query + "”";
   const std::string status = state.searchError.value_or(state.searching ? platform::localized("Searching") : "");
-  const std::string description = state.searching
-                                      ? "Searching"
-                                      : (state.searchError ? *state.searchError
-                                                           : std::to_string(state.results.size()) +
-                                                                 (state.results.size() == 1 ? " result" : " results"));
+  const std::string description =
+      state.searching     ? platform::localized("Searching")
+      : state.searchError ? *state.searchError
+                          : platform::localizedMessage("{count, plural, one {# result} other {# results}}",
+                                                       {{"count", static_cast<std::int64_t>(state.results.size())}});
   return card(WidgetCard(platform::localized("Search"), title, status, state.searchError ? V3::signal() : V3::mute(),
                          ui::VStack(HorizontalAlignment::leading, 0, rows)),
-              "Search results", description);
+              platform::localized("Search results"), description);
+}
+
+// The chips' letters, the same in every language.
+std::string familyLetter(ui::WidgetFamily family) {
+  switch (family) {
+    case ui::WidgetFamily::systemSmall: return "S";
+    case ui::WidgetFamily::systemLarge: return "L";
+    default: return "M";
+  }
 }
 
 std::string familyWord(ui::WidgetFamily family) {
   switch (family) {
-    case ui::WidgetFamily::systemSmall: return "Small";
-    case ui::WidgetFamily::systemLarge: return "Large";
-    default: return "Medium";
+    case ui::WidgetFamily::systemSmall: return platform::localized("Small");
+    case ui::WidgetFamily::systemLarge: return platform::localized("Large");
+    default: return platform::localized("Medium");
   }
 }
 
@@ -316,8 +340,8 @@ double previewZoom(double columnWidth) {
 
 ui::View previewCard(const WindowState& state, const Dispatch& dispatch, double columnWidth) {
   auto familyChip = [&](ui::WidgetFamily family) {
-    return chip(dispatch, familyWord(family).substr(0, 1), state.nowFamily == family, Action::size(family),
-                familyWord(family) + " Now widget", 30);
+    return chip(dispatch, familyLetter(family), state.nowFamily == family, Action::size(family),
+                platform::localizedMessage("{size} Now widget", {{"size", familyWord(family)}}), 30);
   };
   ui::View chips = ui::HStack(VerticalAlignment::center, 6,
                               {familyChip(ui::WidgetFamily::systemSmall), familyChip(ui::WidgetFamily::systemMedium),
@@ -329,8 +353,11 @@ ui::View previewCard(const WindowState& state, const Dispatch& dispatch, double 
   auto slot = [&](const std::string& widget, ui::WidgetFamily family, const std::optional<BriselEntry>& entry) {
     gfx::Size size = ui::familySize(family);
     ui::View inside = waiting ? ShimmerBar{}.body().clipShape(ui::cornerRadius(family)) : ui::Rectangle({});
-    const std::string name = (widget == "now" ? "Now widget, " : "Cities widget, ") + familyWord(family);
-    std::string description = entry ? previewSentence(*entry) : (waiting ? "Waiting for the forecast" : "");
+    const std::string name = widget == "now"
+                                 ? platform::localizedMessage("Now widget, {size}", {{"size", familyWord(family)}})
+                                 : platform::localizedMessage("Cities widget, {size}", {{"size", familyWord(family)}});
+    std::string description =
+        entry ? previewSentence(*entry) : (waiting ? platform::localized("Waiting for the forecast") : "");
     return spoken(inside.frame(size.width * zoom, size.height * zoom)
                       .named(previewSlotType, {{"widget", widget}})
                       .anchor(slotAnchor(widget)),
@@ -342,7 +369,7 @@ ui::View previewCard(const WindowState& state, const Dispatch& dispatch, double 
                                     {slot("now", state.nowFamily, state.nowEntry()),
                                      slot("cities", citiesPreviewFamily, state.citiesEntry())})
                              .padding(18)),
-              "Preview", "The widgets as they show now");
+              platform::localized("Preview"), platform::localized("The widgets as they show now"));
 }
 
 }  // namespace
@@ -403,9 +430,8 @@ std::string previewSentence(const BriselEntry& entry) {
   std::string sentence;
   for (const auto& city : entry.cities) {
     if (!sentence.empty()) sentence += ". ";
-    sentence += city.place.name;
     if (!city.forecast) {
-      sentence += ", no forecast";
+      sentence += platform::localizedMessage("{name}, no forecast", {{"name", city.place.name}});
       continue;
     }
     const Forecast& f = *city.forecast;
@@ -413,9 +439,17 @@ std::string previewSentence(const BriselEntry& entry) {
     const Reading reading = f.reading(entry.date);
     std::string condition = WeatherKind::describe(reading.code);
     if (!condition.empty() && condition[0] >= 'A' && condition[0] <= 'Z') condition[0] = char(condition[0] + 32);
-    sentence += ", " + degrees(entry.unit.temp(reading.temperature)) + " degrees, " + condition;
-    if (auto today = f.day(entry.date) ? f.day(entry.date) : f.today())
-      sentence += "; high " + degrees(entry.unit.temp(today->high)) + ", low " + degrees(entry.unit.temp(today->low));
+    const std::string temperature = degrees(entry.unit.temp(reading.temperature));
+    const auto today = f.day(entry.date) ? f.day(entry.date) : f.today();
+    sentence += today ? platform::localizedMessage("{name}, {temperature} degrees, {condition}; high {high}, low {low}",
+                                                   {{"name", city.place.name},
+                                                    {"temperature", temperature},
+                                                    {"condition", condition},
+                                                    {"high", degrees(entry.unit.temp(today->high))},
+                                                    {"low", degrees(entry.unit.temp(today->low))}})
+                      : platform::localizedMessage(
+                            "{name}, {temperature} degrees, {condition}",
+                            {{"name", city.place.name}, {"temperature", temperature}, {"condition", condition}});
   }
   return sentence;
 }
