@@ -431,19 +431,23 @@ void onPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar
 }
 
 void onSystemBus(GObject*, GAsyncResult* result, gpointer data) {
-  GDBusConnection* bus = g_bus_get_finish(result, nullptr);
-  if (!bus) return;
+  // The window was held for this answer; a closed one is let go with it.
   auto* window = static_cast<GtkWindow*>(data);
-  auto* w = static_cast<Window*>(g_object_get_data(G_OBJECT(window), "brisel-window"));
-  g_object_unref(window);
-  if (!w) {
-    g_object_unref(bus);
+  GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+  if (!bus) {
+    g_object_unref(window);
     return;
   }
-  w->systemBus = bus;
-  w->sleepSubscription = g_dbus_connection_signal_subscribe(
-      bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep", "/org/freedesktop/login1",
-      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onPrepareForSleep, w, nullptr);
+  auto* w = static_cast<Window*>(g_object_get_data(G_OBJECT(window), "brisel-window"));
+  if (w && current() == w) {
+    w->systemBus = bus;
+    w->sleepSubscription = g_dbus_connection_signal_subscribe(
+        bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep", "/org/freedesktop/login1",
+        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onPrepareForSleep, w, nullptr);
+  } else {
+    g_object_unref(bus);
+  }
+  g_object_unref(window);
 }
 
 gboolean onQueryTooltip(GtkWidget*, int x, int y, gboolean keyboard, GtkTooltip* tooltip, gpointer data) {
