@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # brisel-app's window with six saved places on a private X server (Xvfb),
-# against the local forecast server: CPU while the live sky runs, CPU while
-# the window is hidden, and peak memory, from /proc/<pid>/stat and status.
+# against the local forecast server: CPU while the live sky runs in the
+# active window, while another window (its About dialog) is active, and
+# while the window is hidden, and peak memory, from /proc/<pid>/stat and
+# status.
 #   bench/window_usage.sh [SECONDS]
 # CPU is the share of one core over SECONDS (default 10) of each phase.
 set -euo pipefail
@@ -18,7 +20,7 @@ display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 app=
-trap 'kill $app $server $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $app $server $xvfb ${DBUS_SESSION_BUS_PID:-} 2>/dev/null; rm -rf "$work"' EXIT
 XDG_DATA_HOME=$work/data "$APP" places add --lat 35.6895 --lon 139.6917 --name Tokyo --country Japan >/dev/null
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
@@ -26,7 +28,12 @@ sleep 1
 
 export DISPLAY=$display GDK_BACKEND=x11 GSK_RENDERER=cairo HOME=$work XDG_DATA_HOME=$work/data \
   XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-dbus-run-session -- "$APP" >/dev/null 2>&1 &
+# A session bus of its own, which the About dialog is opened over.
+bus_out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_out")
+DBUS_SESSION_BUS_PID=$(sed -n 2p <<<"$bus_out")
+export DBUS_SESSION_BUS_ADDRESS
+"$APP" >/dev/null 2>&1 &
 app=$!
 window=
 for _ in $(seq 100); do
@@ -34,7 +41,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || { echo "the window did not show" >&2; exit 1; }
-pid=$(pgrep -n -f "$(basename "$APP")$")
+pid=$app
 sleep 3  # the forecasts come in and the previews are built
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
@@ -46,7 +53,16 @@ share() {
   after=$(ticks)
   awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f %% of a core", 100 * t / hz / s }'
 }
-echo "live sky (medium Now widget and Cities): $(share)"
+# The sky runs in the window the user works in.
+xdotool windowfocus --sync "$window"
+sleep 1
+echo "live sky, window active (medium Now widget and Cities): $(share)"
+# Another window active: the About dialog, opened as any program may.
+app_id=dev.brisel.Brisel
+gdbus call --session --dest "$app_id" --object-path "/${app_id//.//}" --method org.gtk.Actions.Activate \
+  about "[]" "{}" >/dev/null
+sleep 1
+echo "inactive (About dialog active): $(share)"
 # Unmapped is iconified to X (Xvfb has no window manager to minimise it).
 xdotool windowunmap "$window"
 sleep 1

@@ -24,6 +24,8 @@ void activate(GtkApplication* application, gpointer) {
   openWindow(application);
 }
 
+void startup(GtkApplication* application, gpointer) { installActions(application); }
+
 }  // namespace
 
 int runWindow(int argc, char** argv) {
@@ -36,6 +38,7 @@ int runWindow(int argc, char** argv) {
   GtkApplication* application = gtk_application_new(BRISEL_APP_ID, G_APPLICATION_DEFAULT_FLAGS);
   g_set_application_name("Brisel");
   gtk_window_set_default_icon_name(BRISEL_APP_ID);
+  g_signal_connect(application, "startup", G_CALLBACK(startup), nullptr);
   g_signal_connect(application, "activate", G_CALLBACK(activate), nullptr);
   // The command line was parsed already; GApplication sees only the program.
   int status = g_application_run(G_APPLICATION(application), argc > 0 ? 1 : 0, argv);

@@ -56,6 +56,20 @@ CLI::Validator degrees(int limit) {
       "DEGREES");
 }
 
+// A whole number from 1 up; CLI11's PositiveNumber would print its range as
+// "0.000000 to 1797693…".
+CLI::Validator positionNumber() {
+  return CLI::Validator(
+      [](std::string& input) -> std::string {
+        unsigned long long value = 0;
+        auto [end, error] = std::from_chars(input.data(), input.data() + input.size(), value);
+        if (error != std::errc() || end != input.data() + input.size() || value < 1)
+          return "must be a whole number from 1 up, not " + input;
+        return {};
+      },
+      "N");
+}
+
 // The service's candidates, or a Failure that says why there are none to show.
 std::vector<Place> search(const std::string& query) {
   try {
@@ -121,7 +135,7 @@ Command setUpAdd(CLI::App& places) {
   auto options = std::make_shared<AddOptions>();
   auto* text = add->add_option("TEXT", options->words, platform::localized("The place to search for"));
   add->add_option("--pick", options->pick, platform::localized("Add the N-th search result instead of the first"))
-      ->check(CLI::PositiveNumber)
+      ->check(positionNumber())
       ->needs(text);
   auto* lat = add->add_option("--lat", options->latitude, platform::localized("Latitude in degrees, north positive"))
                   ->check(degrees(90));
@@ -139,6 +153,7 @@ Command setUpAdd(CLI::App& places) {
             if (text->count() == 0 && lat->count() == 0)
               throw CLI::ValidationError("places add", "give TEXT to search for, or --lat, --lon and --name");
             Place place;
+            std::size_t matches = 0;
             if (text->count() > 0) {
               std::string query = joined(options->words);
               if (blank(query)) throw CLI::ValidationError("TEXT", "the text to search for is empty");
@@ -147,12 +162,17 @@ Command setUpAdd(CLI::App& places) {
                 throw Failure("the search for \"" + query + "\" found only " + std::to_string(found.size()) +
                               (found.size() == 1 ? " place" : " places"));
               place = found[options->pick - 1];
+              matches = found.size();
             } else {
               if (blank(options->name)) throw CLI::ValidationError("--name", "the name is empty");
               place =
                   Place{options->name, options->region, options->country, options->latitude, options->longitude, false};
             }
             SnapshotFile::update([&](SharedStore::Snapshot& s) { Places::add(s, place); });
+            const std::string below = place.subtitle();
+            std::cout << "Added " << place.name << (below.empty() ? "" : " (" + below + ")");
+            if (matches > 1) std::cout << "; " << matches << " matches, --pick N for another";
+            std::cout << "\n";
           }};
 }
 
@@ -163,7 +183,7 @@ Command setUpKeyed(CLI::App& places, const std::string& name, const std::string&
   auto words = std::make_shared<std::vector<std::string>>();
   command
       ->add_option("ID|NAME", *words,
-                   platform::localized("The place's id (as `brisel-app places` lists it) or its name"))
+                   platform::localized("The place's id or position (as `brisel-app places` lists them) or its name"))
       ->required();
   return {command, [words, edit] {
             std::string key = joined(*words);
@@ -211,7 +231,7 @@ std::vector<Command> setUpCommands(CLI::App& app) {
   commands.back()
       .first->add_option("--to", *position, platform::localized("The new position, 1 for the top"))
       ->required()
-      ->check(CLI::PositiveNumber);
+      ->check(positionNumber());
 
   auto* reset = places->add_subcommand(
       "reset",
@@ -222,10 +242,14 @@ std::vector<Command> setUpCommands(CLI::App& app) {
 
   auto* unit = app.add_subcommand("unit", platform::localized("Choose the temperature unit the widgets show"));
   auto unitName = std::make_shared<std::string>();
-  unit->add_option("UNIT", *unitName, platform::localized("celsius or fahrenheit"))
-      ->required()
+  unit->add_option("UNIT", *unitName,
+                   platform::localized("celsius or fahrenheit; without it, the unit in use is printed"))
       ->check(CLI::IsMember({"celsius", "fahrenheit"}));
   commands.emplace_back(unit, [unitName] {
+    if (unitName->empty()) {
+      std::cout << SnapshotFile::read().unit.rawValue() << "\n";
+      return;
+    }
     SnapshotFile::update([&](SharedStore::Snapshot& s) { s.unit = *TempUnit::fromRaw(*unitName); });
   });
 
@@ -255,6 +279,54 @@ std::vector<Command> setUpCommands(CLI::App& app) {
   return commands;
 }
 
+// How many single-letter edits turn `a` into `b`.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A word where a command is expected that names none: what to say instead
+// of CLI11's "not expected", with the nearest command when one is close.
+std::optional<std::string> unknownCommand(CLI::App& app, const std::vector<std::string>& args) {
+  CLI::App* level = &app;
+  std::string path = "brisel-app";
+  for (const auto& arg : args) {
+    if (arg.empty() || arg[0] == '-') return std::nullopt;
+    const auto subcommands = level->get_subcommands({});
+    if (subcommands.empty()) return std::nullopt;
+    if (!level->get_options([](const CLI::Option* o) { return o->get_positional(); }).empty()) return std::nullopt;
+    CLI::App* next = nullptr;
+    std::string nearest;
+    std::size_t best = std::string::npos;
+    for (CLI::App* sub : subcommands) {
+      if (sub->get_name() == arg) next = sub;
+      const std::size_t d = editDistance(arg, sub->get_name());
+      if (d < best) {
+        best = d;
+        nearest = sub->get_name();
+      }
+    }
+    if (!next) {
+      std::string message = path + ": unknown command \"" + arg + "\"";
+      if (best <= std::max<std::size_t>(1, arg.size() / 3)) message += "; did you mean \"" + nearest + "\"?";
+      return message;
+    }
+    level = next;
+    path += " " + arg;
+  }
+  return std::nullopt;
+}
+
 bool isBriselLink(const std::string& argument) {
   std::string scheme = argument.substr(0, argument.find(':'));
   std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -276,6 +348,10 @@ int runCommandLine(int argc, char** argv) {
   // The desktop hands a link over as the only argument ("brisel-app %u").
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && isBriselLink(args[0])) args.insert(args.begin(), "open");
+  if (auto unknown = unknownCommand(app, args)) {
+    std::cerr << *unknown << "\nRun with --help for more information.\n";
+    return 2;
+  }
   std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
   try {
     app.parse(args);

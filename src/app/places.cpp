@@ -1,6 +1,7 @@
 #include "app/places.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "app/failure.hpp"
@@ -33,6 +34,15 @@ std::size_t find(const Snapshot& snapshot, const std::string& key) {
   // An id names one place: the app never saves two places with one id.
   if (std::size_t i = indexOfID(snapshot, key); i < snapshot.places.size()) return i;
   auto found = matching(snapshot, [&](const Place& p) { return p.name == key; });
+  // The position `brisel-app places` prints, unless a place has that name.
+  if (found.empty() && !key.empty() && key.size() < 10 &&
+      std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    const std::size_t position = std::stoul(key), count = snapshot.places.size();
+    if (position < 1 || position > count)
+      throw Failure("position " + key + " is outside the list of " + std::to_string(count) +
+                    (count == 1 ? " place" : " places"));
+    return position - 1;
+  }
   if (found.empty())
     found = matching(snapshot, [&](const Place& p) { return platform::text::equalIgnoringCase(p.name, key); });
   if (found.empty()) throw Failure("no saved place has the id or name " + inQuotes(key));
@@ -84,7 +94,11 @@ void move(Snapshot& snapshot, const std::string& key, std::size_t position) {
 }
 
 void open(Snapshot& snapshot, const std::string& url) {
-  auto id = SharedStore::placeID(url);
+  // URL schemes are case-insensitive: BRISEL://place?id=… is the same link.
+  std::string link = url;
+  for (std::size_t i = 0; i < link.size() && link[i] != ':'; ++i)
+    link[i] = char(std::tolower(static_cast<unsigned char>(link[i])));
+  auto id = SharedStore::placeID(link);
   if (!id) throw Failure(inQuotes(url) + " is not a Brisel place link (brisel://place?id=…)");
   if (indexOfID(snapshot, *id) == snapshot.places.size())
     throw Failure("the link names no saved place: no place has the id " + inQuotes(*id));

@@ -14,7 +14,8 @@ namespace brisel::app::Places {
 using SharedStore::Snapshot;
 
 // The index of the place `key` names: its id, else its exact name, else its
-// name ignoring case. Throws when nothing matches or when a name matches
+// position in the list (1 for the first, as `brisel-app places` prints it),
+// else its name ignoring case. Throws when nothing matches or when a name matches
 // several places (the message lists their ids, which tell them apart).
 std::size_t find(const Snapshot& snapshot, const std::string& key);
 
@@ -32,8 +33,8 @@ void select(Snapshot& snapshot, const std::string& key);
 // one of the list's.
 void move(Snapshot& snapshot, const std::string& key, std::size_t position);
 
-// Selects the saved place a deep link names. Throws when the link is not a
-// Brisel place link or names no saved place.
+// Selects the saved place a deep link names (its scheme in any case).
+// Throws when the link is not a Brisel place link or names no saved place.
 void open(Snapshot& snapshot, const std::string& url);
 
 }  // namespace brisel::app::Places

@@ -1,5 +1,7 @@
 #include "app/snapshot_file.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -91,17 +93,25 @@ fs::path path() {
 
 Snapshot read() { return readFrom(path()); }
 
-void update(const std::function<void(Snapshot&)>& change) {
+Snapshot update(const std::function<void(Snapshot&)>& change) {
   fs::path file = path();
   auto held = lock(file);
   Snapshot snapshot = readFrom(file);
   const Snapshot before = snapshot;
   change(snapshot);
-  if (snapshot == before) return;
+  if (snapshot == before) return snapshot;
   if (!SharedStore::trySave(snapshot)) throw Failure("cannot write " + file.string() + reason(errno));
+  return snapshot;
 }
 
-std::optional<fs::path> reset() {
+std::optional<Stamp> stamp() {
+  struct stat info {};
+  if (::stat(path().c_str(), &info) != 0) return std::nullopt;
+  return Stamp{std::uintmax_t(info.st_ino), std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+               std::uintmax_t(info.st_size)};
+}
+
+std::optional<fs::path> reset(bool startEmpty) {
   fs::path file = path();
   auto held = lock(file);
   if (!isPresent(file)) return std::nullopt;
@@ -115,6 +125,8 @@ std::optional<fs::path> reset() {
   std::error_code ec;
   fs::rename(file, backup, ec);
   if (ec) throw Failure("cannot move " + file.string() + " aside: " + ec.message());
+  if (startEmpty && !SharedStore::trySave(Snapshot{{}, std::nullopt, TempUnit::celsius}))
+    throw Failure("cannot write " + file.string() + reason(errno));
   return backup;
 }
 

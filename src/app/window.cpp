@@ -4,13 +4,17 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "app/snapshot_file.hpp"
+#include "app/window_controls.hpp"
 #include "app/window_model.hpp"
 #include "app/window_painter.hpp"
 #include "app/window_view.hpp"
+#include "platform/foundation/bundle.hpp"
 #include "platform/foundation/file_watch.hpp"
 #include "platform/foundation/localization.hpp"
 #include "platform/graphics/foreign_target.hpp"
@@ -48,7 +52,10 @@ namespace brisel::app {
 namespace {
 
 struct Window {
+  GtkApplication* application = nullptr;
   GtkWindow* window = nullptr;
+  GtkWidget* search = nullptr;
+  GtkScrolledWindow* scroller = nullptr;
   BriselSurface* surface = nullptr;
   std::shared_ptr<WindowModel> model;
   WindowPainter painter;
@@ -66,10 +73,28 @@ struct Window {
   // converts pixel by pixel every time it draws them.
   GskRenderNode* chrome = nullptr;
   std::uint64_t chromeVersion = 0;
+  // The next refresh on the timeline's schedule, and the end of a removal's
+  // chance to be undone.
+  guint refreshSource = 0;
+  guint undoSource = 0;
+  bool wasFetching = false;
+  std::optional<std::string> undoFor;  // the place whose undo is timed
+  gulong networkHandler = 0;
+  GDBusConnection* systemBus = nullptr;
+  guint sleepSubscription = 0;
+  // The width the content was last built for.
+  double builtWidth = -1;
 
   ~Window() {
     if (chrome) gsk_render_node_unref(chrome);
     if (watchSource) g_source_remove(watchSource);
+    if (refreshSource) g_source_remove(refreshSource);
+    if (undoSource) g_source_remove(undoSource);
+    if (networkHandler) g_signal_handler_disconnect(g_network_monitor_get_default(), networkHandler);
+    if (systemBus) {
+      if (sleepSubscription) g_dbus_connection_signal_unsubscribe(systemBus, sleepSubscription);
+      g_object_unref(systemBus);
+    }
     if (toplevel && toplevelHandler) g_signal_handler_disconnect(toplevel, toplevelHandler);
     GtkSettings* settings = gtk_settings_get_default();
     for (gulong handler : settingsHandlers)
@@ -80,6 +105,14 @@ struct Window {
   // and of the live sky.
   double now() const { return double(g_get_monotonic_time() - start) / G_USEC_PER_SEC; }
   void changed();
+  void scheduleRefresh();
+  void scheduleUndo();
+  void syncControls();
+  // The surface's size: the content is built again for a new width; a new
+  // height alone only lays it out again.
+  void fit(double width, double height, double scale);
+  // Runs a control's action through the application's action of its name.
+  void dispatch(const Action& action);
   // After the pointer did something: what it changed shows.
   void pointerDone(gfx::Point point);
   void updateAnimation();
@@ -105,7 +138,8 @@ gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
     w->lastFrame = now;
     gtk_widget_queue_draw(widget);
     // A hover fade that has ended: this was its last frame.
-    if (!w->painter.previewsLive() && !w->painter.isAnimating(w->now())) {
+    const bool sky = w->painter.previewsLive() && gtk_window_is_active(w->window);
+    if (!sky && !w->painter.isAnimating(w->now())) {
       w->tick = 0;
       return G_SOURCE_REMOVE;
     }
@@ -114,10 +148,14 @@ gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
 }
 
 // The frame clock runs only while something moves and someone can see it.
-// GTK's animation setting stops the live sky; the controls' own animations
-// are short and say that work is going on, so they keep running.
+// GTK's animation setting stops the live sky, and so does a window the user
+// is not working in (another window is active): a sky that moves all day
+// in a corner of the screen costs a core's fifth for nothing. The controls'
+// own animations are short and say that work is going on, so they keep
+// running.
 void Window::updateAnimation() {
-  const bool moving = (painter.previewsLive() && animationsEnabled()) || painter.isAnimating(now());
+  const bool sky = painter.previewsLive() && animationsEnabled() && gtk_window_is_active(window);
+  const bool moving = sky || painter.isAnimating(now());
   const bool wanted = moving && !minimized(*this) && gtk_widget_get_mapped(GTK_WIDGET(surface));
   if (wanted && !tick) {
     tick = gtk_widget_add_tick_callback(GTK_WIDGET(surface), onTick, this, nullptr);
@@ -138,10 +176,122 @@ void Window::updateAppearance() {
   painter.setAppearance(luminance > 0.5 ? gfx::Appearance::dark : gfx::Appearance::light);
 }
 
+// The cards are laid out at the width the window gives them; the scroller
+// then learns their height.
 void Window::changed() {
   painter.update(model->state(), now());
+  if (painter.tree()) builtWidth = painter.tree()->frame.width;
+  syncControls();
+  scheduleRefresh();
+  scheduleUndo();
   updateAnimation();
+  gtk_widget_queue_resize(GTK_WIDGET(surface));
   gtk_widget_queue_draw(GTK_WIDGET(surface));
+}
+
+// Seconds between refreshes after a failure (twice that after a success):
+// the timeline's 15 and 30 minutes, or what BRISEL_REFRESH_SECONDS says.
+double refreshAfterFailure() {
+  if (const char* text = std::getenv("BRISEL_REFRESH_SECONDS")) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end != text && seconds > 0) return seconds;
+  }
+  return 15 * 60;
+}
+
+// After each fetch, the next one is due on the widgets' schedule.
+void Window::scheduleRefresh() {
+  const WindowState& s = model->state();
+  const bool ended = wasFetching && !s.fetching;
+  wasFetching = s.fetching;
+  if (!ended && refreshSource) return;
+  if (s.fetching) return;
+  if (refreshSource) g_source_remove(refreshSource);
+  const double seconds = refreshAfterFailure() * (s.fetchFailed ? 1 : 2);
+  refreshSource = g_timeout_add(
+      guint(seconds * 1000),
+      [](gpointer data) -> gboolean {
+        auto* w = static_cast<Window*>(data);
+        w->refreshSource = 0;
+        w->model->refresh();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+// A removed place can be put back for ten seconds.
+void Window::scheduleUndo() {
+  const auto& removed = model->state().removed;
+  const std::optional<std::string> id = removed ? std::optional(removed->place.id()) : std::nullopt;
+  if (id == undoFor) return;
+  undoFor = id;
+  if (undoSource) g_source_remove(undoSource);
+  undoSource = 0;
+  if (!id) return;
+  undoSource = g_timeout_add_seconds(
+      10,
+      [](gpointer data) -> gboolean {
+        auto* w = static_cast<Window*>(data);
+        w->undoSource = 0;
+        w->model->forgetRemoved();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void Window::fit(double width, double height, double scale) {
+  if (!painter.setSize({width, height}, scale) && painter.tree()) return;
+  if (!painter.tree() || width != builtWidth) {
+    builtWidth = width;
+    painter.update(model->state(), now());
+  } else {
+    painter.relayout(now());
+  }
+  syncControls();
+}
+
+void Window::syncControls() {
+  const ui::LaidOutNode* tree = painter.tree();
+  if (!tree) return;
+  ControlHooks hooks;
+  hooks.key = [this](ControlKey key, const std::string& place) {
+    dispatch(key == ControlKey::remove   ? Action::remove(place)
+             : key == ControlKey::moveUp ? Action::moveUp(place)
+                                         : Action::moveDown(place));
+  };
+  hooks.leaveResultsUp = [this] { gtk_widget_grab_focus(search); };
+  // A control that went with its action: focus stays near it, on the
+  // place's own row, on the Undo of a removal, or on the first place.
+  auto fallback = [this](const std::string& lost) -> std::optional<std::string> {
+    const WindowState& s = model->state();
+    if (s.removed) {
+      const std::string id = s.removed->place.id();
+      for (const auto& action : {Action::select(id), Action::moveUp(id), Action::moveDown(id), Action::remove(id)})
+        if (lost == action.detailed()) return Action::undo().detailed();
+    }
+    for (const auto& place : s.snapshot.places)
+      for (const auto& action : {Action::moveUp(place.id()), Action::moveDown(place.id())})
+        if (lost == action.detailed()) return Action::select(place.id()).detailed();
+    if (!s.snapshot.places.empty()) return Action::select(s.snapshot.places.front().id()).detailed();
+    return std::nullopt;
+  };
+  app::syncControls(GTK_WIDGET(surface), *tree, hooks, fallback);
+}
+
+void Window::dispatch(const Action& action) {
+  GVariant* parameter = nullptr;
+  switch (action.kind) {
+    case Action::Kind::select:
+    case Action::Kind::moveUp:
+    case Action::Kind::moveDown:
+    case Action::Kind::remove: parameter = g_variant_new_string(action.place.c_str()); break;
+    case Action::Kind::add: parameter = g_variant_new_uint32(guint32(action.result)); break;
+    case Action::Kind::unit: parameter = g_variant_new_string(action.unit.rawValue().c_str()); break;
+    case Action::Kind::size: parameter = g_variant_new_string(familyName(action.family).c_str()); break;
+    default: break;
+  }
+  g_action_group_activate_action(G_ACTION_GROUP(application), action.name(), parameter);
 }
 
 bool overButton(const ui::LaidOutNode* tree, gfx::Point point) {
@@ -155,33 +305,6 @@ void Window::pointerDone(gfx::Point point) {
   gtk_widget_set_cursor_from_name(GTK_WIDGET(surface), overButton(painter.tree(), point) ? "pointer" : nullptr);
   updateAnimation();
   gtk_widget_queue_draw(GTK_WIDGET(surface));
-}
-
-void run(Window& w, const std::string& action) {
-  auto value = [&](const char* prefix) { return action.substr(std::string(prefix).size()); };
-  auto& m = *w.model;
-  if (action == "refresh")
-    m.refresh();
-  else if (action.rfind("select:", 0) == 0)
-    m.select(value("select:"));
-  else if (action.rfind("up:", 0) == 0)
-    m.moveUp(value("up:"));
-  else if (action.rfind("down:", 0) == 0)
-    m.moveDown(value("down:"));
-  else if (action.rfind("remove:", 0) == 0)
-    m.remove(value("remove:"));
-  else if (action.rfind("add:", 0) == 0)
-    m.add(std::stoul(value("add:")));
-  else if (action == "unit:celsius")
-    m.setUnit(TempUnit::celsius);
-  else if (action == "unit:fahrenheit")
-    m.setUnit(TempUnit::fahrenheit);
-  else if (action == "size:small")
-    m.setNowFamily(ui::WidgetFamily::systemSmall);
-  else if (action == "size:medium")
-    m.setNowFamily(ui::WidgetFamily::systemMedium);
-  else if (action == "size:large")
-    m.setNowFamily(ui::WidgetFamily::systemLarge);
 }
 
 void onMotion(GtkEventControllerMotion*, double x, double y, gpointer data) {
@@ -232,7 +355,7 @@ void onMapChanged(GtkWidget*, gpointer data) { static_cast<Window*>(data)->updat
 
 gboolean onSnapshotFile(gint, GIOCondition, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  if (w->watcher->takeChanges()) w->model->reload();
+  if (w->watcher->takeChanges()) w->model->fileChanged();
   return G_SOURCE_CONTINUE;
 }
 
@@ -247,9 +370,227 @@ void post(std::function<void()> work) {
       [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-void destroyWindow(gpointer data) { delete static_cast<Window*>(data); }
+// The window whose actions the application runs: there is one at a time.
+Window*& current() {
+  static Window* window = nullptr;
+  return window;
+}
+
+void destroyWindow(gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  if (current() == w) current() = nullptr;
+  delete w;
+}
+
+// Enter in the search field adds the first result that is not saved yet.
+void onSearchActivate(GtkSearchEntry*, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  const WindowState& s = w->model->state();
+  for (std::size_t i = 0; i < s.results.size(); ++i) {
+    bool saved = false;
+    for (const auto& p : s.snapshot.places) saved = saved || p.id() == s.results[i].id();
+    if (!saved) {
+      w->dispatch(Action::add(i));
+      return;
+    }
+  }
+}
+
+// Escape clears the search.
+void onStopSearch(GtkSearchEntry* entry, gpointer) { gtk_editable_set_text(GTK_EDITABLE(entry), ""); }
+
+// Down from the search field goes into the results.
+gboolean onSearchKey(GtkEventControllerKey*, guint key, guint, GdkModifierType state, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  if ((key != GDK_KEY_Down && key != GDK_KEY_KP_Down) || (state & (GDK_ALT_MASK | GDK_CONTROL_MASK))) return FALSE;
+  return focusFirstInList(GTK_WIDGET(w->surface), "results");
+}
+
+void onActive(GObject*, GParamSpec*, gpointer data) { static_cast<Window*>(data)->updateAnimation(); }
+
+void onFocusChanged(GObject*, GParamSpec*, gpointer data) {
+  gtk_widget_queue_draw(GTK_WIDGET(static_cast<Window*>(data)->surface));
+}
+
+// The network came back (or went): fetch at once what could not be fetched.
+void onNetworkChanged(GNetworkMonitor* monitor, gboolean available, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  const WindowState& s = w->model->state();
+  w->model->setOffline(!available && s.fetchFailed);
+  if (available && (s.fetchFailed || !s.entry) && !s.fetching) w->model->refresh();
+  (void)monitor;
+}
+
+// logind says when the machine wakes from a suspend: the forecasts are as
+// old as the sleep was long.
+void onPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                       gpointer data) {
+  gboolean sleeping = TRUE;
+  g_variant_get(parameters, "(b)", &sleeping);
+  if (!sleeping) static_cast<Window*>(data)->model->refresh();
+}
+
+void onSystemBus(GObject*, GAsyncResult* result, gpointer data) {
+  // The window was held for this answer; a closed one is let go with it.
+  auto* window = static_cast<GtkWindow*>(data);
+  GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+  if (!bus) {
+    g_object_unref(window);
+    return;
+  }
+  auto* w = static_cast<Window*>(g_object_get_data(G_OBJECT(window), "brisel-window"));
+  if (w && current() == w) {
+    w->systemBus = bus;
+    w->sleepSubscription = g_dbus_connection_signal_subscribe(
+        bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep", "/org/freedesktop/login1",
+        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onPrepareForSleep, w, nullptr);
+  } else {
+    g_object_unref(bus);
+  }
+  g_object_unref(window);
+}
+
+gboolean onQueryTooltip(GtkWidget*, int x, int y, gboolean keyboard, GtkTooltip* tooltip, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  std::optional<std::string> help;
+  if (keyboard) {
+    if (auto frame = focusedControlFrame(GTK_WIDGET(w->surface)))
+      help = w->painter.help({frame->midX(), frame->midY()});
+  } else {
+    help = w->painter.help({double(x), double(y)});
+  }
+  if (!help) return FALSE;
+  gtk_tooltip_set_text(tooltip, help->c_str());
+  return TRUE;
+}
+
+// The README, installed beside the program or, for a build run in place,
+// in its source tree.
+std::string readmeURI() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::vector<std::filesystem::path> candidates;
+  if (!ec) candidates.push_back(self.parent_path().parent_path() / "share/doc/brisel/README.md");
+#ifdef BRISEL_SOURCE_README
+  candidates.emplace_back(BRISEL_SOURCE_README);
+#endif
+  for (const auto& file : candidates)
+    if (std::filesystem::exists(file, ec)) {
+      gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+      std::string out = uri ? uri : "";
+      g_free(uri);
+      return out;
+    }
+  return "";
+}
+
+void showAbout(GtkApplication* application) {
+  const std::string version = platform::bundle::infoString("CFBundleShortVersionString").value_or("");
+  const std::string readme = readmeURI();
+  const char* credits[] = {"Weather data by Open-Meteo.com (licence CC BY 4.0)", "Place search by GeoNames", nullptr};
+  GtkWidget* about = gtk_about_dialog_new();
+  GtkAboutDialog* dialog = GTK_ABOUT_DIALOG(about);
+  gtk_about_dialog_set_program_name(dialog, "Brisel");
+  gtk_about_dialog_set_logo_icon_name(dialog, BRISEL_APP_ID);
+  if (!version.empty()) gtk_about_dialog_set_version(dialog, version.c_str());
+  gtk_about_dialog_set_comments(dialog,
+                                "Weather widgets over a painted sky.\n"
+                                "Weather data by Open-Meteo.com, licence CC BY 4.0; place search by GeoNames");
+  gtk_about_dialog_add_credit_section(dialog, "Data", credits);
+  if (!readme.empty()) {
+    gtk_about_dialog_set_website(dialog, readme.c_str());
+    gtk_about_dialog_set_website_label(dialog, "README");
+  }
+  if (GtkWindow* parent = gtk_application_get_active_window(application)) {
+    gtk_window_set_transient_for(GTK_WINDOW(about), parent);
+    gtk_window_set_modal(GTK_WINDOW(about), TRUE);
+  }
+  gtk_window_present(GTK_WINDOW(about));
+}
+
+// The application's actions. Each takes its argument typed, and checks it:
+// a unit or size that is not one does nothing.
+void onAction(GSimpleAction* action, GVariant* parameter, gpointer data) {
+  auto* application = static_cast<GtkApplication*>(data);
+  const std::string name = g_action_get_name(G_ACTION(action));
+  if (name == "quit") {
+    g_application_quit(G_APPLICATION(application));
+    return;
+  }
+  if (name == "about") {
+    showAbout(application);
+    return;
+  }
+  Window* w = current();
+  if (!w) return;
+  WindowModel& m = *w->model;
+  const std::string text = parameter && g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING)
+                               ? g_variant_get_string(parameter, nullptr)
+                               : "";
+  if (name == "refresh") {
+    m.refresh();
+  } else if (name == "select") {
+    m.select(text);
+  } else if (name == "move-up") {
+    m.moveUp(text);
+  } else if (name == "move-down") {
+    m.moveDown(text);
+  } else if (name == "remove") {
+    m.remove(text);
+  } else if (name == "add") {
+    m.add(g_variant_get_uint32(parameter));
+  } else if (name == "unit") {
+    if (auto unit = TempUnit::fromRaw(text)) m.setUnit(*unit);
+  } else if (name == "size") {
+    if (auto family = familyNamed(text)) m.setNowFamily(*family);
+  } else if (name == "undo") {
+    m.undo();
+  } else if (name == "reset") {
+    m.reset();
+  } else if (name == "search") {
+    gtk_window_present(w->window);
+    gtk_widget_grab_focus(w->search);
+  }
+}
 
 }  // namespace
+
+void installActions(GtkApplication* application) {
+  struct Entry {
+    const char* name;
+    const char* parameter;
+    std::vector<const char*> accels;
+  };
+  const Entry entries[] = {
+      {"refresh", nullptr, {"<Primary>r", "F5"}},
+      {"select", "s", {}},
+      {"move-up", "s", {}},
+      {"move-down", "s", {}},
+      {"remove", "s", {}},
+      {"add", "u", {}},
+      {"unit", "s", {}},
+      {"size", "s", {}},
+      {"undo", nullptr, {"<Primary>z"}},
+      {"reset", nullptr, {}},
+      {"search", nullptr, {"<Primary>f"}},
+      {"about", nullptr, {}},
+      {"quit", nullptr, {"<Primary>q"}},
+  };
+  for (const Entry& e : entries) {
+    GSimpleAction* action = g_simple_action_new(e.name, e.parameter ? G_VARIANT_TYPE(e.parameter) : nullptr);
+    g_signal_connect(action, "activate", G_CALLBACK(onAction), application);
+    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action));
+    g_object_unref(action);
+    if (!e.accels.empty()) {
+      std::vector<const char*> accels = e.accels;
+      accels.push_back(nullptr);
+      const std::string detailed = std::string("app.") + e.name;
+      gtk_application_set_accels_for_action(application, detailed.c_str(), accels.data());
+    }
+  }
+  const char* close[] = {"<Primary>w", nullptr};
+  gtk_application_set_accels_for_action(application, "window.close", close);
+}
 
 }  // namespace brisel::app
 
@@ -269,8 +610,7 @@ static void brisel_surface_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   auto* w = BRISEL_SURFACE(widget)->owner;
   if (!w) return;
   const double width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
-  if (w->painter.setSize({width, height}, gtk_widget_get_scale_factor(widget)) || !w->painter.tree())
-    w->painter.update(w->model->state(), w->now());
+  w->fit(width, height, gtk_widget_get_scale_factor(widget));
   const double now = w->now();
   const brisel::gfx::Canvas* chrome = w->painter.paintChrome(now);
   if (!chrome) return;
@@ -285,6 +625,15 @@ static void brisel_surface_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
     gtk_snapshot_append_node(snapshot, node);
     gsk_render_node_unref(node);
   }
+  // The ring shows where keyboard focus is, when GTK says it should show.
+  if (gtk_window_get_focus_visible(w->window))
+    if (auto frame = brisel::app::focusedControlFrame(widget))
+      if (const brisel::gfx::Canvas* ring = w->painter.paintFocusRing(*frame)) {
+        const brisel::gfx::Rect at = w->painter.focusRingFrame(*frame);
+        GskRenderNode* node = nodeOf(ring->image(), at);
+        gtk_snapshot_append_node(snapshot, node);
+        gsk_render_node_unref(node);
+      }
 }
 
 // Sizes are known from the first allocation on: the cards are laid out and
@@ -293,15 +642,32 @@ static void brisel_surface_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
 static void brisel_surface_size_allocate(GtkWidget* widget, int width, int height, int) {
   auto* w = BRISEL_SURFACE(widget)->owner;
   if (!w) return;
-  if (w->painter.setSize({double(width), double(height)}, gtk_widget_get_scale_factor(widget)) || !w->painter.tree())
-    w->painter.update(w->model->state(), w->now());
+  w->fit(width, height, gtk_widget_get_scale_factor(widget));
+  brisel::app::allocateControls(widget);
   w->updateAnimation();
 }
 
-static void brisel_surface_measure(GtkWidget*, GtkOrientation orientation, int, int* minimum, int* natural, int*,
-                                   int*) {
-  *minimum = *natural =
-      int(orientation == GTK_ORIENTATION_HORIZONTAL ? brisel::app::contentWidth : brisel::app::contentHeight);
+// Any width from a narrow phone-sized window up; as tall as the cards
+// stand at the width offered.
+static void brisel_surface_measure(GtkWidget* widget, GtkOrientation orientation, int forSize, int* minimum,
+                                   int* natural, int*, int*) {
+  auto* w = BRISEL_SURFACE(widget)->owner;
+  if (orientation == GTK_ORIENTATION_HORIZONTAL) {
+    *minimum = int(brisel::app::minimumContentWidth);
+    *natural = int(brisel::app::contentWidth);
+    return;
+  }
+  const double width = forSize > 0 ? forSize : brisel::app::contentWidth;
+  const double height = w ? w->painter.contentHeight(w->model->state(), width) : brisel::app::contentHeight;
+  *minimum = *natural = int(std::ceil(height));
+}
+
+static GtkSizeRequestMode brisel_surface_request_mode(GtkWidget*) { return GTK_SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+
+static void brisel_surface_dispose(GObject* object) {
+  GtkWidget* child;
+  while ((child = gtk_widget_get_first_child(GTK_WIDGET(object)))) gtk_widget_unparent(child);
+  G_OBJECT_CLASS(brisel_surface_parent_class)->dispose(object);
 }
 
 static void brisel_surface_class_init(BriselSurfaceClass* klass) {
@@ -309,6 +675,10 @@ static void brisel_surface_class_init(BriselSurfaceClass* klass) {
   widget->snapshot = brisel_surface_snapshot;
   widget->measure = brisel_surface_measure;
   widget->size_allocate = brisel_surface_size_allocate;
+  widget->get_request_mode = brisel_surface_request_mode;
+  widget->focus = brisel::app::focusControlsInOrder;
+  G_OBJECT_CLASS(klass)->dispose = brisel_surface_dispose;
+  gtk_widget_class_set_accessible_role(widget, GTK_ACCESSIBLE_ROLE_GROUP);
 }
 
 static void brisel_surface_init(BriselSurface* self) { self->owner = nullptr; }
@@ -317,25 +687,47 @@ namespace brisel::app {
 
 void openWindow(GtkApplication* application) {
   auto* w = new Window;
+  current() = w;
+  w->application = application;
   w->window = GTK_WINDOW(gtk_application_window_new(application));
   gtk_window_set_title(w->window, "Brisel");
   gtk_window_set_icon_name(w->window, BRISEL_APP_ID);
+  gtk_window_set_default_size(w->window, int(contentWidth) + 20, 760);
   g_object_set_data_full(G_OBJECT(w->window), "brisel-window", w, destroyWindow);
 
   GtkWidget* header = gtk_header_bar_new();
-  GtkWidget* search = gtk_search_entry_new();
-  g_object_set(search, "placeholder-text", platform::localized("Search places").c_str(), nullptr);
-  gtk_widget_set_size_request(search, 320, -1);
+  GtkWidget* search = w->search = gtk_search_entry_new();
+  const std::string searchLabel = platform::localized("Search places");
+  g_object_set(search, "placeholder-text", searchLabel.c_str(), nullptr);
+  // Narrow enough for the header bar to fit a 360-point window.
+  gtk_widget_set_size_request(search, 150, -1);
+  gtk_widget_set_hexpand(search, TRUE);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(search), GTK_ACCESSIBLE_PROPERTY_LABEL, searchLabel.c_str(), -1);
   gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), search);
+  GtkWidget* about = gtk_button_new_from_icon_name("help-about-symbolic");
+  const std::string aboutLabel = platform::localized("About Brisel");
+  gtk_widget_set_tooltip_text(about, aboutLabel.c_str());
+  gtk_accessible_update_property(GTK_ACCESSIBLE(about), GTK_ACCESSIBLE_PROPERTY_LABEL, aboutLabel.c_str(), -1);
+  gtk_actionable_set_action_name(GTK_ACTIONABLE(about), "app.about");
+  gtk_header_bar_pack_end(GTK_HEADER_BAR(header), about);
   gtk_window_set_titlebar(w->window, header);
   // Typing anywhere in the window goes to the search.
   gtk_search_entry_set_key_capture_widget(GTK_SEARCH_ENTRY(search), GTK_WIDGET(w->window));
   g_signal_connect(search, "search-changed", G_CALLBACK(onSearchChanged), w);
+  g_signal_connect(search, "activate", G_CALLBACK(onSearchActivate), w);
+  g_signal_connect(search, "stop-search", G_CALLBACK(onStopSearch), w);
+  GtkEventController* searchKeys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(searchKeys, GTK_PHASE_CAPTURE);
+  g_signal_connect(searchKeys, "key-pressed", G_CALLBACK(onSearchKey), w);
+  gtk_widget_add_controller(search, searchKeys);
 
   w->surface = BRISEL_SURFACE(g_object_new(BRISEL_TYPE_SURFACE, nullptr));
   w->surface->owner = w;
+  gtk_accessible_update_property(GTK_ACCESSIBLE(w->surface), GTK_ACCESSIBLE_PROPERTY_LABEL, "Brisel", -1);
   gtk_widget_set_hexpand(GTK_WIDGET(w->surface), TRUE);
   gtk_widget_set_vexpand(GTK_WIDGET(w->surface), TRUE);
+  gtk_widget_set_has_tooltip(GTK_WIDGET(w->surface), TRUE);
+  g_signal_connect(w->surface, "query-tooltip", G_CALLBACK(onQueryTooltip), w);
   GtkGesture* click = gtk_gesture_click_new();
   g_signal_connect(click, "pressed", G_CALLBACK(onPressed), w);
   g_signal_connect(click, "released", G_CALLBACK(onReleased), w);
@@ -346,15 +738,22 @@ void openWindow(GtkApplication* application) {
   gtk_widget_add_controller(GTK_WIDGET(w->surface), motion);
   g_signal_connect(w->surface, "map", G_CALLBACK(onMapChanged), w);
   g_signal_connect(w->surface, "unmap", G_CALLBACK(onMapChanged), w);
-  gtk_window_set_child(w->window, GTK_WIDGET(w->surface));
+  // The content scrolls; its width follows the window's.
+  w->scroller = GTK_SCROLLED_WINDOW(gtk_scrolled_window_new());
+  gtk_scrolled_window_set_policy(w->scroller, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_child(w->scroller, GTK_WIDGET(w->surface));
+  gtk_window_set_child(w->window, GTK_WIDGET(w->scroller));
   g_signal_connect(w->window, "realize", G_CALLBACK(onRealize), w);
+  g_signal_connect(w->window, "notify::is-active", G_CALLBACK(onActive), w);
+  g_signal_connect(w->window, "notify::focus-widget", G_CALLBACK(onFocusChanged), w);
+  g_signal_connect(w->window, "notify::focus-visible", G_CALLBACK(onFocusChanged), w);
 
   GtkSettings* settings = gtk_settings_get_default();
   w->settingsHandlers[0] = g_signal_connect(settings, "notify::gtk-enable-animations", G_CALLBACK(onSettings), w);
   w->settingsHandlers[1] =
       g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(onSettings), w);
 
-  w->painter.setDispatch([w](const std::string& action) { run(*w, action); });
+  w->painter.setDispatch([w](const Action& action) { w->dispatch(action); });
   w->model = WindowModel::make(post, WindowModel::liveServices());
   w->model->onChange([w] { w->changed(); });
   try {
@@ -363,6 +762,9 @@ void openWindow(GtkApplication* application) {
   } catch (const std::exception&) {
     // No App Group container: nothing to follow; the cards say so.
   }
+  w->networkHandler =
+      g_signal_connect(g_network_monitor_get_default(), "network-changed", G_CALLBACK(onNetworkChanged), w);
+  g_bus_get(G_BUS_TYPE_SYSTEM, nullptr, onSystemBus, g_object_ref(w->window));
   w->model->reload();
   gtk_window_present(w->window);
 }

@@ -1,5 +1,6 @@
 #include "app/window_model.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -62,6 +63,7 @@ std::optional<BriselEntry> WindowState::nowEntry() const {
 }
 
 std::string forecastStatus(const WindowState& state) {
+  if (state.offline) return platform::localized("Offline — can't reach the forecast service");
   if (state.entry)
     if (auto note = state.entry->serviceNote()) return *note;
   if (state.fetchFailed) return platform::localized("Forecasts unavailable");
@@ -137,21 +139,50 @@ void WindowModel::runInBackground(std::function<Result()> work, std::function<vo
   }).detach();
 }
 
-void WindowModel::changed() const {
+void WindowModel::changed() {
+  ++counts_.changes;
   if (listener_) listener_();
 }
 
 void WindowModel::reload() {
-  SharedStore::Snapshot before = state_.snapshot;
+  ++counts_.reads;
   try {
-    state_.snapshot = SnapshotFile::read();
+    state_.snapshotPath = SnapshotFile::path().string();
+    take(SnapshotFile::read());
     state_.snapshotError.reset();
   } catch (const std::exception& e) {
     state_.snapshotError = e.what();
+    // The widgets show the fallback place for an unreadable snapshot, so the
+    // preview is fetched all the same.
+    if (!loaded_) {
+      loaded_ = true;
+      refresh();
+    } else {
+      changed();
+    }
   }
-  // The widgets show the fallback place for an unreadable snapshot, so the
-  // preview is fetched all the same.
-  if (!loaded_ || !(before == state_.snapshot)) {
+}
+
+void WindowModel::fileChanged() {
+  if (ownWrite_) {
+    std::optional<SnapshotFile::Stamp> now;
+    try {
+      now = SnapshotFile::stamp();
+    } catch (const std::exception&) {
+    }
+    if (now == ownWrite_) return;
+  }
+  ownWrite_.reset();
+  reload();
+}
+
+void WindowModel::take(SharedStore::Snapshot snapshot) {
+  const SharedStore::Snapshot before = std::move(state_.snapshot);
+  state_.snapshot = std::move(snapshot);
+  // An error about a list that has changed since says nothing of the new one.
+  if (!(before == state_.snapshot)) state_.editError.reset();
+  const bool placesChanged = before.places != state_.snapshot.places || before.selectedID != state_.snapshot.selectedID;
+  if (!loaded_ || placesChanged) {
     loaded_ = true;
     refresh();
   } else {
@@ -220,14 +251,22 @@ void WindowModel::search(const std::string& text) {
       });
 }
 
-void WindowModel::edit(const std::function<void(SharedStore::Snapshot&)>& change) {
+void WindowModel::edit(const std::function<void(SharedStore::Snapshot&)>& change,
+                       const std::function<void()>& written) {
+  ++counts_.reads;
+  SharedStore::Snapshot result;
   try {
-    SnapshotFile::update(change);
-    state_.editError.reset();
+    result = SnapshotFile::update(change);
+    ownWrite_ = SnapshotFile::stamp();
   } catch (const std::exception& e) {
     state_.editError = e.what();
+    changed();
+    return;
   }
-  reload();
+  state_.snapshotError.reset();
+  state_.editError.reset();
+  if (written) written();
+  take(std::move(result));
 }
 
 void WindowModel::add(std::size_t resultIndex) {
@@ -255,7 +294,48 @@ void WindowModel::moveDown(const std::string& id) {
 }
 
 void WindowModel::remove(const std::string& id) {
-  edit([&](SharedStore::Snapshot& s) { Places::remove(s, id); });
+  std::optional<WindowState::Removed> removed;
+  edit(
+      [&](SharedStore::Snapshot& s) {
+        const std::size_t at = Places::find(s, id);
+        removed = WindowState::Removed{s.places[at], at, s.selectedID == s.places[at].id()};
+        Places::remove(s, id);
+      },
+      [&] { state_.removed = std::move(removed); });
+}
+
+void WindowModel::undo() {
+  if (!state_.removed) return;
+  const WindowState::Removed removed = *state_.removed;
+  state_.removed.reset();
+  edit([&](SharedStore::Snapshot& s) {
+    Places::add(s, removed.place);
+    Places::move(s, removed.place.id(), std::min(removed.index, s.places.size() - 1) + 1);
+    if (removed.wasSelected) Places::select(s, removed.place.id());
+  });
+}
+
+void WindowModel::forgetRemoved() {
+  if (!state_.removed) return;
+  state_.removed.reset();
+  changed();
+}
+
+void WindowModel::reset() {
+  state_.removed.reset();
+  try {
+    SnapshotFile::reset(true);
+    state_.editError.reset();
+  } catch (const std::exception& e) {
+    state_.editError = e.what();
+  }
+  reload();
+}
+
+void WindowModel::setOffline(bool offline) {
+  if (offline == state_.offline) return;
+  state_.offline = offline;
+  changed();
 }
 
 void WindowModel::setUnit(TempUnit unit) {

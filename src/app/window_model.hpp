@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/snapshot_file.hpp"
 #include "model/entry.hpp"
 #include "model/place.hpp"
 #include "platform/foundation/date.hpp"
@@ -24,8 +25,18 @@ namespace brisel::app {
 
 struct WindowState {
   SharedStore::Snapshot snapshot;
-  // Why the snapshot cannot be read (the window then changes nothing).
+  // Why the snapshot cannot be read (the window then changes nothing), and
+  // the file's path for the banner that offers to reset it.
   std::optional<std::string> snapshotError;
+  std::string snapshotPath;
+
+  // The place removed last, kept for a while to be put back where it stood.
+  struct Removed {
+    Place place;
+    std::size_t index = 0;
+    bool wasSelected = false;
+  };
+  std::optional<Removed> removed;
 
   std::string query;
   std::vector<Place> results;
@@ -39,8 +50,10 @@ struct WindowState {
   std::size_t entryVersion = 0;             // counts the entries delivered
   std::optional<platform::Date> updatedAt;  // last fetch that brought a forecast
   bool fetchFailed = false;                 // the last fetch brought none
+  bool offline = false;                     // the system knows of no network
 
-  // Why the last edit failed, until the next one.
+  // Why the last edit failed, until the next one (or until the snapshot
+  // changes under it, when it no longer applies).
   std::optional<std::string> editError;
 
   ui::WidgetFamily nowFamily = ui::WidgetFamily::systemMedium;
@@ -77,9 +90,13 @@ class WindowModel : public std::enable_shared_from_this<WindowModel> {
   // Called after every change of the state.
   void onChange(std::function<void()> listener) { listener_ = std::move(listener); }
 
-  // Reads the snapshot file again; fetches forecasts when what the widgets
-  // show changed (or nothing was fetched yet).
+  // Reads the snapshot file again; fetches forecasts when the places the
+  // widgets show changed (or nothing was fetched yet). A change of unit
+  // alone needs no fetch: the entries are shown in the snapshot's unit.
   void reload();
+  // The file changed on disk: reloads, unless the change is this model's
+  // own last write, whose result it holds already.
+  void fileChanged();
   // Fetches the forecasts again.
   void refresh();
   void search(const std::string& text);
@@ -90,15 +107,35 @@ class WindowModel : public std::enable_shared_from_this<WindowModel> {
   void select(const std::string& id);
   void moveUp(const std::string& id);
   void moveDown(const std::string& id);
+  // Removes the place and keeps it in `removed` until `forgetRemoved` or
+  // the next removal; `undo` puts it back at its position.
   void remove(const std::string& id);
+  void undo();
+  void forgetRemoved();
   void setUnit(TempUnit unit);
+  // Moves an unreadable (or any) snapshot aside, as `places reset` does, and
+  // starts from an empty one.
+  void reset();
+  void setOffline(bool offline);
+
+  // How often the snapshot was read and the state changed, for the window's
+  // cost figures.
+  struct Counts {
+    std::size_t reads = 0;
+    std::size_t changes = 0;
+  };
+  const Counts& counts() const { return counts_; }
 
   void setNowFamily(ui::WidgetFamily family);
 
  private:
   WindowModel(Post post, Services services) : post_(std::move(post)), services_(std::move(services)) {}
-  void edit(const std::function<void(SharedStore::Snapshot&)>& change);
-  void changed() const;
+  // Writes a change under the lock and shows its result; no second read.
+  // `written` runs once the change is in the file, before it shows.
+  void edit(const std::function<void(SharedStore::Snapshot&)>& change, const std::function<void()>& written = nullptr);
+  // Takes in a snapshot, fetching when its places changed.
+  void take(SharedStore::Snapshot snapshot);
+  void changed();
   // Runs `work` on a worker thread and `deliver` with its result on the
   // window's thread, as long as the model is alive.
   template <class Result>
@@ -111,9 +148,12 @@ class WindowModel : public std::enable_shared_from_this<WindowModel> {
   std::size_t searchGeneration_ = 0;
   std::size_t fetchGeneration_ = 0;
   bool loaded_ = false;
+  std::optional<SnapshotFile::Stamp> ownWrite_;
+  Counts counts_;
 };
 
-// The card's texts: "Updated 10:20", "Forecasts unavailable", or empty.
+// The card's texts: "Updated 10:20", "Forecasts unavailable", the offline
+// notice, or empty.
 std::string forecastStatus(const WindowState& state);
 
 }  // namespace brisel::app

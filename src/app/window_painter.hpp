@@ -6,6 +6,7 @@
 // are seconds of one clock: the host's animations and the sky both run on it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,9 +31,16 @@ class WindowPainter {
   void setAppearance(gfx::Appearance appearance);
   // The controls hand their actions to `dispatch`.
   void setDispatch(Dispatch dispatch) { dispatch_ = std::move(dispatch); }
-  // Shows the content for `state` at `now`; the previews are rebuilt only
-  // when what they show changed.
+  // Shows the content for `state` at `now` (a new tree of views); the
+  // previews are rebuilt only when what they show changed.
   void update(const WindowState& state, double now);
+  // Lays the content shown out again, at a new size.
+  void relayout(double now);
+  // How tall the content stands at `width`: from the tree shown when it is
+  // laid out at that width, else from a layout of its own.
+  double contentHeight(const WindowState& state, double width) const;
+  // How many trees of views were built for `update`, for the cost figures.
+  std::size_t builds() const { return builds_; }
 
   // Whether a preview shows a scene, whose frames change over time.
   bool previewsLive() const;
@@ -57,12 +65,21 @@ class WindowPainter {
   void pointerUp(gfx::Point point, double now);
 
   const ui::LaidOutNode* tree() const { return host_ ? &host_->tree() : nullptr; }
+  // The tooltip of the control at `point`.
+  std::optional<std::string> help(gfx::Point point) const;
+
+  // The keyboard focus ring around a control's frame, drawn over the cards
+  // at focusRingFrame; null before the first update.
+  const gfx::Canvas* paintFocusRing(gfx::Rect control);
+  static gfx::Rect focusRingFrame(gfx::Rect control);
 
  private:
   struct Slot {
     std::unique_ptr<LivePreview> preview;
     gfx::Point origin;
+    gfx::Size size;                      // the slot's size, the widget's zoomed
     std::unique_ptr<gfx::Canvas> frame;  // reused from frame to frame
+    double zoom() const { return preview ? size.width / preview->size().width : 1; }
   };
   void rebuildPreviews(const WindowState& state);
   void placeSlots();
@@ -85,8 +102,12 @@ class WindowPainter {
     ui::WidgetFamily family;
     gfx::Appearance appearance;
     double scale;
+    double zoom;
   };
   std::optional<Built> built_;
+  std::unique_ptr<gfx::Canvas> ring_;
+  std::size_t builds_ = 0;
+  Dispatch noDispatch_;
 };
 
 }  // namespace brisel::app

@@ -54,8 +54,16 @@ class AppCommandLine : public ::testing::Test {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
   }
+  // Runs a command that must succeed, saying `out`.
+  void says(const Args& args, const std::string& out) {
+    auto run = app(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, "");
+  }
   void addAt(double lat, double lon, const std::string& name) {
-    ok({"places", "add", "--lat", std::to_string(lat), "--lon", std::to_string(lon), "--name", name});
+    says({"places", "add", "--lat", std::to_string(lat), "--lon", std::to_string(lon), "--name", name},
+         "Added " + name + "\n");
   }
 
   std::filesystem::path data() const { return dir_.path() / "data"; }
@@ -107,7 +115,7 @@ TEST_F(AppCommandLine, SearchListsNumberedCandidatesAndWritesNothing) {
 }
 
 TEST_F(AppCommandLine, AddTakesTheFirstOrPickedCandidateOnceAndSelectsTheFirstPlace) {
-  ok({"places", "add", "Innsbruck"});
+  says({"places", "add", "Innsbruck"}, "Added Innsbruck (Tyrol, Austria); 3 matches, --pick N for another\n");
   EXPECT_EQ(text(),
             R"({"places":[{"name":"Innsbruck","region":"Tyrol","country":"Austria","latitude":47.26266,)"
             R"("longitude":11.39454,"isCurrentLocation":false}],"selectedID":"47.263,11.395","unit":"celsius"})");
@@ -118,7 +126,7 @@ TEST_F(AppCommandLine, AddTakesTheFirstOrPickedCandidateOnceAndSelectsTheFirstPl
   EXPECT_EQ(run.err, "brisel-app: \"Innsbruck\" (47.263,11.395) is already saved\n");
   EXPECT_EQ(text(), before);
 
-  ok({"places", "add", "Tokyo", "--pick", "3"});
+  says({"places", "add", "Tokyo", "--pick", "3"}, "Added 東京 (日本); 3 matches, --pick N for another\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"Innsbruck", "東京"}));
   EXPECT_EQ(selected(), "47.263,11.395");  // adding to a list keeps its selection
 
@@ -141,9 +149,10 @@ TEST_F(AppCommandLine, ListShowsPositionSelectionIdNameSubtitleAndCoordinates) {
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("brisel-app places add"), std::string::npos) << run.err;
 
-  ok({"places", "add", "Innsbruck"});
-  ok({"places", "add", "Vienna", "--pick", "2"});
-  ok({"places", "add", "--lat", "-33.8688", "--lon", "151.2093", "--name", "Sydney", "--country", "Australia"});
+  says({"places", "add", "Innsbruck"}, "Added Innsbruck (Tyrol, Austria); 3 matches, --pick N for another\n");
+  says({"places", "add", "Vienna", "--pick", "2"}, "Added Vienna (Austria); 3 matches, --pick N for another\n");
+  says({"places", "add", "--lat", "-33.8688", "--lon", "151.2093", "--name", "Sydney", "--country", "Australia"},
+       "Added Sydney (Australia)\n");
   run = app({"places"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -155,10 +164,10 @@ TEST_F(AppCommandLine, ListShowsPositionSelectionIdNameSubtitleAndCoordinates) {
 
 TEST_F(AppCommandLine, AddByCoordinatesNeedsNoNetworkAndRefusesBadValues) {
   server_.reset();
-  ok({"places", "add", "--lat", "-33.8688", "--lon", "151.2093", "--name", "Sydney"});
+  says({"places", "add", "--lat", "-33.8688", "--lon", "151.2093", "--name", "Sydney"}, "Added Sydney\n");
   EXPECT_EQ(snapshot()["places"][0]["latitude"], -33.8688);
   EXPECT_EQ(selected(), "-33.869,151.209");
-  ok({"places", "add", "--lat=90", "--lon=-180", "--name", "Edge"});
+  says({"places", "add", "--lat=90", "--lon=-180", "--name", "Edge"}, "Added Edge\n");
 
   const std::string before = text();
   const std::vector<Args> usageErrors = {
@@ -257,8 +266,46 @@ TEST_F(AppCommandLine, UnitSwitchesAndRefusesOtherUnits) {
     EXPECT_EQ(run.status, 2) << bad;
     EXPECT_EQ(snapshot()["unit"], "fahrenheit");
   }
+  says({"unit"}, "fahrenheit\n");  // without a unit: the one in use
   ok({"unit", "celsius"});
   EXPECT_EQ(snapshot()["unit"], "celsius");
+  says({"unit"}, "celsius\n");
+}
+
+// The position `places` prints names a place as well as its id or name;
+// ranges and mistyped commands are told in words a person reads.
+TEST_F(AppCommandLine, PositionsNameTheirPlaceAndMistakesAreToldReadably) {
+  addAt(1, 1, "Alpha");
+  addAt(2, 2, "Beta");
+  addAt(3, 3, "Gamma");
+  ok({"places", "select", "2"});
+  EXPECT_EQ(selected(), "2.000,2.000");
+  ok({"places", "move", "3", "--to", "1"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"Gamma", "Alpha", "Beta"}));
+  ok({"places", "remove", "2"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"Gamma", "Beta"}));
+
+  struct Case {
+    Args args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"places", "remove", "3"}, 1, "brisel-app: position 3 is outside the list of 2 places\n"},
+      {{"places", "select", "0"}, 1, "brisel-app: position 0 is outside the list of 2 places\n"},
+      {{"places", "move", "Beta", "--to", "0"}, 2, "--to: must be a whole number from 1 up, not 0\n"},
+      {{"places", "add", "Tokyo", "--pick", "-1"}, 2, "--pick: must be a whole number from 1 up, not -1\n"},
+      {{"plcaes"}, 2, "brisel-app: unknown command \"plcaes\"; did you mean \"places\"?\n"},
+      {{"places", "slect", "1"}, 2, "brisel-app places: unknown command \"slect\"; did you mean \"select\"?\n"},
+      {{"frobnicate"}, 2, "brisel-app: unknown command \"frobnicate\"\n"},
+  };
+  const std::string before = text();
+  for (const auto& c : cases) {
+    auto run = app(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.back();
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err) << c.args.back();
+    EXPECT_EQ(text(), before);
+  }
 }
 
 TEST_F(AppCommandLine, BrokenSnapshotIsRefusedUntilResetMovesItAside) {
@@ -406,12 +453,16 @@ TEST_F(AppCommandLine, OpenSelectsTheLinkedPlaceAndRefusesOthers) {
   // percent-encoded.
   ok({"brisel://place?id=1.000%2C1.000"});
   EXPECT_EQ(selected(), "1.000,1.000");
+  // URL schemes are case-insensitive.
+  ok({"BRISEL://place?id=-2.500,3.000"});
+  EXPECT_EQ(selected(), "-2.500,3.000");
+  ok({"open", "Brisel://place?id=1.000,1.000"});
+  EXPECT_EQ(selected(), "1.000,1.000");
 
   const std::string before = text();
   const std::pair<std::string, std::string> refused[] = {
       {"https://example.org/place?id=1.000,1.000", "is not a Brisel place link"},
       {"brisel://city?id=1.000,1.000", "is not a Brisel place link"},
-      {"BRISEL://place?id=1.000,1.000", "is not a Brisel place link"},
       {"brisel://place?ID=1.000,1.000", "is not a Brisel place link"},
       {"brisel://place?id=9.000,9.000", "no place has the id \"9.000,9.000\""},
       {"brisel://place?id=Beta", "no place has the id \"Beta\""},

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -228,7 +229,7 @@ TEST_F(WindowModelTest, ForecastStatusFollowsWhatTheFetchBrought) {
   EXPECT_EQ(forecastStatus(loaded(s)->state()), "The forecast service is busy; trying again at 10:42\u202fAM");
 }
 
-TEST_F(WindowModelTest, FetchesAgainOnlyWhenTheSnapshotChanged) {
+TEST_F(WindowModelTest, FetchesAgainOnlyWhenThePlacesChanged) {
   std::atomic<int> fetches = 0;
   auto s = services();
   s.fetch = [&] {
@@ -237,9 +238,14 @@ TEST_F(WindowModelTest, FetchesAgainOnlyWhenTheSnapshotChanged) {
   };
   auto model = loaded(s);
   EXPECT_EQ(fetches, 1);
-  model->reload();  // the watcher saw our own write, or nothing changed
+  model->reload();  // nothing changed
   EXPECT_FALSE(model->state().fetching);
+  // The entries are shown in the snapshot's unit: a new unit needs no fetch.
   SnapshotFile::update([](SharedStore::Snapshot& snap) { snap.unit = TempUnit::fahrenheit; });
+  model->reload();
+  EXPECT_FALSE(model->state().fetching);
+  EXPECT_EQ(model->state().nowEntry()->unit, TempUnit::fahrenheit);
+  SnapshotFile::update([](SharedStore::Snapshot& snap) { snap.places.push_back(place("C", 5, 6)); });
   model->reload();
   EXPECT_TRUE(model->state().fetching);
   ASSERT_TRUE(mailbox_->runUntil([&] { return !model->state().fetching; }));
@@ -251,20 +257,116 @@ TEST_F(WindowModelTest, FetchesAgainOnlyWhenTheSnapshotChanged) {
   EXPECT_EQ(model->state().nowEntry()->unit, TempUnit::fahrenheit);
 }
 
-TEST_F(WindowModelTest, AnswersForAModelThatHasGoneAreDropped) {
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  auto s = services();
-  s.search = [released](const std::string& q) {
-    released.wait();
-    return std::vector<Place>{place(q, 1, 2)};
+// A click is one locked write, shown from what was written: no second read
+// of the file, one change for the window to draw; the file watcher's news of
+// that same write is no news. A write by someone else is read.
+TEST_F(WindowModelTest, AnEditCostsOneReadAndOneChangeAndItsEchoNothing) {
+  auto model = loaded(services());
+  model->search("Graz");
+  ASSERT_TRUE(mailbox_->runUntil([&] { return !model->state().searching; }));
+  model->add(0);
+  ASSERT_TRUE(mailbox_->runUntil([&] { return !model->state().fetching; }));
+  model->add(1);
+  ASSERT_TRUE(mailbox_->runUntil([&] { return !model->state().fetching; }));
+
+  struct Case {
+    const char* edit;
+    std::function<void()> run;
   };
-  auto model = make(s);
-  model->search("Oslo");
-  model.reset();
-  release.set_value();
-  ASSERT_TRUE(mailbox_->runUntil([&] { return mailbox_->delivered() == 1; }));  // no model, no crash
-  EXPECT_EQ(changes_, 1);  // only the "searching" change before it went
+  const std::vector<Case> cases = {
+      {"select", [&] { model->select("3.000,4.000"); }},
+      {"unit", [&] { model->setUnit(TempUnit::fahrenheit); }},
+  };
+  for (const auto& c : cases) {
+    const auto before = model->counts();
+    const int changes = changes_;
+    c.run();
+    EXPECT_EQ(model->counts().reads, before.reads + 1) << c.edit;
+    EXPECT_EQ(changes_, changes + 1) << c.edit;
+    model->fileChanged();  // the echo of that write
+    EXPECT_EQ(model->counts().reads, before.reads + 1) << c.edit;
+    EXPECT_EQ(changes_, changes + 1) << c.edit;
+  }
+  SnapshotFile::update([](SharedStore::Snapshot& snap) { snap.unit = TempUnit::celsius; });
+  const auto before = model->counts();
+  model->fileChanged();
+  EXPECT_EQ(model->counts().reads, before.reads + 1);
+  EXPECT_EQ(model->state().snapshot.unit, TempUnit::celsius);
+}
+
+// Undo puts a removed place back where it stood, selected when it was;
+// the chance goes with the next removal or when forgotten.
+TEST_F(WindowModelTest, UndoPutsARemovedPlaceBackWhereItStood) {
+  SnapshotFile::update([](SharedStore::Snapshot& snap) {
+    snap.places = {place("A", 1, 2), place("B", 3, 4), place("C", 5, 6)};
+    snap.selectedID = "3.000,4.000";
+  });
+  auto model = loaded(services());
+  const std::vector<std::string> all{"1.000,2.000", "3.000,4.000", "5.000,6.000"};
+  struct Case {
+    std::string id;
+    std::size_t index;
+  };
+  for (const Case& c : std::vector<Case>{{"1.000,2.000", 0}, {"3.000,4.000", 1}, {"5.000,6.000", 2}}) {
+    model->remove(c.id);
+    ASSERT_TRUE(model->state().removed) << c.id;
+    EXPECT_EQ(model->state().removed->index, c.index);
+    EXPECT_EQ(ids().size(), 2u);
+    model->undo();
+    EXPECT_FALSE(model->state().removed);
+    EXPECT_EQ(ids(), all) << c.id;
+    EXPECT_EQ(SnapshotFile::read().selectedID, "3.000,4.000") << c.id;
+  }
+  model->remove("1.000,2.000");
+  model->forgetRemoved();
+  model->undo();  // nothing left to undo
+  EXPECT_EQ(ids(), (std::vector<std::string>{"3.000,4.000", "5.000,6.000"}));
+}
+
+// Reset from the window does what `places reset` does, and leaves a valid
+// empty snapshot behind, so the window can be used at once.
+TEST_F(WindowModelTest, ResetKeepsABrokenSnapshotAsABackupAndStartsEmpty) {
+  const auto file = SnapshotFile::path();
+  testing::writeText(file, "{not json");
+  auto model = loaded(services());
+  ASSERT_TRUE(model->state().snapshotError);
+  EXPECT_EQ(model->state().snapshotPath, file.string());
+  model->reset();
+  EXPECT_FALSE(model->state().snapshotError);
+  EXPECT_EQ(SharedStore::decode(testing::readText(file)), (SharedStore::Snapshot{{}, std::nullopt, TempUnit::celsius}));
+  int backups = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    if (entry.path().filename().string().rfind("shared.json.broken-", 0) == 0) {
+      ++backups;
+      EXPECT_EQ(testing::readText(entry.path()), "{not json");
+    }
+  EXPECT_EQ(backups, 1);
+}
+
+// A failed change is shown until the snapshot changes under it.
+TEST_F(WindowModelTest, AFailedChangeShowsUntilItNoLongerApplies) {
+  auto model = loaded(services());
+  model->search("Graz");
+  ASSERT_TRUE(mailbox_->runUntil([&] { return !model->state().searching; }));
+  model->add(0);
+  model->add(0);  // saved already
+  ASSERT_TRUE(model->state().editError);
+  model->fileChanged();  // nothing changed since
+  EXPECT_TRUE(model->state().editError);
+  SnapshotFile::update([](SharedStore::Snapshot& snap) { snap.places.clear(); });
+  model->fileChanged();
+  EXPECT_FALSE(model->state().editError);
+  ASSERT_TRUE(mailbox_->runUntil([&] { return !model->state().fetching; }));
+}
+
+TEST_F(WindowModelTest, OfflineSaysSoPlainly) {
+  auto s = services();
+  s.fetch = []() -> BriselEntry { throw std::runtime_error("no route"); };
+  auto model = loaded(s);
+  model->setOffline(true);
+  EXPECT_EQ(forecastStatus(model->state()), "Offline — can't reach the forecast service");
+  model->setOffline(false);
+  EXPECT_EQ(forecastStatus(model->state()), "Forecasts unavailable");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // cards ask for frames only while something on them moves.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "app/live_preview.hpp"
 #include "app/window_painter.hpp"
 #include "app/window_view.hpp"
@@ -34,20 +37,21 @@ const gfx::Rect bounds{0, 0, contentWidth, contentHeight};
 TEST(WindowContent, EveryControlDispatchesItsOwnAction) {
   std::vector<std::string> dispatched;
   ui::ViewHost host(bounds);
-  host.show(windowContent(sampleState(), [&](const std::string& action) { dispatched.push_back(action); }), 0);
+  host.show(windowContent(sampleState(), [&](const Action& action) { dispatched.push_back(action.detailed()); }), 0);
 
   std::vector<std::pair<std::string, gfx::Rect>> controls;
   for (const auto* node : host.tree().find([](const ui::LaidOutNode& n) { return n.type == "Action"; }))
     controls.emplace_back(node->attributes["action"].get<std::string>(), node->frame);
   std::vector<std::string> names;
   for (const auto& [name, _] : controls) names.push_back(name);
-  const std::string graz = "47.000,15.000", linz = "48.000,14.000", wels = "48.100,14.100";
+  const std::string graz = "('47.000,15.000')", linz = "('48.000,14.000')", wels = "('48.100,14.100')";
   // No way up from the top, none down from the bottom; a saved result has
   // nothing to add.
-  EXPECT_EQ(names, (std::vector<std::string>{"refresh", "select:" + graz, "down:" + graz, "remove:" + graz,
-                                             "select:" + linz, "up:" + linz, "down:" + linz, "remove:" + linz,
-                                             "select:" + wels, "up:" + wels, "remove:" + wels, "unit:celsius",
-                                             "unit:fahrenheit", "add:0", "size:small", "size:medium", "size:large"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"refresh", "select" + graz, "move-down" + graz, "remove" + graz, "select" + linz,
+                                      "move-up" + linz, "move-down" + linz, "remove" + linz, "select" + wels,
+                                      "move-up" + wels, "remove" + wels, "unit('celsius')", "unit('fahrenheit')",
+                                      "add(uint32 0)", "size('small')", "size('medium')", "size('large')"}));
 
   for (const auto& [name, frame] : controls) {
     dispatched.clear();
@@ -110,6 +114,105 @@ TEST(WindowContent, PreviewSlotsAreFoundByTheirWidget) {
   EXPECT_EQ(cities->size(), ui::familySize(citiesPreviewFamily));
   EXPECT_GE(cities->y, now->maxY());  // Cities stands under Now
   EXPECT_EQ(previewSlot(host.tree(), "bar"), std::nullopt);
+}
+
+const ui::LaidOutNode* frameOf(const ui::LaidOutNode& tree, const Action& action) {
+  for (const auto* node : tree.find([&](const ui::LaidOutNode& n) {
+         return n.type == "Action" && n.attributes["action"].get<std::string>() == action.detailed();
+       }))
+    return node;
+  return nullptr;
+}
+
+// Two columns side by side when wide, one above the other when narrow; at
+// every width the content, the large preview among it, stays inside.
+TEST(WindowContent, FitsEveryWidthInOneOrTwoColumns) {
+  WindowState s = sampleState();
+  s.nowFamily = ui::WidgetFamily::systemLarge;
+  s.entry = BriselEntry::sample(true);
+  for (double width : {340.0, 360.0, 699.0, 700.0, 820.0, 1280.0}) {
+    const ui::LaidOutNode tree = ui::layout(windowContent(s, nullptr, width), {0, 0, width, 2000});
+    const auto now = previewSlot(tree, "now");
+    const auto* places = frameOf(tree, Action::refresh());
+    ASSERT_TRUE(now && places) << width;
+    if (width >= narrowWidth)
+      EXPECT_GT(now->x, places->frame.maxX()) << width;  // the preview beside the places
+    else
+      EXPECT_GT(now->y, places->frame.maxY()) << width;  // below them
+    EXPECT_LE(now->maxX(), width) << width;
+    for (const auto* node : tree.find([](const ui::LaidOutNode& n) { return n.type == "Action"; }))
+      EXPECT_LE(node->frame.maxX(), width + 0.5) << width << " " << node->attributes["action"];
+    EXPECT_GT(contentExtent(tree), now->maxY()) << width;
+  }
+  // A wide window gives the previews more room.
+  auto previewWidth = [&](double width) {
+    return previewSlot(ui::layout(windowContent(s, nullptr, width), {0, 0, width, 2000}), "now")->width;
+  };
+  EXPECT_GT(previewWidth(1280), previewWidth(820));
+}
+
+// Every control is there for a screen reader: a name of its own, one key
+// per control, and the state it shows.
+TEST(WindowContent, EveryControlHasANameAndState) {
+  const ui::LaidOutNode tree = ui::layout(windowContent(sampleState()), bounds);
+  std::set<std::string> keys;
+  std::map<std::string, const ui::LaidOutNode*> byLabel;
+  for (const auto* node : tree.find([](const ui::LaidOutNode& n) { return n.type == "Accessible"; })) {
+    EXPECT_TRUE(keys.insert(node->attributes["key"].get<std::string>()).second) << node->attributes["key"];
+    const std::string label = node->attributes["label"].get<std::string>();
+    EXPECT_FALSE(label.empty());
+    byLabel[label] = node;
+  }
+  for (const auto* action : tree.find([](const ui::LaidOutNode& n) { return n.type == "Action"; }))
+    EXPECT_TRUE(keys.contains(action->attributes["action"].get<std::string>())) << action->attributes["action"];
+  struct Expected {
+    const char* label;
+    const char* role;
+    const char* state;  // the one flag set, or none
+  };
+  const std::vector<Expected> expected = {
+      {"Linz", "place", "selected"},      {"Graz", "place", nullptr},
+      {"Remove Linz", "button", nullptr}, {"Move Linz up", "button", nullptr},
+      {"Celsius", "radio", "checked"},    {"Fahrenheit", "radio", nullptr},
+      {"Add Gries", "button", nullptr},   {"Medium Now widget", "radio", "checked"},
+      {"Saved places", "card", nullptr},  {"Search results", "card", nullptr},
+  };
+  for (const auto& e : expected) {
+    ASSERT_TRUE(byLabel.contains(e.label)) << e.label;
+    const ui::LaidOutNode& node = *byLabel[e.label];
+    EXPECT_EQ(node.attributes["role"].get<std::string>(), e.role) << e.label;
+    for (const char* flag : {"selected", "checked", "busy"})
+      EXPECT_EQ(node.attributes[flag].get<bool>(), e.state && std::string(e.state) == flag) << e.label << " " << flag;
+  }
+}
+
+// A removal leaves its row, with Undo, where it was: the rows below, and
+// their × under the pointer, do not move up.
+TEST(WindowContent, ARemovedRowKeepsItsPlaceForUndo) {
+  WindowState before = sampleState();
+  WindowState after = before;
+  after.removed = WindowState::Removed{after.snapshot.places[1], 1, true};
+  after.snapshot.places.erase(after.snapshot.places.begin() + 1);
+  const ui::LaidOutNode a = ui::layout(windowContent(before), bounds), b = ui::layout(windowContent(after), bounds);
+  const std::string wels = before.snapshot.places[2].id();
+  ASSERT_TRUE(frameOf(a, Action::remove(wels)) && frameOf(b, Action::remove(wels)));
+  EXPECT_EQ(frameOf(b, Action::remove(wels))->frame, frameOf(a, Action::remove(wels))->frame);
+  const auto* undo = frameOf(b, Action::undo());
+  ASSERT_TRUE(undo);
+  EXPECT_LT(undo->frame.maxY(), frameOf(b, Action::remove(wels))->frame.y);
+}
+
+TEST(PreviewSentence, SaysWhatTheWidgetShowsInTheSnapshotsUnit) {
+  BriselEntry entry = BriselEntry::sample(false);
+  const std::string celsius = previewSentence(entry);
+  EXPECT_EQ(celsius.rfind(entry.cities[0].place.name + ", ", 0), 0u) << celsius;
+  EXPECT_NE(celsius.find(" degrees, "), std::string::npos) << celsius;
+  EXPECT_NE(celsius.find("; high "), std::string::npos) << celsius;
+  EXPECT_EQ(celsius.find('-'), std::string::npos) << "a minus sign, not a hyphen: " << celsius;
+  entry.unit = TempUnit::fahrenheit;
+  EXPECT_NE(previewSentence(entry), celsius);
+  entry.cities[0].forecast.reset();
+  EXPECT_EQ(previewSentence(entry), entry.cities[0].place.name + ", no forecast");
 }
 
 // A preview runs the scene of the sky its widget stands on, and only then,

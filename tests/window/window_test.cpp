@@ -5,8 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -72,7 +75,13 @@ class Window : public ::testing::Test {
                                  "TZ=UTC",
                                  "LANG=C.UTF-8",
                                  std::string(testing::kServiceURLVariable) + "=" + server_.baseURL()};
-    env.insert(env.end(), extra.begin(), extra.end());
+    // A setting given again replaces the default (a program reads the
+    // first of two).
+    for (const auto& line : extra) {
+      const std::string key = line.substr(0, line.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
+      env.push_back(line);
+    }
     return env;
   }
   std::map<std::string, std::string> commandEnvironment() const {
@@ -143,13 +152,15 @@ class Window : public ::testing::Test {
   }
 
   // Where the clickable part with `action` lies in the window, laid out as
-  // the window lays out `s`.
-  gfx::Rect frameOf(const app::WindowState& s, const std::string& action) const {
-    const ui::LaidOutNode tree = ui::layout(app::windowContent(s), {0, 0, size_.width, size_.height});
+  // the window lays out `s` (scrolled by `scrolled` points).
+  gfx::Rect frameOf(const app::WindowState& s, const app::Action& a, double scrolled = 0) const {
+    const std::string action = a.detailed();
+    const ui::LaidOutNode tree =
+        ui::layout(app::windowContent(s, nullptr, size_.width), {0, 0, size_.width, size_.height});
     for (const auto* node : tree.find([&](const ui::LaidOutNode& n) {
            return n.attributes.contains("action") && n.attributes["action"] == action;
          }))
-      return {origin_.x + node->frame.x, origin_.y + node->frame.y, node->frame.width, node->frame.height};
+      return {origin_.x + node->frame.x, origin_.y + node->frame.y - scrolled, node->frame.width, node->frame.height};
     ADD_FAILURE() << "nothing does " << action;
     return {};
   }
@@ -166,6 +177,86 @@ class Window : public ::testing::Test {
           return s && check(*s);
         },
         10s);
+  }
+
+  // Activates the running application's action over D-Bus, as
+  // `gapplication action` does; `parameter` in GVariant text ("'fahrenheit'").
+  testing::ProcessResult activate(const std::string& action, const std::string& parameter = "") const {
+    const std::string path = "/" + std::regex_replace(std::string(BRISEL_APP_ID_FOR_TESTS), std::regex("\\."), "/");
+    return testing::runProcess(
+        "/usr/bin/gdbus",
+        {"call", "--session", "--dest", BRISEL_APP_ID_FOR_TESTS, "--object-path", path, "--method",
+         "org.gtk.Actions.Activate", action, parameter.empty() ? "[]" : "[<" + parameter + ">]", "{}"},
+        commandEnvironment());
+  }
+
+  // The environment of a window that speaks to the accessibility bus.
+  static std::vector<std::string> accessible(std::vector<std::string> extra = {}) {
+    extra.insert(extra.end(), {"GTK_A11Y=atspi", "NO_AT_BRIDGE=0"});
+    return extra;
+  }
+
+  // The accessibility tree as a screen reader reads it, one line per object:
+  // "role | name | description | states[ | x,y,width,height]".
+  struct Node {
+    std::string role, name, description, states;
+    gfx::Rect extents;
+    bool has(const std::string& state) const {
+      return ("," + states + ",").find("," + state + ",") != std::string::npos;
+    }
+  };
+  std::vector<Node> accessibilityTree(std::string* text = nullptr, bool extents = false) const {
+    std::vector<std::string> args{std::string(BRISEL_WINDOW_TEST_DIR) + "/accessibility_tree.py"};
+    if (extents) args.push_back("--extents");
+    const auto run = testing::runProcess("/usr/bin/python3", args, commandEnvironment());
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (text) *text = run.out;
+    std::vector<Node> nodes;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      std::size_t from = line.find_first_not_of(' ');
+      for (std::size_t at; (at = line.find(" | ", from)) != std::string::npos; from = at + 3)
+        fields.push_back(line.substr(from, at - from));
+      fields.push_back(line.substr(from));
+      fields.resize(5);
+      Node node{fields[0], fields[1], fields[2], fields[3], {}};
+      double x = 0, y = 0, w = 0, h = 0;
+      if (std::sscanf(fields[4].c_str(), "%lf,%lf,%lf,%lf", &x, &y, &w, &h) == 4) node.extents = {x, y, w, h};
+      nodes.push_back(node);
+    }
+    return nodes;
+  }
+  std::optional<Node> accessibleNamed(const std::string& role, const std::string& name, bool extents = false) const {
+    for (const auto& node : accessibilityTree(nullptr, extents))
+      if (node.role == role && node.name == name) return node;
+    return std::nullopt;
+  }
+
+  // Presses the keys one after another, as a person would.
+  void key(const std::string& keys) const {
+    std::istringstream each(keys);
+    for (std::string k; each >> k;) {
+      screen_.xdotool({"/usr/bin/xdotool", "key", k});
+      std::this_thread::sleep_for(150ms);
+    }
+  }
+  // The name of the object with keyboard focus.
+  std::string focused() const {
+    for (const auto& node : accessibilityTree())
+      if (node.has("focused")) return node.name;
+    return "";
+  }
+
+  // Writes the snapshot with `names` at made-up places, the first selected.
+  void savePlaces(const std::vector<std::string>& names) const {
+    SharedStore::Snapshot snapshot;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      snapshot.places.push_back(Place{names[i], std::nullopt, std::string("Testland"), 10.0 + double(i), 20.0, false});
+    snapshot.selectedID = snapshot.places.front().id();
+    const fs::path file = dir_.path() / "data" / config::appGroup / "shared.json";
+    fs::create_directories(file.parent_path());
+    testing::writeText(file, SharedStore::encode(snapshot).value());
   }
 
   // CPU time (user and system) the window has used so far, in clock ticks.
@@ -209,7 +300,7 @@ TEST_F(Window, SearchAddSelectUnitAndRemoveWriteTheSnapshot) {
       << "the typed text was not searched for";
 
   // The candidates show: the first one's add button is drawn in ink.
-  const gfx::Rect firstAdd = frameOf(state("Lis"), "add:0");
+  const gfx::Rect firstAdd = frameOf(state("Lis"), app::Action::add(0));
   const gfx::RGBA ink = V3::ink().resolved(gfx::Appearance::light);
   ASSERT_TRUE(testing::waitFor(
       [&] { return near(testing::pixelAt(capture(), int(firstAdd.x) + 2, int(firstAdd.y) + 2), ink, 8); }, 10s))
@@ -218,36 +309,34 @@ TEST_F(Window, SearchAddSelectUnitAndRemoveWriteTheSnapshot) {
   click(firstAdd);
   ASSERT_TRUE(snapshotBecomes([](const auto& s) { return ids(s) == std::vector<std::string>{"38.717,-9.133"}; }));
 
-  click(frameOf(state("Lis"), "add:2"));
+  click(frameOf(state("Lis"), app::Action::add(2)));
   ASSERT_TRUE(snapshotBecomes([](const auto& s) { return s.places.size() == 2; }));
   EXPECT_EQ(ids(*snapshot()), (std::vector<std::string>{"38.717,-9.133", "49.147,0.229"}));
   EXPECT_EQ(snapshot()->selectedID, "38.717,-9.133");  // the first place added
 
-  click(frameOf(state("Lis"), "select:49.147,0.229"));
+  click(frameOf(state("Lis"), app::Action::select("49.147,0.229")));
   ASSERT_TRUE(snapshotBecomes([](const auto& s) { return s.selectedID == "49.147,0.229"; }));
 
-  click(frameOf(state("Lis"), "unit:fahrenheit"));
+  click(frameOf(state("Lis"), app::Action::setUnit(TempUnit::fahrenheit)));
   ASSERT_TRUE(snapshotBecomes([](const auto& s) { return s.unit == TempUnit::fahrenheit; }));
 
-  click(frameOf(state("Lis"), "up:49.147,0.229"));
+  click(frameOf(state("Lis"), app::Action::moveUp("49.147,0.229")));
   ASSERT_TRUE(snapshotBecomes([](const auto& s) {
     return ids(s) == std::vector<std::string>{"49.147,0.229", "38.717,-9.133"};
   }));
 
-  // Lisbon's row moves up into the removed one's place, and a single row
-  // has no arrows: where the removed row's down arrow was turns blank.
-  const gfx::Rect lastRemove = frameOf(state("Lis"), "down:49.147,0.229");
-  click(frameOf(state("Lis"), "remove:49.147,0.229"));
+  // The removed row leaves an Undo in its place, so Lisbon's row, and its
+  // ×, stay where they were: the next click of the pointer removes nothing.
+  const gfx::Rect lisbonRemove = frameOf(state("Lis"), app::Action::remove("38.717,-9.133"));
+  const auto lisbonBefore = testing::pixelAt(capture(), int(lisbonRemove.midX()), int(lisbonRemove.midY()));
+  click(frameOf(state("Lis"), app::Action::remove("49.147,0.229")));
   ASSERT_TRUE(snapshotBecomes([](const auto& s) { return ids(s) == std::vector<std::string>{"38.717,-9.133"}; }));
   EXPECT_EQ(snapshot()->selectedID, "38.717,-9.133");  // the one left takes the selection
   EXPECT_EQ(snapshot()->unit, TempUnit::fahrenheit);
 
-  EXPECT_TRUE(testing::waitFor(
-      [&] {
-        const auto p = testing::pixelAt(capture(), int(lastRemove.midX()), int(lastRemove.midY()));
-        return !near(p, V3::ink().resolved(gfx::Appearance::light), 60);
-      },
-      5s));
+  std::this_thread::sleep_for(300ms);
+  const auto lisbonAfter = testing::pixelAt(capture(), int(lisbonRemove.midX()), int(lisbonRemove.midY()));
+  EXPECT_EQ(lisbonAfter, lisbonBefore);
   capture().writePNG((shots() / "light.png").string());
 }
 
@@ -262,8 +351,8 @@ TEST_F(Window, FollowsTheSnapshotAndAStartHandsOverToTheRunningWindow) {
 
   // Within a second the window shows both rows and the °F chip switched on.
   const gfx::RGBA ink = V3::ink().resolved(gfx::Appearance::light);
-  const gfx::Rect fahrenheit = frameOf(state(""), "unit:fahrenheit");
-  const gfx::Rect tokyo = frameOf(state(""), "remove:35.690,139.690");
+  const gfx::Rect fahrenheit = frameOf(state(""), app::Action::setUnit(TempUnit::fahrenheit));
+  const gfx::Rect tokyo = frameOf(state(""), app::Action::remove("35.690,139.690"));
   EXPECT_TRUE(testing::waitFor(
       [&] {
         const gfx::Image shot = capture();
@@ -294,9 +383,12 @@ TEST_F(Window, TheSkyMovesAndStopsWhenTheWindowIsHidden) {
   night["current"]["is_day"] = 0;
   server_.on("/v1/forecast", Reply(200, night.dump()));
   ASSERT_NO_FATAL_FAILURE(start());
+  // The sky moves in the window the user works in.
+  screen_.xdotool({"/usr/bin/xdotool", "windowfocus", "--sync", window_});
   const gfx::Rect now = [&] {
     app::WindowState s = state("");
-    const ui::LaidOutNode tree = ui::layout(app::windowContent(s), {0, 0, size_.width, size_.height});
+    const ui::LaidOutNode tree =
+        ui::layout(app::windowContent(s, nullptr, size_.width), {0, 0, size_.width, size_.height});
     gfx::Rect r = *app::previewSlot(tree, "now");
     return gfx::Rect{origin_.x + r.x, origin_.y + r.y, r.width, r.height};
   }();
@@ -329,8 +421,264 @@ TEST_F(Window, TheSkyMovesAndStopsWhenTheWindowIsHidden) {
 
   screen_.xdotool({"/usr/bin/xdotool", "windowmap", window_});
   ASSERT_TRUE(testing::waitFor([&] { return !capture().isEmpty(); }, 5s));
+  screen_.xdotool({"/usr/bin/xdotool", "windowfocus", "--sync", window_});
   const auto shown = crop(capture());
   EXPECT_TRUE(testing::waitFor([&] { return crop(capture()) != shown; }, 3s)) << "the sky did not start again";
+
+  // Another window active (the About dialog, opened over D-Bus as any
+  // program may): the sky stands still and the program rests.
+  ASSERT_EQ(activate("about").status, 0);
+  ASSERT_FALSE(screen_.findWindow("About Brisel", 5s).empty());
+  std::this_thread::sleep_for(500ms);
+  const auto inactive = crop(capture());
+  const long resting = cpuTicks();
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(crop(capture()), inactive) << "the sky moved in an inactive window";
+  EXPECT_LE(cpuTicks() - resting, 1) << "the inactive window kept working";
+}
+
+// What a screen reader finds: every card, control and preview with its
+// role, a name that says what it does, and its state; and the tree follows
+// the list when another program changes it.
+TEST_F(Window, TheAccessibilityTreeNamesEveryControlWithItsState) {
+  savePlaces({"Tokyo", "Lima"});
+  ASSERT_NO_FATAL_FAILURE(start(accessible()));
+  struct Expected {
+    std::string role, name, state;
+  };
+  const std::vector<Expected> expected = {
+      {"panel", "Saved places", ""},
+      {"push button", "Refresh the forecasts", ""},
+      {"list item", "Tokyo, Testland", "selected"},
+      {"push button", "Move Tokyo down", ""},
+      {"push button", "Remove Tokyo", ""},
+      {"list item", "Lima, Testland", ""},
+      {"push button", "Move Lima up", ""},
+      {"push button", "Remove Lima", ""},
+      {"radio button", "Celsius", "checked"},
+      {"radio button", "Fahrenheit", ""},
+      {"panel", "Search results", ""},
+      {"panel", "Preview", ""},
+      {"radio button", "Medium Now widget", "checked"},
+      {"radio button", "Large Now widget", ""},
+      {"image", "Now widget, Medium", ""},
+      {"image", "Cities widget, Medium", ""},
+      {"entry", "Search places", ""},
+      {"push button", "About Brisel", ""},
+  };
+  std::string dump;
+  // The previews describe what they show once the forecast is in.
+  ASSERT_TRUE(testing::waitFor(
+      [&] {
+        auto now = accessibleNamed("image", "Now widget, Medium");
+        return now && now->description.rfind("Tokyo, ", 0) == 0 &&
+               now->description.find(" degrees, ") != std::string::npos;
+      },
+      20s));
+  const auto tree = accessibilityTree(&dump);
+  std::ofstream((shots() / "accessibility-tree.txt").string()) << dump;
+  for (const auto& e : expected) {
+    const auto found =
+        std::find_if(tree.begin(), tree.end(), [&](const Node& n) { return n.role == e.role && n.name == e.name; });
+    ASSERT_NE(found, tree.end()) << e.role << " " << e.name << "\n" << dump;
+    EXPECT_TRUE(found->has("focusable") || e.role == "panel") << e.name;
+    for (const char* state : {"selected", "checked"})
+      EXPECT_EQ(found->has(state), e.state == state) << e.name << " " << state;
+  }
+  // Move-up of the first and move-down of the last place do not exist.
+  for (const char* absent : {"Move Tokyo up", "Move Lima down"})
+    EXPECT_FALSE(accessibleNamed("push button", absent)) << absent;
+
+  const auto run = [&](const std::vector<std::string>& args) {
+    return testing::runProcess(BRISEL_APP_E2E_BINARY, args, commandEnvironment());
+  };
+  ASSERT_EQ(run({"places", "add", "--lat", "48.2", "--lon", "16.4", "--name", "Vienna"}).status, 0);
+  ASSERT_EQ(run({"unit", "fahrenheit"}).status, 0);
+  EXPECT_TRUE(testing::waitFor([&] { return accessibleNamed("push button", "Remove Vienna").has_value(); }, 5s));
+  EXPECT_TRUE(accessibleNamed("push button", "Move Lima down"));
+  EXPECT_TRUE(accessibleNamed("radio button", "Fahrenheit")->has("checked"));
+  EXPECT_FALSE(accessibleNamed("radio button", "Celsius")->has("checked"));
+  std::ofstream((shots() / "accessibility-tree-after-change.txt").string()) << [&] {
+    std::string text;
+    accessibilityTree(&text);
+    return text;
+  }();
+}
+
+// Someone who uses only the keyboard adds, selects, moves, switches the
+// unit, removes and undoes; the file says so after every step.
+TEST_F(Window, AKeyboardAloneAddsSelectsMovesSwitchesRemovesAndUndoes) {
+  savePlaces({"Vienna"});
+  ASSERT_NO_FATAL_FAILURE(start(accessible()));
+  screen_.xdotool({"/usr/bin/xdotool", "windowfocus", "--sync", window_});
+  const std::string vienna = snapshot()->places[0].id(), lisbon = "38.717,-9.133";
+  int step = 0;
+  auto shot = [&](const std::string& name) {
+    capture().writePNG((shots() / ("keyboard-" + std::to_string(++step) + "-" + name + ".png")).string());
+  };
+
+  key("ctrl+f");
+  screen_.xdotool({"/usr/bin/xdotool", "type", "--delay", "40", "Lis"});
+  ASSERT_TRUE(
+      testing::waitFor([&] { return accessibleNamed("push button", "Add Lisbon, Portugal").has_value(); }, 10s));
+  shot("search");
+  key("Return");  // the first result
+  ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return ids(s) == std::vector<std::string>{vienna, lisbon}; }));
+  shot("added");
+
+  // Past the About button and the refresh button to the first place, and
+  // down the list to Lisbon.
+  key("Tab Tab Tab Down");
+  EXPECT_EQ(focused(), "Lisbon, Portugal");
+  key("Return");
+  ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return s.selectedID == lisbon; })) << focused();
+  shot("selected");
+  key("alt+Up");
+  ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return ids(s) == std::vector<std::string>{lisbon, vienna}; }));
+  EXPECT_EQ(focused(), "Lisbon, Portugal");  // the place keeps the focus as it moves
+  shot("moved-up");
+  // Lisbon's two buttons, Vienna's row and two buttons, °C, °F.
+  key("Tab Tab Tab Tab Tab Tab Tab");
+  EXPECT_EQ(focused(), "Fahrenheit");
+  key("space");
+  ASSERT_TRUE(snapshotBecomes([](const auto& s) { return s.unit == TempUnit::fahrenheit; })) << focused();
+  shot("fahrenheit");
+  key("shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab");
+  EXPECT_EQ(focused(), "Lisbon, Portugal");
+  key("Delete");
+  ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return ids(s) == std::vector<std::string>{vienna}; })) << focused();
+  shot("removed");
+  // Focus went to the Undo where the row stood.
+  EXPECT_EQ(focused(), "Undo removing Lisbon");
+  key("Return");
+  ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return ids(s) == std::vector<std::string>{lisbon, vienna}; }));
+  EXPECT_EQ(snapshot()->selectedID, lisbon);
+  shot("undone");
+  // Down from the search field enters the results (Lisbon is saved: its
+  // row has nothing to add); Escape clears the search.
+  key("ctrl+f Down");
+  EXPECT_EQ(focused(), "Add Lisburn, United Kingdom");
+  key("ctrl+f Escape");
+  EXPECT_TRUE(testing::waitFor([&] { return !accessibleNamed("push button", "Add Lisburn, United Kingdom"); }, 5s));
+  // Ctrl+Q quits.
+  key("ctrl+q");
+  EXPECT_EQ(app_->waitForExit(5s), 0);
+}
+
+// Thirteen places in a small window: the last place and the unit chips
+// are reached by the wheel and by the keyboard.
+TEST_F(Window, ThirteenPlacesInASmallWindowScrollIntoReach) {
+  std::vector<std::string> names;
+  for (const char* name : {"Aachen", "Bergen", "Cork", "Dover", "Essen", "Faro", "Graz", "Hull", "Ilmenau", "Jena",
+                           "Kiel", "Lund", "Mainz"})
+    names.push_back(name);
+  savePlaces(names);
+  ASSERT_NO_FATAL_FAILURE(start(accessible()));
+  screen_.xdotool({"/usr/bin/xdotool", "windowsize", "--sync", window_, "400", "600"});
+  const std::string window = window_;
+  auto geometry = screen_.xdotool({"/usr/bin/xdotool", "getwindowgeometry", window});
+  ASSERT_TRUE(testing::waitFor([&] { return capture().pixelWidth() == 400; }, 5s)) << geometry;
+  ASSERT_TRUE(testing::waitFor([&] { return findContent(); }, 5s));
+  const gfx::Rect visible{origin_.x, origin_.y, size_.width, size_.height};
+  auto onScreen = [&](const gfx::Rect& r) {
+    auto at = screen_.xdotool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", window});
+    int x = 0, y = 0;
+    std::sscanf(at.substr(at.find("X=")).c_str(), "X=%d\nY=%d", &x, &y);
+    return r.width > 0 && r.y >= y + visible.y && r.maxY() <= y + visible.maxY();
+  };
+
+  // Out of sight at first; the wheel brings the °F chip and Mainz in.
+  auto chip = accessibleNamed("radio button", "Fahrenheit", true);
+  ASSERT_TRUE(chip);
+  EXPECT_FALSE(onScreen(chip->extents));
+  screen_.xdotool({"/usr/bin/xdotool", "mousemove", "--window", window, "200", "300"});
+  for (int i = 0; i < 40 && !onScreen(chip->extents); ++i) {
+    screen_.xdotool({"/usr/bin/xdotool", "click", "5"});
+    std::this_thread::sleep_for(100ms);
+    chip = accessibleNamed("radio button", "Fahrenheit", true);
+  }
+  ASSERT_TRUE(onScreen(chip->extents)) << "the wheel did not bring the unit chips into sight";
+  screen_.xdotool({"/usr/bin/xdotool", "mousemove", std::to_string(int(chip->extents.midX())),
+                   std::to_string(int(chip->extents.midY())), "click", "1"});
+  ASSERT_TRUE(snapshotBecomes([](const auto& s) { return s.unit == TempUnit::fahrenheit; }));
+  capture().writePNG((shots() / "scrolled-by-wheel.png").string());
+
+  // Back to the top by the wheel, then down the list by the keyboard: the
+  // window scrolls to the focused place.
+  for (int i = 0; i < 40; ++i) screen_.xdotool({"/usr/bin/xdotool", "click", "4"});
+  screen_.xdotool({"/usr/bin/xdotool", "windowfocus", "--sync", window});
+  key("ctrl+f Tab Tab Tab");
+  ASSERT_TRUE(testing::waitFor([&] { return accessibleNamed("list item", "Aachen, Testland")->has("focused"); }, 5s))
+      << focused();
+  for (int i = 0; i < 12; ++i) key("Down");
+  auto mainz = accessibleNamed("list item", "Mainz, Testland", true);
+  ASSERT_TRUE(mainz && mainz->has("focused"));
+  EXPECT_TRUE(
+      testing::waitFor([&] { return onScreen(accessibleNamed("list item", "Mainz, Testland", true)->extents); }, 5s))
+      << "the focused place is out of sight";
+  key("Return");
+  ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return s.selectedID == s.places.back().id(); }));
+  capture().writePNG((shots() / "scrolled-by-keyboard.png").string());
+}
+
+// The forecast service comes back after the window opened: the window
+// fetches again by itself on its short test interval.
+TEST_F(Window, AForecastServiceThatComesBackIsPickedUpWithoutAClick) {
+  savePlaces({"Tokyo"});
+  server_.on("/v1/forecast", Reply(404, ""));
+  ASSERT_NO_FATAL_FAILURE(start(accessible({"BRISEL_REFRESH_SECONDS=2"})));
+  auto status = [&] {
+    auto card = accessibleNamed("panel", "Saved places");
+    return card ? card->description : std::string();
+  };
+  ASSERT_TRUE(testing::waitFor([&] { return status().find("Forecasts unavailable") != std::string::npos; }, 20s))
+      << status();
+  server_.on("/v1/forecast", Reply(200, forecastFromYesterday().dump()));
+  EXPECT_TRUE(testing::waitFor([&] { return status().find("Updated") != std::string::npos; }, 60s)) << status();
+}
+
+// A snapshot that cannot be read: the window says where it is, and its
+// Reset keeps the file as a backup and starts from a valid empty list.
+TEST_F(Window, ABrokenSnapshotIsResetFromTheWindow) {
+  const fs::path file = dir_.path() / "data" / config::appGroup / "shared.json";
+  fs::create_directories(file.parent_path());
+  testing::writeText(file, "{not json");
+  ASSERT_NO_FATAL_FAILURE(start());
+  app::WindowState s;
+  s.snapshotError = "unreadable";
+  s.snapshotPath = file.string();
+  click(frameOf(s, app::Action::reset()));
+  ASSERT_TRUE(snapshotBecomes([](const auto& snap) { return snap.places.empty(); }));
+  int backups = 0;
+  for (const auto& entry : fs::directory_iterator(file.parent_path()))
+    if (entry.path().filename().string().rfind("shared.json.broken-", 0) == 0) {
+      ++backups;
+      EXPECT_EQ(testing::readText(entry.path()), "{not json");
+    }
+  EXPECT_EQ(backups, 1);
+
+  // The same actions over D-Bus, typed: a unit that is none does nothing.
+  EXPECT_EQ(activate("unit", "'kelvin'").status, 0);
+  EXPECT_EQ(activate("unit", "'fahrenheit'").status, 0);
+  ASSERT_TRUE(snapshotBecomes([](const auto& snap) { return snap.unit == TempUnit::fahrenheit; }));
+  EXPECT_NE(activate("unit", "uint32 1").status, 0) << "a parameter of the wrong type is refused";
+}
+
+// The window shrinks to fit a 360×600 screen at any scale: its content
+// scrolls rather than holding the window at its natural size.
+TEST_F(Window, ShrinksToASmallScreenAtEveryScale) {
+  for (int scale : {1, 2}) {
+    ASSERT_NO_FATAL_FAILURE(start({"GDK_SCALE=" + std::to_string(scale)}));
+    screen_.xdotool({"/usr/bin/xdotool", "windowsize", "--sync", window_, "100", "100"});
+    std::this_thread::sleep_for(500ms);
+    const std::string geometry = screen_.xdotool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", window_});
+    int width = 0, height = 0;
+    std::sscanf(geometry.substr(geometry.find("WIDTH=")).c_str(), "WIDTH=%d\nHEIGHT=%d", &width, &height);
+    EXPECT_GT(width, 0) << geometry;
+    EXPECT_LE(width, 360 * scale) << "scale " << scale;
+    EXPECT_LE(height, 600 * scale) << "scale " << scale;
+    app_.reset();
+  }
 }
 
 // The window follows GTK's dark preference (every other test finds the
