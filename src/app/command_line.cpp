@@ -17,6 +17,7 @@
 #include "app/places.hpp"
 #include "app/snapshot_file.hpp"
 #include "app/table.hpp"
+#include "platform/foundation/text.hpp"
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
 #include "platform/ui/render.hpp"
@@ -265,7 +266,8 @@ int runCommandLine(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   } catch (const std::exception& e) {
-    std::cerr << "brisel-app: " << e.what() << "\n";
+    // Messages quote names and links as they came.
+    std::cerr << "brisel-app: " << platform::text::printable(e.what()) << "\n";
     return 1;
   }
 }

@@ -56,6 +56,8 @@ files::ExclusiveLock lock(const fs::path& file) {
     throw Failure("cannot create the folder " + file.parent_path().string());
   try {
     return files::ExclusiveLock(file.string() + ".lock");
+  } catch (const files::LockBusy&) {
+    throw Failure("another Brisel process is changing " + file.string());
   } catch (const std::system_error& e) {
     throw Failure(e.what());
   }
@@ -94,6 +96,9 @@ Snapshot read() { return readFrom(path()); }
 void update(const std::function<void(Snapshot&)>& change) {
   fs::path file = path();
   auto held = lock(file);
+  // A writer killed mid-write leaves its temporary file; a minute is far
+  // longer than any write takes.
+  files::removeStaleTemporaries(file, std::chrono::minutes(1));
   Snapshot snapshot = readFrom(file);
   const Snapshot before = snapshot;
   change(snapshot);

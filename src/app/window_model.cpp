@@ -59,7 +59,12 @@ std::optional<BriselEntry> WindowState::nowEntry() const {
 }
 
 std::string forecastStatus(const WindowState& state) {
-  if (state.fetchFailed) return "Forecasts unavailable";
+  if (state.fetchFailed) {
+    if (state.entry)
+      for (const auto& city : state.entry->cities)
+        if (city.failure) return "Forecast unavailable: " + *city.failure;
+    return "Forecasts unavailable";
+  }
   if (!state.updatedAt) return "";
   return "Updated " + Fmt::time(platform::TimeZone::current())->string(*state.updatedAt);
 }

@@ -19,6 +19,7 @@ struct Summary {
   std::string condition, headline, highLow, hours;
   std::optional<int> precipitation;
   std::optional<std::string> stale;
+  std::optional<std::string> failure;  // "Forecast unavailable: <reason>"
 };
 
 // "%lld" placeholders of a localisable key, filled in order.
@@ -41,6 +42,7 @@ Summary summarize(const BriselEntry& entry, Icons icons) {
   Summary s;
   auto primary = entry.primary();
   s.name = primary ? primary->place.name : platform::localized("Brisel");
+  if (primary && primary->failure) s.failure = "Forecast unavailable: " + *primary->failure;
   if (!primary || !primary->forecast) {
     s.text = joined(unavailableGlyph(icons), platform::localized("—"));
     s.condition = platform::localized("Waiting for the sky…");
@@ -83,6 +85,7 @@ std::string dump(const nlohmann::ordered_json& object) {
 std::string waybar(const Summary& s) {
   std::vector<std::string> tooltip{s.name, s.condition, s.headline, s.highLow, s.hours};
   if (s.stale) tooltip.push_back(*s.stale);
+  if (s.failure) tooltip.push_back(*s.failure);
   std::string tip;
   for (const auto& line : tooltip)
     if (!line.empty()) tip += (tip.empty() ? "" : "\n") + escapeMarkup(line);

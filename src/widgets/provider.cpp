@@ -1,8 +1,12 @@
 #include "widgets/provider.hpp"
 
 #include <algorithm>
+#include <iostream>
+#include <sstream>
 
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/text.hpp"
+#include "service/failure_reason.hpp"
 #include "service/open_meteo.hpp"
 #include "store/shared_store.hpp"
 
@@ -65,11 +69,21 @@ std::vector<PlaceWeather> BriselProvider::fetchAll(const std::vector<Place>& pla
           if (memory) memory->remember(place, forecast);
           return Positioned{i, PlaceWeather{place, std::move(forecast)}};
         } catch (...) {
-          // A failed fetch only leaves this place without a fresh forecast.
-          if (memory)
-            if (auto kept = memory->recall(place, platform::Clock::now()))
-              return Positioned{i, PlaceWeather{place, std::move(kept), true}};
-          return Positioned{i, PlaceWeather{place, std::nullopt}};
+          // A failed fetch only leaves this place without a fresh forecast,
+          // but it is said once, so that a timeline without forecasts does
+          // not pass for a good one.
+          std::string reason = OpenMeteo::failureReason(std::current_exception());
+          std::optional<Forecast> kept;
+          if (memory) kept = memory->recall(place, platform::Clock::now());
+          PlaceWeather weather{place, std::move(kept), false, reason};
+          weather.isStale = weather.forecast.has_value();
+          std::ostringstream line;
+          line << "brisel: no forecast for " << platform::text::printable(place.name) << ": " << reason << "; "
+               << (weather.isStale ? "the one kept from earlier stands in (" + *weather.staleLabel() + ")"
+                                   : std::string("nothing stands in"))
+               << "\n";
+          std::cerr << line.str() << std::flush;
+          return Positioned{i, std::move(weather)};
         }
       });
     }

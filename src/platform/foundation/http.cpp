@@ -4,11 +4,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace brisel::platform::http {
 namespace {
@@ -37,6 +40,13 @@ struct Library {
   decltype(&::curl_url_get) urlGet = nullptr;
   decltype(&::curl_url_strerror) urlStrerror = nullptr;
   decltype(&::curl_free) free = nullptr;
+  decltype(&::curl_multi_init) multiInit = nullptr;
+  decltype(&::curl_multi_cleanup) multiCleanup = nullptr;
+  decltype(&::curl_multi_add_handle) multiAdd = nullptr;
+  decltype(&::curl_multi_remove_handle) multiRemove = nullptr;
+  decltype(&::curl_multi_perform) multiPerform = nullptr;
+  decltype(&::curl_multi_poll) multiPoll = nullptr;
+  decltype(&::curl_multi_info_read) multiInfoRead = nullptr;
 };
 
 // The library is loaded while `handle` is set and changes only while no
@@ -72,6 +82,13 @@ std::optional<std::string> load() {
   bind(library.urlGet, "curl_url_get");
   bind(library.urlStrerror, "curl_url_strerror");
   bind(library.free, "curl_free");
+  bind(library.multiInit, "curl_multi_init");
+  bind(library.multiCleanup, "curl_multi_cleanup");
+  bind(library.multiAdd, "curl_multi_add_handle");
+  bind(library.multiRemove, "curl_multi_remove_handle");
+  bind(library.multiPerform, "curl_multi_perform");
+  bind(library.multiPoll, "curl_multi_poll");
+  bind(library.multiInfoRead, "curl_multi_info_read");
   if (!complete) {
     dlclose(handle);
     return std::string(libraryName) + " lacks functions this program needs";
@@ -117,6 +134,8 @@ const char* summary(TransportError::Kind kind) {
     case Kind::secureConnectionFailed: return "A secure connection to the server could not be made";
     case Kind::tooManyRedirects: return "The server redirected too many times";
     case Kind::responseTooLarge: return "The response is too large";
+    case Kind::redirectRefused: return "The server redirected to an address that is not allowed";
+    case Kind::cancelled: return "The request was cancelled";
     case Kind::other: break;
   }
   return "The request failed";
@@ -155,6 +174,7 @@ TransportError::Kind kindOf(CURLcode code) {
     case CURLE_USE_SSL_FAILED: return Kind::secureConnectionFailed;
     case CURLE_TOO_MANY_REDIRECTS: return Kind::tooManyRedirects;
     case CURLE_FILESIZE_EXCEEDED: return Kind::responseTooLarge;
+    case CURLE_ABORTED_BY_CALLBACK: return Kind::cancelled;
     default: return Kind::other;
   }
 }
@@ -173,6 +193,57 @@ size_t receive(char* data, size_t size, size_t count, void* user) {
   }
   transfer->body.append(data, bytes);
   return bytes;
+}
+
+// Set once the process stops: every transfer ends at its next look.
+std::atomic<bool> gCancelled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// How often a transfer that is waiting for the network looks at gCancelled.
+constexpr int cancelCheckMs = 100;
+
+// curl_easy_perform, run through a multi handle so that a stalled transfer
+// can be given up on: the easy interface blocks until the timeout.
+CURLcode performCancellable(const Library& curl, CURL* h) {
+  if (gCancelled) return CURLE_ABORTED_BY_CALLBACK;
+  std::unique_ptr<CURLM, decltype(curl.multiCleanup)> multi(curl.multiInit(), curl.multiCleanup);
+  if (!multi || curl.multiAdd(multi.get(), h) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode result = CURLE_OK;
+  while (true) {
+    int running = 0;
+    if (curl.multiPerform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_RECV_ERROR;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* message = curl.multiInfoRead(multi.get(), &left))
+        if (message->msg == CURLMSG_DONE) result = message->data.result;
+      break;
+    }
+    if (gCancelled) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl.multiPoll(multi.get(), nullptr, 0, cancelCheckMs, nullptr);
+  }
+  curl.multiRemove(multi.get(), h);
+  return result;
+}
+
+// A URL's scheme and host (lower case), or empty texts when it has none.
+std::pair<std::string, std::string> schemeAndHost(const Library& curl, const std::string& url) {
+  std::unique_ptr<CURLU, decltype(curl.urlCleanup)> parsed(curl.url(), curl.urlCleanup);
+  if (!parsed || curl.urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  auto part = [&](CURLUPart which) {
+    char* text = nullptr;
+    if (curl.urlGet(parsed.get(), which, &text, 0) != CURLUE_OK || !text) return std::string();
+    std::string value = text;
+    curl.free(text);
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+    return value;
+  };
+  return {part(CURLUPART_SCHEME), part(CURLUPART_HOST)};
 }
 
 // Why `url` cannot be requested at all, or nothing when it can.
@@ -210,10 +281,9 @@ Response get(const std::string& url, std::chrono::milliseconds timeout) {
   curl->setopt(h, CURLOPT_URL, url.c_str());
   curl->setopt(h, CURLOPT_HTTPGET, 1L);
   curl->setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl->setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl->setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  // A browser gives up after about twenty hops.
-  curl->setopt(h, CURLOPT_MAXREDIRS, 20L);
+  // Redirects are followed here rather than by curl, which cannot be told
+  // to stay on one host.
+  curl->setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl->setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl->setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   // Accept every content encoding curl can decode, as a browser's session does.
@@ -229,18 +299,41 @@ Response get(const std::string& url, std::chrono::milliseconds timeout) {
   curl->setopt(h, CURLOPT_WRITEFUNCTION, receive);
   curl->setopt(h, CURLOPT_WRITEDATA, &transfer);
 
-  CURLcode code = curl->perform(h);
-  if (code != CURLE_OK) {
-    if (transfer.tooLarge)
-      throw TransportError(TransportError::Kind::responseTooLarge, url,
-                           "the body exceeds " + std::to_string(maxBodySize) + " bytes");
-    std::string detail = errorText[0] ? errorText : curl->strerror(code);
-    throw TransportError(kindOf(code), url, detail);
+  const auto origin = schemeAndHost(*curl, url);
+  std::string current = url;
+  for (int hop = 0;; ++hop) {
+    CURLcode code = performCancellable(*curl, h);
+    if (code != CURLE_OK) {
+      if (transfer.tooLarge)
+        throw TransportError(TransportError::Kind::responseTooLarge, url,
+                             "the body exceeds " + std::to_string(maxBodySize) + " bytes");
+      std::string detail = errorText[0] ? errorText : curl->strerror(code);
+      throw TransportError(kindOf(code), url, detail);
+    }
+    long status = 0;
+    curl->getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    if (status < 300 || status > 399 || curl->getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+      return Response{static_cast<int>(status), std::move(transfer.body)};
+    std::string next = location;
+    // A browser gives up after about twenty hops.
+    if (hop == 20) throw TransportError(TransportError::Kind::tooManyRedirects, url, "more than 20 redirects");
+    // A redirect may not leave the host asked, nor give up the encryption
+    // an https address asked for: what came back would pass for its answer.
+    const auto target = schemeAndHost(*curl, next);
+    const bool allowedScheme = target.first == "https" || (target.first == "http" && origin.first == "http");
+    if (!allowedScheme || target.second != origin.second)
+      throw TransportError(TransportError::Kind::redirectRefused, url, "to " + next);
+    current = std::move(next);
+    transfer.body.clear();
+    errorText[0] = '\0';
+    curl->setopt(h, CURLOPT_URL, current.c_str());
   }
-  long status = 0;
-  curl->getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  return Response{static_cast<int>(status), std::move(transfer.body)};
 }
+
+const char* describe(TransportError::Kind kind) { return summary(kind); }
+
+void cancelAll() { gCancelled = true; }
 
 bool unloadIfIdle() {
   std::lock_guard lock(gMutex);
