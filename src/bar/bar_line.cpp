@@ -84,8 +84,8 @@ std::string dump(const nlohmann::ordered_json& object) {
 
 std::string waybar(const Summary& s) {
   std::vector<std::string> tooltip{s.name, s.condition, s.headline, s.highLow, s.hours};
-  if (s.stale) tooltip.push_back(*s.stale);
   if (s.failure) tooltip.push_back(*s.failure);
+  if (s.stale) tooltip.push_back(*s.stale);
   std::string tip;
   for (const auto& line : tooltip)
     if (!line.empty()) tip += (tip.empty() ? "" : "\n") + escapeMarkup(line);

@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/foundation/url.hpp"
+
 namespace brisel::platform::http {
 namespace {
 
@@ -231,21 +233,6 @@ CURLcode performCancellable(const Library& curl, CURL* h) {
   return result;
 }
 
-// A URL's scheme and host (lower case), or empty texts when it has none.
-std::pair<std::string, std::string> schemeAndHost(const Library& curl, const std::string& url) {
-  std::unique_ptr<CURLU, decltype(curl.urlCleanup)> parsed(curl.url(), curl.urlCleanup);
-  if (!parsed || curl.urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
-  auto part = [&](CURLUPart which) {
-    char* text = nullptr;
-    if (curl.urlGet(parsed.get(), which, &text, 0) != CURLUE_OK || !text) return std::string();
-    std::string value = text;
-    curl.free(text);
-    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
-    return value;
-  };
-  return {part(CURLUPART_SCHEME), part(CURLUPART_HOST)};
-}
-
 // Why `url` cannot be requested at all, or nothing when it can.
 std::optional<std::string> unusable(const Library& curl, const std::string& url) {
   std::unique_ptr<CURLU, decltype(curl.urlCleanup)> parsed(curl.url(), curl.urlCleanup);
@@ -299,7 +286,6 @@ Response get(const std::string& url, std::chrono::milliseconds timeout) {
   curl->setopt(h, CURLOPT_WRITEFUNCTION, receive);
   curl->setopt(h, CURLOPT_WRITEDATA, &transfer);
 
-  const auto origin = schemeAndHost(*curl, url);
   std::string current = url;
   for (int hop = 0;; ++hop) {
     CURLcode code = performCancellable(*curl, h);
@@ -318,12 +304,7 @@ Response get(const std::string& url, std::chrono::milliseconds timeout) {
     std::string next = location;
     // A browser gives up after about twenty hops.
     if (hop == 20) throw TransportError(TransportError::Kind::tooManyRedirects, url, "more than 20 redirects");
-    // A redirect may not leave the host asked, nor give up the encryption
-    // an https address asked for: what came back would pass for its answer.
-    const auto target = schemeAndHost(*curl, next);
-    const bool allowedScheme = target.first == "https" || (target.first == "http" && origin.first == "http");
-    if (!allowedScheme || target.second != origin.second)
-      throw TransportError(TransportError::Kind::redirectRefused, url, "to " + next);
+    if (!mayRedirect(url, next)) throw TransportError(TransportError::Kind::redirectRefused, url, "to " + next);
     current = std::move(next);
     transfer.body.clear();
     errorText[0] = '\0';
@@ -332,6 +313,18 @@ Response get(const std::string& url, std::chrono::milliseconds timeout) {
 }
 
 const char* describe(TransportError::Kind kind) { return summary(kind); }
+
+bool mayRedirect(const std::string& from, const std::string& to) {
+  auto origin = URLComponents::parse(from), target = URLComponents::parse(to);
+  if (!origin || !target || !origin->host || !target->host) return false;
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  const std::string scheme = lower(target->scheme);
+  const bool schemeAllowed = scheme == "https" || (scheme == "http" && lower(origin->scheme) == "http");
+  return schemeAllowed && lower(*origin->host) == lower(*target->host);
+}
 
 void cancelAll() { gCancelled = true; }
 

@@ -58,6 +58,11 @@ inline constexpr std::size_t maxBodySize = 2u << 20;
 // that fails throws TransportError.
 Response get(const std::string& url, std::chrono::milliseconds timeout = defaultTimeout);
 
+// Whether a request for `from` may follow a redirect to `to`: only on the
+// same host, and from an https address only to https, so that what comes
+// back can pass for the answer of the address asked.
+bool mayRedirect(const std::string& from, const std::string& to);
+
 // Ends every transfer in flight, within a tenth of a second, and every
 // later one at once, with TransportError::Kind::cancelled: for a process
 // that is stopping and must not wait for a stalled server.
