@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/localization.hpp"
+#include "platform/foundation/text.hpp"
 
 namespace brisel::bar {
 namespace {
@@ -106,9 +107,11 @@ std::string waybar(const Summary& s) {
   return dump(out);
 }
 
-// The text, the place and, for a kept forecast, its time.
-std::string fullText(const Summary& s) {
-  std::string text = s.text + " " + s.name;
+// The text, the place and, for a kept forecast, its time. A bar draws the
+// line as one paragraph, so the name is set apart: right-to-left letters,
+// or an override in it, cannot reorder what follows.
+std::string fullText(const Summary& s, bool isolateName = true) {
+  std::string text = s.text + " " + (isolateName ? platform::text::isolated(s.name) : s.name);
   if (s.stale) text += " · " + *s.stale;
   return text;
 }
@@ -119,13 +122,9 @@ std::string i3blocks(const Summary& s) {
   return dump(out);
 }
 
-// One line it must stay: line breaks and other controls in a name become spaces.
-std::string plain(const Summary& s) {
-  std::string text = fullText(s);
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  return text;
-}
+// One line it must stay, and a terminal must not be steered: line breaks,
+// other controls and directional overrides in a name become spaces.
+std::string plain(const Summary& s) { return platform::text::printable(fullText(s, false)); }
 
 }  // namespace
 

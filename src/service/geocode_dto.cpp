@@ -33,7 +33,10 @@ std::vector<Place> GeocodeDTO::places() const {
   std::vector<Place> out;
   if (!results) return out;
   out.reserve(results->size());
-  for (const auto& r : *results) out.push_back(Place{r.name, r.admin1, r.country, r.latitude, r.longitude, false});
+  for (const auto& r : *results)
+    out.push_back(Place{cappedName(r.name), r.admin1 ? std::optional(cappedName(*r.admin1)) : std::nullopt,
+                        r.country ? std::optional(cappedName(*r.country)) : std::nullopt, r.latitude, r.longitude,
+                        false});
   return out;
 }
 

@@ -51,6 +51,31 @@ std::string printable(std::string_view utf8) {
   return out;
 }
 
+std::string isolated(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  for (std::int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) continue;
+    switch (u_charDirection(c)) {
+      case U_RIGHT_TO_LEFT:
+      case U_RIGHT_TO_LEFT_ARABIC:
+      case U_RIGHT_TO_LEFT_EMBEDDING:
+      case U_RIGHT_TO_LEFT_OVERRIDE:
+      case U_LEFT_TO_RIGHT_EMBEDDING:
+      case U_LEFT_TO_RIGHT_OVERRIDE:
+      case U_POP_DIRECTIONAL_FORMAT:
+      case U_RIGHT_TO_LEFT_ISOLATE:
+      case U_LEFT_TO_RIGHT_ISOLATE:
+      case U_FIRST_STRONG_ISOLATE:
+      case U_POP_DIRECTIONAL_ISOLATE: return "\u2068" + std::string(utf8) + "\u2069";
+      default: break;
+    }
+  }
+  return std::string(utf8);
+}
+
 std::string clippedToWidth(std::string_view utf8, std::size_t columns) {
   if (displayWidth(utf8) <= columns) return std::string(utf8);
   if (columns == 0) return "";

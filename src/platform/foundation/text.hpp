@@ -18,6 +18,12 @@ std::size_t displayWidth(std::string_view utf8);
 // follows it.
 std::string printable(std::string_view utf8);
 
+// The text set apart for drawing within a line of other text: when it holds
+// right-to-left letters or directional controls, wrapped in U+2068 (first
+// strong isolate) and U+2069 (pop directional isolate), so that it cannot
+// reorder what follows it; otherwise unchanged.
+std::string isolated(std::string_view utf8);
+
 // The text cut to at most `columns` terminal columns, ending in "…" when
 // it was cut; whole characters only.
 std::string clippedToWidth(std::string_view utf8, std::size_t columns);
