@@ -285,6 +285,20 @@ TEST(ZoneFiles, RefusesWhatIsNotAWellFormedZoneFile) {
   for (const auto& c : byteChanges) EXPECT_FALSE(tz::parseTzif(c.change(slimCentralEurope().bytes()))) << c.what;
 }
 
+// A damaged file whose last change lies millions of years ahead once made
+// the ICU zone list every yearly change up to it, gigabytes of them.
+TEST(ZoneFiles, AChangeFarAheadGivesNoZoneRatherThanMillionsOfChanges) {
+  TzifFile f = slimCentralEurope();
+  f.transitions.push_back({std::int64_t{1} << 40, 1});  // some 35,000 years ahead
+  auto rules = tz::parseTzif(f.bytes());
+  ASSERT_TRUE(rules);
+  EXPECT_EQ(zoneinfo::icuZone("Damaged/Zone", *rules), nullptr);
+  // The database's own files stay as they were.
+  auto vienna = zoneinfo::rules("Europe/Vienna");
+  ASSERT_TRUE(vienna);
+  EXPECT_NE(zoneinfo::icuZone("Europe/Vienna", *vienna), nullptr);
+}
+
 TEST(ZoneFiles, TheFooterTakesOverRightAfterTheLastTransition) {
   testing::TempDir dir;
   struct Case {

@@ -198,6 +198,8 @@ std::optional<icu::DateTimeRule> dateRule(const PosixRule::Change& c) {
   return icu::DateTimeRule(month, dayOfYear, millis, icu::DateTimeRule::WALL_TIME);
 }
 
+constexpr int lastListedYear = 2500;
+
 icu::UnicodeString unicode(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
 
 }  // namespace
@@ -219,6 +221,11 @@ std::unique_ptr<icu::TimeZone> icuZone(const std::string& identifier, const Zone
                 allYear ? footer->daylight->abbreviation : footer->abbreviation}};
   }
   dropTransitionsThatChangeNothing(r);
+  // ICU lists every yearly change from the rules' first year up to the last
+  // listed moment when it completes a zone: a damaged file with a moment
+  // millions of years ahead would make it list millions. The database's
+  // files end their lists in 2037.
+  if (!r.transitions.empty() && tz::yearOf(r.transitions.back().at) > lastListedYear) return nullptr;
   // A zone without transitions follows its footer's yearly rules from long
   // before any moment this program asks about.
   int firstRuleYear = 1900;
