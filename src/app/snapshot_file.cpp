@@ -29,7 +29,7 @@ bool isPresent(const fs::path& file) {
 std::optional<std::string> readText(const fs::path& file) {
   if (!isPresent(file)) return std::nullopt;
   errno = 0;
-  auto text = files::readFile(file);
+  auto text = files::readFile(file, SharedStore::maxSnapshotBytes + 1);
   if (!text) throw Failure("cannot read " + file.string() + reason(errno));
   return text;
 }
@@ -103,6 +103,9 @@ void update(const std::function<void(Snapshot&)>& change) {
   const Snapshot before = snapshot;
   change(snapshot);
   if (snapshot == before) return;
+  // A longer list would be refused the next time it is read.
+  if (snapshot.places.size() > SharedStore::maxPlaces)
+    throw Failure("cannot keep more than " + std::to_string(SharedStore::maxPlaces) + " places");
   if (!SharedStore::trySave(snapshot)) throw Failure("cannot write " + file.string() + reason(errno));
 }
 

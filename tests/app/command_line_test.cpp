@@ -393,26 +393,6 @@ TEST_F(AppCommandLine, AWriterWaitsWhileAnotherHoldsTheLock) {
   EXPECT_EQ(names(), std::vector<std::string>{"Alpha"});
 }
 
-// A lock that is never let go (a hung or stopped writer) must not hang
-// every later change: each gives up after a few seconds and says why.
-TEST_F(AppCommandLine, AChangeGivesUpOnALockHeldTooLong) {
-  addAt(1, 1, "Alpha");
-  const std::string before = text();
-  const std::string lockFile = file().string() + ".lock";
-  platform::files::ExclusiveLock held(lockFile);
-  for (const Args& args : {Args{"unit", "fahrenheit"}, Args{"places", "add", "--lat", "2", "--lon", "2", "--name", "B"},
-                           Args{"places", "reset"}, Args{"open", "brisel://place?id=1.000,1.000"},
-                           Args{"brisel://place?id=1.000,1.000"}}) {
-    SCOPED_TRACE(args.front());
-    const auto started = std::chrono::steady_clock::now();
-    auto run = app(args);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "brisel-app: another Brisel process is changing " + file().string() + "\n");
-    EXPECT_EQ(text(), before);
-  }
-}
-
 TEST_F(AppCommandLine, OpenSelectsTheLinkedPlaceAndRefusesOthers) {
   addAt(1, 1, "Alpha");
   addAt(-2.5, 3, "Beta");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -32,7 +33,7 @@ std::optional<std::filesystem::path> appGroupContainer(const std::string& groupI
   return base / groupID;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& path) {
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
@@ -41,10 +42,10 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
     return std::nullopt;
   }
   std::string data;
-  data.reserve(static_cast<std::size_t>(st.st_size));
+  data.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
   char buffer[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (data.size() < maxBytes) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - data.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,7 +18,10 @@ namespace brisel::platform::files {
 std::optional<std::filesystem::path> appGroupContainer(const std::string& groupID);
 
 // The whole file, or none on any error (missing, no permission, a folder).
-std::optional<std::string> readFile(const std::filesystem::path& path);
+// With `maxBytes`, no more than that many of its first bytes: a caller that
+// refuses large files need not hold one to find out.
+std::optional<std::string> readFile(const std::filesystem::path& path,
+                                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
 // Writes a temporary file in the target's folder, flushes it to disk and
 // renames it over the target, so readers see the old or the new content,
