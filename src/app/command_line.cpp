@@ -17,9 +17,9 @@
 #include "app/places.hpp"
 #include "app/snapshot_file.hpp"
 #include "app/table.hpp"
-#include "platform/foundation/text.hpp"
 #include "platform/foundation/http.hpp"
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/text.hpp"
 #include "platform/ui/render.hpp"
 #include "service/open_meteo.hpp"
 

@@ -96,8 +96,9 @@ int run(const Options& options) {
     std::vector<PlaceWeather> shown;
     for (const Place& place : provider.choosePlaces(stored, snapshot ? snapshot->selectedID : std::nullopt))
       shown.push_back(PlaceWeather{place});
-    printed = line(BriselEntry{platform::Clock::now(), shown, snapshot ? snapshot->unit : TempUnit(TempUnit::celsius), false},
-                   format, icons);
+    printed =
+        line(BriselEntry{platform::Clock::now(), shown, snapshot ? snapshot->unit : TempUnit(TempUnit::celsius), false},
+             format, icons);
     std::cout << printed << std::endl;
   }
   follower.onAnswer = [&](bool answered, platform::Date) {

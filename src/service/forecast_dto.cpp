@@ -101,9 +101,9 @@ constexpr Range percentages{0, 100};
 constexpr Range dayFlags{0, 1};
 constexpr Range windSpeeds{0, 500};  // km/h
 constexpr Range directions{0, 360};
-constexpr Range pressures{800, 1200};  // hPa
+constexpr Range pressures{800, 1200};     // hPa
 constexpr Range precipitations{0, 1000};  // mm in an hour
-constexpr Range visibilities{0, 1e6};  // m
+constexpr Range visibilities{0, 1e6};     // m
 constexpr Range uvIndices{0, 40};
 
 template <class T>

@@ -100,8 +100,7 @@ const ForecastCase forecastCases[] = {
      [](const Forecast& f) { EXPECT_EQ(f.days.size(), 2u); }},
     {"DayLowHugeDropsTheDay", [](Value& b) { b["daily"]["temperature_2m_min"][0] = -500; }, false,
      [](const Forecast& f) { EXPECT_EQ(f.days.size(), 2u); }},
-    {"DayProbabilityOutOfRangeIsAbsent", [](Value& b) { b["daily"]["precipitation_probability_max"][0] = -50; },
-     false,
+    {"DayProbabilityOutOfRangeIsAbsent", [](Value& b) { b["daily"]["precipitation_probability_max"][0] = -50; }, false,
      [](const Forecast& f) {
        ASSERT_FALSE(f.days.empty());
        EXPECT_EQ(f.days[0].precipProbability, std::nullopt);

@@ -84,8 +84,7 @@ void LiveLoop::run(const std::vector<Client*>& clients, const std::function<void
         // What is still being fetched would only be thrown away.
         platform::http::cancelAll();
         stopping_ = true;
-      }
-      else if (onSignal)
+      } else if (onSignal)
         onSignal(signal);
     }
   }
