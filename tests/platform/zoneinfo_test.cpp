@@ -293,6 +293,11 @@ TEST(ZoneFiles, AChangeFarAheadGivesNoZoneRatherThanMillionsOfChanges) {
   auto rules = tz::parseTzif(f.bytes());
   ASSERT_TRUE(rules);
   EXPECT_EQ(zoneinfo::icuZone("Damaged/Zone", *rules), nullptr);
+  // So far ahead that its year would not fit an int.
+  f.transitions.back().first = std::int64_t{6773413838801080984};
+  rules = tz::parseTzif(f.bytes());
+  ASSERT_TRUE(rules);
+  EXPECT_EQ(zoneinfo::icuZone("Damaged/Zone", *rules), nullptr);
   // The database's own files stay as they were.
   auto vienna = zoneinfo::rules("Europe/Vienna");
   ASSERT_TRUE(vienna);

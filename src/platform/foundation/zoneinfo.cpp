@@ -198,7 +198,7 @@ std::optional<icu::DateTimeRule> dateRule(const PosixRule::Change& c) {
   return icu::DateTimeRule(month, dayOfYear, millis, icu::DateTimeRule::WALL_TIME);
 }
 
-constexpr int lastListedYear = 2500;
+constexpr int lastListedYear = 2100;
 
 icu::UnicodeString unicode(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
 
@@ -225,7 +225,9 @@ std::unique_ptr<icu::TimeZone> icuZone(const std::string& identifier, const Zone
   // listed moment when it completes a zone: a damaged file with a moment
   // millions of years ahead would make it list millions. The database's
   // files end their lists in 2037.
-  if (!r.transitions.empty() && tz::yearOf(r.transitions.back().at) > lastListedYear) return nullptr;
+  // (Compared in seconds: a year of such a moment would not fit an int.)
+  if (!r.transitions.empty() && r.transitions.back().at >= tz::daysFromCivil(lastListedYear + 1, 1, 1) * 86400)
+    return nullptr;
   // A zone without transitions follows its footer's yearly rules from long
   // before any moment this program asks about.
   int firstRuleYear = 1900;
