@@ -88,7 +88,7 @@ except subprocess.TimeoutExpired:
     child.kill()
     gone = "over 120 s"
 line = f"{first:5.2f} s" if first is not None else "none within 1 s"
-print(f"{sys.argv[-1] if 'watch' not in sys.argv else 'watch':6s} first line {line}; gone {gone} after SIGTERM")
+print(f"{'watch' if 'watch' in sys.argv else 'bar':6s} first line {line}; gone {gone} after SIGTERM")
 PY
 done
 

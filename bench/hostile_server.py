@@ -15,7 +15,7 @@ START = datetime(2026, 12, 16)
 
 
 def large_body(size):
-    hours = max(240, size // 42)
+    hours = max(240, size // 30)
     stamp = lambda d: d.strftime("%Y-%m-%dT%H:%M")
     times = [stamp(START + timedelta(hours=i)) for i in range(hours)]
     days = [(START + timedelta(days=j)).strftime("%Y-%m-%d") for j in range(10)]

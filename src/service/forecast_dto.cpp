@@ -217,7 +217,7 @@ ForecastDTO ForecastDTO::fromJSON(const json::Value& value) {
   return dto;
 }
 
-ForecastDTO ForecastDTO::decode(std::string_view body) { return fromJSON(json::parse(body)); }
+ForecastDTO ForecastDTO::decode(std::string_view body) { return fromJSON(json::parse(body, maxValues)); }
 
 Forecast ForecastDTO::domain() const {
   using platform::DateFormatter;

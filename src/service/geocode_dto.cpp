@@ -27,7 +27,7 @@ GeocodeDTO GeocodeDTO::fromJSON(const json::Value& value) {
   return dto;
 }
 
-GeocodeDTO GeocodeDTO::decode(std::string_view body) { return fromJSON(json::parse(body)); }
+GeocodeDTO GeocodeDTO::decode(std::string_view body) { return fromJSON(json::parse(body, maxValues)); }
 
 std::vector<Place> GeocodeDTO::places() const {
   std::vector<Place> out;

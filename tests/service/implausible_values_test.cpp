@@ -124,5 +124,20 @@ TEST(ImplausibleSearchResults, PlacesOffTheGlobeAreLeftOut) {
   EXPECT_EQ(places[1].longitude, -180);
 }
 
+// The parsed tree of a body takes several times its size, so a body with
+// far more values than any answer is refused while it is read.
+TEST(ImplausibleBodies, FarMoreValuesThanAnyAnswerAreRefused) {
+  Value body = forecastBody(240, 10);
+  EXPECT_NO_THROW(ForecastDTO::decode(body.dump()));
+  body["padding"] = Value::array();
+  for (std::size_t i = 0; i < ForecastDTO::maxValues; ++i) body["padding"].push_back(0);
+  EXPECT_THROW(ForecastDTO::decode(body.dump()), platform::json::DecodingError);
+
+  Value results = {{"results", Value::array()}};
+  for (std::size_t i = 0; i < GeocodeDTO::maxValues; ++i)
+    results["results"].push_back(Value{{"name", "X"}, {"latitude", 1}, {"longitude", 2}});
+  EXPECT_THROW(GeocodeDTO::decode(results.dump()), platform::json::DecodingError);
+}
+
 }  // namespace
 }  // namespace brisel

@@ -142,7 +142,8 @@ TEST_F(SharedStoreTest, ConcurrentReaderSeesOldOrNewNeverAMixture) {
   SharedStore::Snapshot large{{}, "current", TempUnit::fahrenheit};
   // As many places as a snapshot may hold.
   for (std::size_t i = 0; i < SharedStore::maxPlaces; ++i)
-    large.places.push_back(Place{"Place " + std::to_string(i), "Region", "Country", double(i) * 0.01, -double(i) * 0.01, false});
+    large.places.push_back(
+        Place{"Place " + std::to_string(i), "Region", "Country", double(i) * 0.01, -double(i) * 0.01, false});
   SharedStore::save(small);
 
   std::atomic<bool> done{false};
