@@ -4,8 +4,10 @@
 #include <unicode/rbtz.h>
 #include <unicode/tzrule.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -199,6 +201,22 @@ std::optional<icu::DateTimeRule> dateRule(const PosixRule::Change& c) {
 }
 
 constexpr int lastListedYear = 2100;
+constexpr int firstListedYear = 1800;
+
+// Changes before firstListedYear only say which time held then: the last of
+// them becomes the time before the first change. (Some files begin with a
+// change at -2^59 s; a year that far back would not fit an int, and yearly
+// rules would start from it.)
+void foldAncientTransitions(ZoneRules& r) {
+  const std::int64_t cutoff = tz::daysFromCivil(firstListedYear, 1, 1) * 86400;
+  auto firstKept = std::find_if(r.transitions.begin(), r.transitions.end(),
+                                [&](const ZoneRules::Transition& t) { return t.at >= cutoff; });
+  if (firstKept == r.transitions.begin()) return;
+  const ZoneRules::Type initial = r.types[std::prev(firstKept)->type];
+  r.transitions.erase(r.transitions.begin(), firstKept);
+  r.types.insert(r.types.begin(), initial);
+  for (auto& t : r.transitions) ++t.type;
+}
 
 icu::UnicodeString unicode(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
 
@@ -206,6 +224,7 @@ icu::UnicodeString unicode(const std::string& s) { return icu::UnicodeString::fr
 
 std::unique_ptr<icu::TimeZone> icuZone(const std::string& identifier, const ZoneRules& input) {
   ZoneRules r = input;
+  foldAncientTransitions(r);
   if (r.types.empty() && !r.footer) return nullptr;
   const PosixRule* footer = r.footer ? &*r.footer : nullptr;
   std::optional<icu::DateTimeRule> start, end;
