@@ -39,6 +39,16 @@ TEST(Text, LineLimitCutsTheTailWithAnEllipsis) {
   EXPECT_FALSE(fits.attributes.contains("truncated"));
 }
 
+// Broken bytes from outside are shown as replacement characters, and the
+// cut of a text that holds them ends in an ellipsis like any other.
+TEST(Text, BrokenUTF8IsSetAsReplacementCharacters) {
+  gfx::Font font = condensed(13);
+  EXPECT_EQ(gfx::TextLayout("Bad \xff byte", font).lines(), std::vector<std::string>{"Bad \uFFFD byte"});
+  const gfx::TextLayout cut(std::string(40, 'x') + "\xc3" + std::string(40, 'y'), font, 0, {60, std::nullopt, 1});
+  ASSERT_EQ(cut.lines().size(), 1u);
+  EXPECT_TRUE(cut.lines()[0].ends_with("…")) << cut.lines()[0];
+}
+
 TEST(Text, ChoosesItsNaturalWidthWhenThereIsRoom) {
   auto narrow = lay(Text::verbatim("Now").font(condensed(13)), 300);
   EXPECT_GT(narrow.frame.width, 10);

@@ -256,8 +256,22 @@ SettingCache& settings() {
 
 }  // namespace
 
+namespace {
+
+// Pango takes only valid UTF-8 (it warns and sets something else); broken
+// bytes from outside become U+FFFD here, so the text set is the text kept.
+std::string validUTF8(std::string text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out = valid;
+  g_free(valid);
+  return out;
+}
+
+}  // namespace
+
 TextLayout::TextLayout(std::string text, Font font, double tracking, TextBounds bounds)
-    : text_(std::move(text)), font_(std::move(font)), tracking_(tracking) {
+    : text_(validUTF8(std::move(text))), font_(std::move(font)), tracking_(tracking) {
   SettingCache& cache = settings();
   cache.trim();
   const Setting& natural = cache.natural(text_, font_, tracking_);
