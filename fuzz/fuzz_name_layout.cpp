@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        (pick & 1) ? 0.4 : 0, bounds);
   std::size_t shown = 0;
   for (const auto& line : layout.lines()) shown += line.size();
-  // Every line is text that was set: the name, or a cut of it and "…".
-  if (shown > name.size() + 3 * layout.lines().size() + 3) __builtin_trap();
+  // Every line is text that was set: the name (a broken byte becomes the
+  // three of U+FFFD), or a cut of it and "…".
+  if (shown > 3 * name.size() + 3 * layout.lines().size()) __builtin_trap();
   return 0;
 }
