@@ -4,7 +4,8 @@
 #   - how long watch and bar take to end after SIGTERM while the server stalls,
 #     and how long the bar takes to print its first line;
 #   - peak memory of `places add` and `bar --once` on a 109 MB snapshot, and of
-#     `render` on a 7 MB forecast.
+#     `render` on a 7 MB forecast, a 1.9 MB one and one near the most values
+#     an answer may hold.
 #   bench/hostile_inputs.sh
 # BRISEL and BRISEL_APP name the test builds of the two programs (default:
 # build/bin/brisel_e2e and build/bin/brisel_app_e2e, built against ports
@@ -110,7 +111,8 @@ peak "${run_env[@]}" "$BRISEL" bar --once --now 2026-12-16T10:20:00Z
 echo "== a forecast of 7 MB: render --widget now"
 echo '{"places":[{"name":"Innsbruck","latitude":47.2692,"longitude":11.4041,"isCurrentLocation":false}],"unit":"celsius"}' \
   >"$group/shared.json"
-for bytes in 7000000 1900000; do
+# The last is about as many values as an answer may hold (50,000).
+for bytes in 7000000 1900000 330000; do
   serve large "$bytes"
   size=$(curl -s http://127.0.0.1:47391/v1/forecast | wc -c)
   rm -rf "$work/out"
