@@ -49,6 +49,21 @@ TEST(Text, BrokenUTF8IsSetAsReplacementCharacters) {
   EXPECT_TRUE(cut.lines()[0].ends_with("…")) << cut.lines()[0];
 }
 
+// A name with an override or an isolate, a combining mark after a space and
+// Hebrew once made Pango abort when cut to a width of nothing. The controls
+// are left out: on its own line they could only reverse the name itself.
+TEST(Text, DirectionalControlsAreLeftOutOfWhatIsSet) {
+  for (const char* control : {"\u202e", "\u2067", "\u202b"}) {
+    const std::string name = std::string("IFAbc") + control + "def \u0357שלם";
+    for (double width : {0.0, 1.0, 40.0}) {
+      const gfx::TextLayout layout(name, condensed(15.6), width == 1.0 ? 0.4 : 0, {width, std::nullopt, 1});
+      ASSERT_FALSE(layout.lines().empty());
+      for (const auto& line : layout.lines()) EXPECT_EQ(line.find(control), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(gfx::TextLayout("a\u200fb", condensed(13)).lines(), std::vector<std::string>{"a\u200fb"});
+}
+
 TEST(Text, ChoosesItsNaturalWidthWhenThereIsRoom) {
   auto narrow = lay(Text::verbatim("Now").font(condensed(13)), 300);
   EXPECT_GT(narrow.frame.width, 10);

@@ -260,18 +260,30 @@ namespace {
 
 // Pango takes only valid UTF-8 (it warns and sets something else); broken
 // bytes from outside become U+FFFD here, so the text set is the text kept.
-std::string validUTF8(std::string text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string out = valid;
-  g_free(valid);
+// Explicit directional embeddings, overrides and isolates (U+202A-U+202E,
+// U+2066-U+2069) are left out: a text is laid out on its own, so they could
+// only reverse a name, and Pango 1.50 fails an assertion on some of them in
+// a narrow width. Marks (U+200E, U+200F) stay.
+std::string settable(std::string text) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    text = valid;
+    g_free(valid);
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) continue;
+    out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+  }
   return out;
 }
 
 }  // namespace
 
 TextLayout::TextLayout(std::string text, Font font, double tracking, TextBounds bounds)
-    : text_(validUTF8(std::move(text))), font_(std::move(font)), tracking_(tracking) {
+    : text_(settable(std::move(text))), font_(std::move(font)), tracking_(tracking) {
   SettingCache& cache = settings();
   cache.trim();
   const Setting& natural = cache.natural(text_, font_, tracking_);
