@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "end_to_end.hpp"
@@ -58,9 +59,14 @@ TEST_P(HostileForecasts, SayOnceWhyThereIsNoForecast) {
   // The timeline was delivered, with the place and without a forecast.
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(cities("now", "small"), std::vector<std::string>{"P1:no"});
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  EXPECT_TRUE(run.err.starts_with(std::string("brisel: no forecast for P1: ") + answer.reason)) << run.err;
-  EXPECT_TRUE(run.err.ends_with("; nothing stands in\n")) << run.err;
+  // The program's own lines (a sanitizer may add its report after them).
+  std::vector<std::string> said;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("brisel")) said.push_back(line);
+  ASSERT_EQ(said.size(), 1u) << run.err;
+  EXPECT_TRUE(said[0].starts_with(std::string("brisel: no forecast for P1: ") + answer.reason)) << run.err;
+  EXPECT_TRUE(said[0].ends_with("; nothing stands in")) << run.err;
   EXPECT_EQ(testing::readText(data() / config::appGroup / "shared.json"), before);
 }
 
