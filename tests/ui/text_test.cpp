@@ -62,6 +62,11 @@ TEST(Text, DirectionalControlsAreLeftOutOfWhatIsSet) {
     }
   }
   EXPECT_EQ(gfx::TextLayout("a\u200fb", condensed(13)).lines(), std::vector<std::string>{"a\u200fb"});
+
+  // A combining mark after a space, then spaces, in a point or less: no
+  // controls there, and Pango aborted all the same.
+  for (double width : {0.0, 1.0})
+    EXPECT_FALSE(gfx::TextLayout("k\n \u0615   ", condensed(15.6), 0.4, {width, std::nullopt, 3}).lines().empty());
 }
 
 TEST(Text, ChoosesItsNaturalWidthWhenThereIsRoom) {

@@ -296,7 +296,10 @@ TextLayout::TextLayout(std::string text, Font font, double tracking, TextBounds 
   const bool fitsWidth = !bounds.width || !std::isfinite(*bounds.width) || *bounds.width >= natural.natural - 1e-6;
   const Setting* setting = &natural;
   if (!fitsWidth || natural.lines > limit) {
-    const double width = fitsWidth ? natural.natural : std::max(0.0, *bounds.width);
+    // Pango 1.50 fails an assertion when it wraps some texts (a combining
+    // mark after a space, then spaces) into a width of a point or less; no
+    // text is set that narrow, so the width is never less than an em.
+    const double width = fitsWidth ? natural.natural : std::max(font_.size, *bounds.width);
     setting =
         &cache.wrapped(text_, font_, tracking_, natural, static_cast<int>(std::floor(width * PANGO_SCALE)), limit);
   }
