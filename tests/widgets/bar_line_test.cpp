@@ -113,8 +113,9 @@ TEST(BarLineTest, AFailedFetchSaysWhyInTheTooltip) {
   auto tooltip = parse(line(e, Format::waybar, Icons::emoji))["tooltip"].get<std::string>();
   EXPECT_NE(tooltip.find("\nForecast unavailable: the request timed out"), std::string::npos) << tooltip;
   e.cities[0].forecast.reset();
-  EXPECT_EQ(parse(line(e, Format::waybar, Icons::emoji))["tooltip"],
-            "Innsbruck\nWaiting for the sky…\nForecast unavailable: the request timed out");
+  EXPECT_EQ(
+      parse(line(e, Format::waybar, Icons::emoji))["tooltip"],
+      "Innsbruck\nWaiting for the sky…\nForecast unavailable: the request timed out\nWeather data by Open-Meteo.com");
 }
 
 TEST(BarLineTest, StaleForecastSaysWhenItIsFrom) {

@@ -639,7 +639,9 @@ TEST_F(Window, AForecastServiceThatComesBackIsPickedUpWithoutAClick) {
     auto card = accessibleNamed("panel", "Saved places");
     return card ? card->description : std::string();
   };
-  ASSERT_TRUE(testing::waitFor([&] { return status().find("Forecasts unavailable") != std::string::npos; }, 20s))
+  ASSERT_TRUE(testing::waitFor(
+      [&] { return status().find("Forecast unavailable: the service answered with status 404") != std::string::npos; },
+      20s))
       << status();
   server_.on("/v1/forecast", Reply(200, forecastFromYesterday().dump()));
   EXPECT_TRUE(testing::waitFor([&] { return status().find("Updated") != std::string::npos; }, 60s)) << status();
