@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "brisel/config.hpp"
 #include "platform/foundation/clock.hpp"
@@ -74,9 +75,10 @@ platform::json::Value forecastFromYesterday() {
 class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string body = forecastFromYesterday().dump();
-    server_.on("/v1/forecast", [this, body](const testing::RecordedRequest&) {
-      return failing_ ? Reply(500, "{}") : Reply(200, body);
+    // Every place asked for gets the same forecast: one object, or an array
+    // of them for a request of several places, as the service answers.
+    server_.on("/v1/forecast", [this, body = forecastFromYesterday()](const testing::RecordedRequest& request) {
+      return failing_ ? Reply(500, "{}") : Reply(200, testing::answerFor(testing::placesAsked(request.query), body));
     });
     fs::create_directories(dir_.path() / "runtime");
     ::chmod((dir_.path() / "runtime").c_str(), 0700);
@@ -224,17 +226,24 @@ class Desktop : public ::testing::Test {
     return {differing, all};
   }
   // Whether the window shows `widget` as `brisel render` draws it now; the
-  // render is made again once, should a minute have turned in between.
+  // render is made again once, should a minute have turned in between. The
+  // host may still be drawing its first entry on a busy machine, so each
+  // render is compared for a while.
   bool showsAsRendered(const std::string& window, const std::string& widget, const std::string& family) const {
+    int differing = 0, all = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
-      auto [differing, all] = differences(window, render(widget, family));
-      if (differing >= 0 && differing * 1000 <= all) return true;
-      if (attempt == 1) {
-        fs::create_directories(shots());
-        screen_.capture(window).writePNG((shots() / (widget + "-" + family + ".png")).string());
-      }
-      if (attempt == 1) ADD_FAILURE() << widget << ": " << differing << " of " << all << " pixels differ";
+      const fs::path png = render(widget, family);
+      if (testing::waitFor(
+              [&] {
+                std::tie(differing, all) = differences(window, png);
+                return differing >= 0 && differing * 1000 <= all;
+              },
+              5s))
+        return true;
     }
+    fs::create_directories(shots());
+    screen_.capture(window).writePNG((shots() / (widget + "-" + family + ".png")).string());
+    ADD_FAILURE() << widget << ": " << differing << " of " << all << " pixels differ";
     return false;
   }
 

@@ -216,7 +216,13 @@ class Window : public ::testing::Test {
   std::vector<Node> accessibilityTree(std::string* text = nullptr, bool extents = false) const {
     std::vector<std::string> args{std::string(BRISEL_WINDOW_TEST_DIR) + "/accessibility_tree.py"};
     if (extents) args.push_back("--extents");
-    const auto run = testing::runProcess("/usr/bin/python3", args, commandEnvironment());
+    // On a busy machine the accessibility bus can miss a lookup; a reader
+    // would simply ask again.
+    auto run = testing::runProcess("/usr/bin/python3", args, commandEnvironment());
+    for (int again = 0; again < 5 && run.status != 0; ++again) {
+      std::this_thread::sleep_for(1s);
+      run = testing::runProcess("/usr/bin/python3", args, commandEnvironment());
+    }
     EXPECT_EQ(run.status, 0) << run.err;
     if (text) *text = run.out;
     std::vector<Node> nodes;
@@ -254,6 +260,12 @@ class Window : public ::testing::Test {
     for (const auto& node : accessibilityTree())
       if (node.has("focused")) return node.name;
     return "";
+  }
+  // Focus moves once GTK has handled the key, which takes a moment on a busy machine.
+  void expectFocused(const std::string& name) const {
+    std::string now;
+    EXPECT_TRUE(testing::waitFor([&] { return (now = focused()) == name; }, 5s))
+        << "the focus is on \"" << now << "\", not on \"" << name << "\"";
   }
 
   // Writes the snapshot with `names` at made-up places, the first selected.
@@ -537,27 +549,27 @@ TEST_F(Window, AKeyboardAloneAddsSelectsMovesSwitchesRemovesAndUndoes) {
   // Past the About button and the refresh button to the first place, and
   // down the list to Lisbon.
   key("Tab Tab Tab Down");
-  EXPECT_EQ(focused(), "Lisbon, Portugal");
+  expectFocused("Lisbon, Portugal");
   key("Return");
   ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return s.selectedID == lisbon; })) << focused();
   shot("selected");
   key("alt+Up");
   ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return ids(s) == std::vector<std::string>{lisbon, vienna}; }));
-  EXPECT_EQ(focused(), "Lisbon, Portugal");  // the place keeps the focus as it moves
+  expectFocused("Lisbon, Portugal");  // the place keeps the focus as it moves
   shot("moved-up");
   // Lisbon's two buttons, Vienna's row and two buttons, °C, °F.
   key("Tab Tab Tab Tab Tab Tab Tab");
-  EXPECT_EQ(focused(), "Fahrenheit");
+  expectFocused("Fahrenheit");
   key("space");
   ASSERT_TRUE(snapshotBecomes([](const auto& s) { return s.unit == TempUnit::fahrenheit; })) << focused();
   shot("fahrenheit");
   key("shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab");
-  EXPECT_EQ(focused(), "Lisbon, Portugal");
+  expectFocused("Lisbon, Portugal");
   key("Delete");
   ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return ids(s) == std::vector<std::string>{vienna}; })) << focused();
   shot("removed");
   // Focus went to the Undo where the row stood.
-  EXPECT_EQ(focused(), "Undo removing Lisbon");
+  expectFocused("Undo removing Lisbon");
   key("Return");
   ASSERT_TRUE(snapshotBecomes([&](const auto& s) { return ids(s) == std::vector<std::string>{lisbon, vienna}; }));
   EXPECT_EQ(snapshot()->selectedID, lisbon);
@@ -565,7 +577,7 @@ TEST_F(Window, AKeyboardAloneAddsSelectsMovesSwitchesRemovesAndUndoes) {
   // Down from the search field enters the results (Lisbon is saved: its
   // row has nothing to add); Escape clears the search.
   key("ctrl+f Down");
-  EXPECT_EQ(focused(), "Add Lisburn, United Kingdom");
+  expectFocused("Add Lisburn, United Kingdom");
   key("ctrl+f Escape");
   EXPECT_TRUE(testing::waitFor([&] { return !accessibleNamed("push button", "Add Lisburn, United Kingdom"); }, 5s));
   // Ctrl+Q quits.
@@ -619,8 +631,13 @@ TEST_F(Window, ThirteenPlacesInASmallWindowScrollIntoReach) {
   ASSERT_TRUE(testing::waitFor([&] { return accessibleNamed("list item", "Aachen, Testland")->has("focused"); }, 5s))
       << focused();
   for (int i = 0; i < 12; ++i) key("Down");
-  auto mainz = accessibleNamed("list item", "Mainz, Testland", true);
-  ASSERT_TRUE(mainz && mainz->has("focused"));
+  ASSERT_TRUE(testing::waitFor(
+      [&] {
+        auto mainz = accessibleNamed("list item", "Mainz, Testland");
+        return mainz && mainz->has("focused");
+      },
+      5s))
+      << focused();
   EXPECT_TRUE(
       testing::waitFor([&] { return onScreen(accessibleNamed("list item", "Mainz, Testland", true)->extents); }, 5s))
       << "the focused place is out of sight";
@@ -643,7 +660,7 @@ TEST_F(Window, AForecastServiceThatComesBackIsPickedUpWithoutAClick) {
       [&] { return status().find("Forecast unavailable: the service answered with status 404") != std::string::npos; },
       20s))
       << status();
-  server_.on("/v1/forecast", Reply(200, forecastFromYesterday().dump()));
+  serveForecast(forecastFromYesterday());
   EXPECT_TRUE(testing::waitFor([&] { return status().find("Updated") != std::string::npos; }, 60s)) << status();
 }
 

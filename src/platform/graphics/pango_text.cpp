@@ -332,6 +332,9 @@ Rect TextLayout::inkBounds() const {
 
 // Fontconfig keeps its pattern and font caches for the life of the process
 // (Pango and cairo hold on to them), so the leak checker of sanitizer builds
-// reports them at exit. They are not leaks of ours; every program that sets
-// text links this file, so the checker is told here to ignore them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// reports them at exit. OpenSSL, which libcurl loads for a fetch, likewise
+// keeps a thread's state until its own exit handlers run, which a transfer
+// cancelled at SIGTERM ends the program before. They are not leaks of ours;
+// every program that sets text links this file (the lean bar program names
+// the second in its own main), so the checker is told here to ignore them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcrypto.so\n"; }
