@@ -219,7 +219,7 @@ class Window : public ::testing::Test {
     // On a busy machine the accessibility bus can miss a lookup; a reader
     // would simply ask again.
     auto run = testing::runProcess("/usr/bin/python3", args, commandEnvironment());
-    for (int again = 0; again < 5 && run.status != 0; ++again) {
+    for (int again = 0; again < 2 && run.status != 0; ++again) {
       std::this_thread::sleep_for(1s);
       run = testing::runProcess("/usr/bin/python3", args, commandEnvironment());
     }
