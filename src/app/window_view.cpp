@@ -446,9 +446,10 @@ ui::View previewCard(const WindowState& state, const Dispatch& dispatch, double 
                               "preview:" + widget, {.role = "preview", .label = name, .description = description});
     // The widget and size shown, put on the desktop as they are.
     const Action place = Action::addToDesktop(widget, family);
-    ui::View add =
-        control(BarButton{platform::localized("Add to desktop"), BarButton::Kind::plain, 30, act(dispatch, place)},
-                place, {.role = "button", .label = addToDesktopName(widget, family)});
+    ui::View add = control(
+        ui::View(BarButton{platform::localized("Add to desktop"), BarButton::Kind::ink, 30, act(dispatch, place)})
+            .frame(size.width * zoom, std::nullopt),
+        place, {.role = "button", .label = addToDesktopName(widget, family)});
     return ui::VStack(HorizontalAlignment::leading, 8, {preview, add});
   };
   return card(WidgetCard(platform::localized("Preview"), platform::localized("Live widgets"),
