@@ -777,6 +777,11 @@ TEST_F(Window, AddToDesktopPlacesTheWidgetShownAndTheListTakesItOffAgain) {
   EXPECT_EQ(wk::decodePlacements(testing::readText(record)).widgets.size(), 0u);
   EXPECT_FALSE(fs::exists(autostart));
   EXPECT_TRUE(testing::waitFor([&] { return accessibleNamed("panel", "On the desktop").has_value(); }, 5s));
+  // The forecasts' credit stands under the cards, read out as a line of its own.
+  EXPECT_TRUE(accessibleNamed("label", "Weather data by Open-Meteo.com"));
+  screen_.xdotool({"/usr/bin/xdotool", "mousemove", "--window", window_, "400", "400", "click", "--repeat", "10", "5"});
+  std::this_thread::sleep_for(500ms);
+  capture().writePNG((shots() / "credit-footer.png").string());
 }
 
 }  // namespace
