@@ -268,7 +268,8 @@ void Window::syncControls() {
   };
   hooks.leaveResultsUp = [this] { gtk_widget_grab_focus(search); };
   // A control that went with its action: focus stays near it, on the
-  // place's own row, on the Undo of a removal, or on the first place.
+  // place's own row, on the Undo of a removal, on the desktop widgets'
+  // list, or on the first place.
   auto fallback = [this](const std::string& lost) -> std::optional<std::string> {
     const WindowState& s = model->state();
     if (s.removed) {
@@ -279,6 +280,11 @@ void Window::syncControls() {
     for (const auto& place : s.snapshot.places)
       for (const auto& action : {Action::moveUp(place.id()), Action::moveDown(place.id())})
         if (lost == action.detailed()) return Action::select(place.id()).detailed();
+    // The last desktop widget's × went with it: to the one above, or to
+    // the button that places a widget again.
+    if (lost.rfind(Action::removeWidget(0).name(), 0) == 0)
+      return s.desktop.empty() ? Action::addToDesktop("now", s.nowFamily).detailed()
+                               : Action::removeWidget(s.desktop.size() - 1).detailed();
     if (!s.snapshot.places.empty()) return Action::select(s.snapshot.places.front().id()).detailed();
     return std::nullopt;
   };

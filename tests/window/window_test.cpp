@@ -765,15 +765,23 @@ TEST_F(Window, AddToDesktopPlacesTheWidgetShownAndTheListTakesItOffAgain) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(testing::waitFor(
       [&] { return !accessibleNamed("push button", "Remove the medium Now widget from the desktop"); }, 5s));
-  // The list's first × now takes off the small Now widget; the last one
-  // goes by its action.
+  // The pointer on the list's first × takes off the small Now widget; a
+  // position past the list's end takes nothing off.
   shown.desktop = wk::decodePlacements(testing::readText(record)).widgets;
   click(frameOf(shown, app::Action::removeWidget(0)));
   ASSERT_TRUE(becomes({"cities/large"}));
+  EXPECT_EQ(activate("remove-widget", "uint32 7").status, 0);
+  // From the keyboard: back from the search field to the list's last ×;
+  // with it gone, focus goes to the button that places a widget again.
   EXPECT_TRUE(testing::waitFor(
       [&] { return !accessibleNamed("push button", "Remove the small Now widget from the desktop"); }, 5s));
-  EXPECT_EQ(activate("remove-widget", "uint32 0").status, 0);
+  screen_.xdotool({"/usr/bin/xdotool", "windowfocus", "--sync", window_});
+  key("ctrl+f shift+Tab");
+  EXPECT_EQ(focused(), "Remove the large Cities widget from the desktop");
+  key("Return");
   ASSERT_TRUE(becomes({}));
+  EXPECT_TRUE(testing::waitFor([&] { return focused() == "Add the small Now widget to the desktop"; }, 5s))
+      << focused();
   EXPECT_EQ(wk::decodePlacements(testing::readText(record)).widgets.size(), 0u);
   EXPECT_FALSE(fs::exists(autostart));
   EXPECT_TRUE(testing::waitFor([&] { return accessibleNamed("panel", "On the desktop").has_value(); }, 5s));
