@@ -32,7 +32,7 @@ PACKAGES+=(i3blocks systemd)
 # The window's accessibility tests read its tree from the AT-SPI bus
 # (at-spi2-core, python3-pyatspi) and call its actions over D-Bus (gdbus,
 # in libglib2.0-bin).
-PACKAGES+=(at-spi2-core python3-pyatspi libglib2.0-bin)
+PACKAGES+=(at-spi2-core python3-pyatspi libglib2.0-bin dbus-daemon)
 # brisel-app desktop: Xlib for the window manager hints of its widget
 # windows; openbox and xfwm4 as the window managers its tests run under,
 # xprop (in x11-utils) to read what they set.

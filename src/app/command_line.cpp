@@ -23,6 +23,7 @@
 #include "platform/foundation/json.hpp"
 #include "platform/foundation/localization.hpp"
 #include "platform/foundation/settings.hpp"
+#include "platform/foundation/text.hpp"
 #include "platform/ui/render.hpp"
 #include "service/open_meteo.hpp"
 #include "widgets/host/command_line.hpp"
@@ -371,7 +372,8 @@ int runCommandLine(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   } catch (const std::exception& e) {
-    std::cerr << "brisel-app: " << e.what() << "\n";
+    // Messages quote names and links as they came.
+    std::cerr << "brisel-app: " << platform::text::printable(e.what()) << "\n";
     return 1;
   }
 }

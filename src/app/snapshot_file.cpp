@@ -31,7 +31,7 @@ bool isPresent(const fs::path& file) {
 std::optional<std::string> readText(const fs::path& file) {
   if (!isPresent(file)) return std::nullopt;
   errno = 0;
-  auto text = files::readFile(file);
+  auto text = files::readFile(file, SharedStore::maxSnapshotBytes + 1);
   if (!text) throw Failure("cannot read " + file.string() + reason(errno));
   return text;
 }
@@ -58,6 +58,8 @@ files::ExclusiveLock lock(const fs::path& file) {
     throw Failure("cannot create the folder " + file.parent_path().string());
   try {
     return files::ExclusiveLock(file.string() + ".lock");
+  } catch (const files::LockBusy&) {
+    throw Failure("another Brisel process is changing " + file.string());
   } catch (const std::system_error& e) {
     throw Failure(e.what());
   }
@@ -96,10 +98,16 @@ Snapshot read() { return readFrom(path()); }
 Snapshot update(const std::function<void(Snapshot&)>& change) {
   fs::path file = path();
   auto held = lock(file);
+  // A writer killed mid-write leaves its temporary file; a minute is far
+  // longer than any write takes.
+  files::removeStaleTemporaries(file, std::chrono::minutes(1));
   Snapshot snapshot = readFrom(file);
   const Snapshot before = snapshot;
   change(snapshot);
   if (snapshot == before) return snapshot;
+  // A longer list would be refused the next time it is read.
+  if (snapshot.places.size() > SharedStore::maxPlaces)
+    throw Failure("cannot keep more than " + std::to_string(SharedStore::maxPlaces) + " places");
   if (!SharedStore::trySave(snapshot)) throw Failure("cannot write " + file.string() + reason(errno));
   return snapshot;
 }

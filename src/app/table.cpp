@@ -6,7 +6,13 @@
 
 namespace brisel::app {
 
-std::string formatTable(const std::vector<std::vector<std::string>>& rows) {
+std::string formatTable(const std::vector<std::vector<std::string>>& table) {
+  // Cells come from outside (names from a search or a file): what would
+  // steer the terminal goes, and one long name cannot push the other
+  // columns off the screen.
+  std::vector<std::vector<std::string>> rows = table;
+  for (auto& row : rows)
+    for (auto& cell : row) cell = platform::text::clippedToWidth(platform::text::printable(cell), maxCellWidth);
   std::vector<std::size_t> widths;
   for (const auto& row : rows) {
     widths.resize(std::max(widths.size(), row.size()), 0);

@@ -69,7 +69,12 @@ std::string forecastStatus(const WindowState& state) {
   if (state.offline) return platform::localized("Offline — can't reach the forecast service");
   if (state.entry)
     if (auto note = state.entry->serviceNote()) return *note;
-  if (state.fetchFailed) return platform::localized("Forecasts unavailable");
+  if (state.fetchFailed) {
+    if (state.entry)
+      for (const auto& city : state.entry->cities)
+        if (city.failure) return platform::localized("Forecast unavailable: ") + *city.failure;
+    return platform::localized("Forecasts unavailable");
+  }
   if (!state.updatedAt) return "";
   return platform::localizedMessage("Updated {time}",
                                     {{"time", Fmt::time(platform::TimeZone::current())->string(*state.updatedAt)}});

@@ -88,6 +88,21 @@ int run(const Options& options) {
         if (options.once) loop.stop();
       },
       loop.waker());
+  // A bar that stays shows its place at once rather than after the fetch,
+  // which may wait for a slow server.
+  if (!options.once) {
+    BriselProvider provider{false, memory, places.preferred()};
+    auto snapshot = SharedStore::load();
+    std::vector<Place> stored{WidgetDefaults::fallbackPlace()};
+    if (snapshot) stored = snapshot->places;
+    std::vector<PlaceWeather> shown;
+    for (const Place& place : provider.choosePlaces(stored, snapshot ? snapshot->selectedID : std::nullopt))
+      shown.push_back(PlaceWeather{place});
+    printed =
+        line(BriselEntry{platform::Clock::now(), shown, snapshot ? snapshot->unit : TempUnit(TempUnit::celsius), false},
+             format, icons);
+    std::cout << printed << std::endl;
+  }
   follower.onAnswer = [&](bool answered, platform::Date) {
     if (!answered && options.once) {
       std::cerr << "brisel: the Now widget gave no timeline\n";

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/localization.hpp"
+#include "platform/foundation/text.hpp"
 
 namespace brisel::bar {
 namespace {
@@ -19,7 +20,8 @@ struct Summary {
   std::string condition, headline, highLow, hours;
   std::optional<int> precipitation;
   std::optional<std::string> stale;
-  std::optional<std::string> note;  // why the forecast is late, for the tooltip
+  std::optional<std::string> note;     // why the forecast is late, for the tooltip
+  std::optional<std::string> failure;  // "Forecast unavailable: <reason>"
 };
 
 // "%lld" placeholders of a localisable key, filled in order.
@@ -43,6 +45,7 @@ Summary summarize(const BriselEntry& entry, Icons icons) {
   auto primary = entry.primary();
   s.name = primary ? primary->place.name : platform::localized("Brisel");
   s.note = entry.serviceNote();
+  if (primary && primary->failure) s.failure = platform::localized("Forecast unavailable: ") + *primary->failure;
   if (!primary || !primary->forecast) {
     s.text = joined(unavailableGlyph(icons), platform::localized("—"));
     s.condition = platform::localized("Waiting for the sky…");
@@ -84,6 +87,7 @@ std::string dump(const nlohmann::ordered_json& object) {
 
 std::string waybar(const Summary& s) {
   std::vector<std::string> tooltip{s.name, s.condition, s.headline, s.highLow, s.hours};
+  if (s.failure) tooltip.push_back(*s.failure);
   if (s.stale) tooltip.push_back(*s.stale);
   if (s.note) tooltip.push_back(*s.note);
   tooltip.push_back(platform::localized(kCredit));
@@ -107,9 +111,11 @@ std::string waybar(const Summary& s) {
   return dump(out);
 }
 
-// The text, the place and, for a kept forecast, its time.
-std::string fullText(const Summary& s) {
-  std::string text = s.text + " " + s.name;
+// The text, the place and, for a kept forecast, its time. A bar draws the
+// line as one paragraph, so the name is set apart: right-to-left letters,
+// or an override in it, cannot reorder what follows.
+std::string fullText(const Summary& s, bool isolateName = true) {
+  std::string text = s.text + " " + (isolateName ? platform::text::isolated(s.name) : s.name);
   if (s.stale) text += " · " + *s.stale;
   return text;
 }
@@ -124,13 +130,9 @@ std::string i3blocks(const Summary& s) {
   return dump(out);
 }
 
-// One line it must stay: line breaks and other controls in a name become spaces.
-std::string plain(const Summary& s) {
-  std::string text = fullText(s);
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  return text;
-}
+// One line it must stay, and a terminal must not be steered: line breaks,
+// other controls and directional overrides in a name become spaces.
+std::string plain(const Summary& s) { return platform::text::printable(fullText(s, false)); }
 
 }  // namespace
 

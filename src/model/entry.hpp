@@ -19,6 +19,8 @@ struct PlaceWeather {
   // The forecast is the last good one a long-lived host kept, because this
   // reload's fetch failed.
   bool isStale = false;
+  // Why this reload's fetch failed, in a few words; none when it did not.
+  std::optional<std::string> failure = std::nullopt;
 
   std::string id() const { return place.id(); }
   // "as of 10:20" for a stale forecast: when it was fetched, in the user's

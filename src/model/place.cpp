@@ -32,13 +32,35 @@ std::string Place::coordinateLabel() const {
   return lat + "  " + lon;
 }
 
+std::string cappedName(std::string text) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Every byte but a continuation byte starts a character.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (++characters > maxNameLength) {
+      text.resize(i);
+      break;
+    }
+  }
+  return text;
+}
+
+namespace {
+
+std::optional<std::string> capped(std::optional<std::string> text) {
+  if (text) text = cappedName(std::move(*text));
+  return text;
+}
+
+}  // namespace
+
 platform::json::OrderedValue toJSON(const Place& place) {
   if (!std::isfinite(place.latitude) || !std::isfinite(place.longitude))
     throw EncodingError("A place's coordinates must be finite numbers");
   platform::json::OrderedValue v = platform::json::OrderedValue::object();
-  v["name"] = place.name;
-  if (place.region) v["region"] = *place.region;
-  if (place.country) v["country"] = *place.country;
+  v["name"] = cappedName(place.name);
+  if (place.region) v["region"] = cappedName(*place.region);
+  if (place.country) v["country"] = cappedName(*place.country);
   v["latitude"] = place.latitude;
   v["longitude"] = place.longitude;
   v["isCurrentLocation"] = place.isCurrentLocation;
@@ -49,9 +71,12 @@ Place placeFromJSON(const platform::json::Value& value, const std::string& path)
   namespace json = platform::json;
   const auto& obj = json::object(value, path);
   return Place{
-      json::required<std::string>(obj, "name", path),    json::optional<std::string>(obj, "region", path),
-      json::optional<std::string>(obj, "country", path), json::required<double>(obj, "latitude", path),
-      json::required<double>(obj, "longitude", path),    json::required<bool>(obj, "isCurrentLocation", path),
+      cappedName(json::required<std::string>(obj, "name", path)),
+      capped(json::optional<std::string>(obj, "region", path)),
+      capped(json::optional<std::string>(obj, "country", path)),
+      json::required<double>(obj, "latitude", path),
+      json::required<double>(obj, "longitude", path),
+      json::required<bool>(obj, "isCurrentLocation", path),
   };
 }
 

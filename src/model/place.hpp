@@ -35,9 +35,18 @@ class EncodingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The stored JSON form; throws EncodingError for a non-finite coordinate.
+// Names (and regions and countries) are kept to this many characters
+// wherever they are saved or read: a real place name is far shorter, and
+// laying out a text costs more than its length.
+inline constexpr std::size_t maxNameLength = 200;
+// The first maxNameLength characters (code points) of a UTF-8 text.
+std::string cappedName(std::string text);
+
+// The stored JSON form, names capped; throws EncodingError for a non-finite
+// coordinate.
 platform::json::OrderedValue toJSON(const Place& place);
-// Throws platform::json::DecodingError on a missing required key or a wrong type.
+// Names capped; throws platform::json::DecodingError on a missing required
+// key or a wrong type.
 Place placeFromJSON(const platform::json::Value& value, const std::string& path = "");
 
 }  // namespace brisel

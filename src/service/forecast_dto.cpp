@@ -89,24 +89,70 @@ std::optional<std::vector<E>> optionalArray(const json::Value& obj, const char* 
   return array<E>(*it, path + "." + key);
 }
 
+// What the service can plausibly report. A value outside its range is a
+// broken answer, not weather: it counts as missing, so a required one fails
+// the decoding and an optional one or an array element reads as null.
+struct Range {
+  double low, high;
+  bool holds(double value) const { return value >= low && value <= high; }
+};
+constexpr Range temperatures{-100, 70};  // °C
+constexpr Range percentages{0, 100};
+constexpr Range dayFlags{0, 1};
+constexpr Range windSpeeds{0, 500};  // km/h
+constexpr Range directions{0, 360};
+constexpr Range pressures{800, 1200};     // hPa
+constexpr Range precipitations{0, 1000};  // mm in an hour
+constexpr Range visibilities{0, 1e6};     // m
+constexpr Range uvIndices{0, 40};
+
+template <class T>
+T requiredIn(const json::Value& v, const char* key, const std::string& path, Range range) {
+  T value = required<T>(v, key, path);
+  if (!range.holds(static_cast<double>(value)))
+    throw json::DecodingError(path + "." + key, "Value " + std::to_string(value) + " is outside " +
+                                                    std::to_string(range.low) + "…" + std::to_string(range.high));
+  return value;
+}
+
+template <class T>
+std::optional<T> optionalIn(const json::Value& v, const char* key, const std::string& path, Range range) {
+  auto value = optional<T>(v, key, path);
+  if (value && !range.holds(static_cast<double>(*value))) return std::nullopt;
+  return value;
+}
+
+template <class T>
+std::vector<std::optional<T>> within(std::vector<std::optional<T>> list, Range range) {
+  for (auto& e : list)
+    if (e && !range.holds(static_cast<double>(*e))) e.reset();
+  return list;
+}
+
+template <class T>
+std::optional<std::vector<std::optional<T>>> within(std::optional<std::vector<std::optional<T>>> list, Range range) {
+  if (list) *list = within(std::move(*list), range);
+  return list;
+}
+
 ForecastDTO::Current decodeCurrent(const json::Value& v) {
   const std::string p = "current";
   ForecastDTO::Current c;
   c.time = required<std::string>(v, "time", p);
-  c.temperature = required<double>(v, "temperature_2m", p);
-  c.apparent = required<double>(v, "apparent_temperature", p);
-  c.humidity = required<double>(v, "relative_humidity_2m", p);
-  c.dewPoint = optional<double>(v, "dew_point_2m", p);
-  c.isDay = required<int>(v, "is_day", p);
-  c.precipitation = optional<double>(v, "precipitation", p);
+  c.temperature = requiredIn<double>(v, "temperature_2m", p, temperatures);
+  c.apparent = requiredIn<double>(v, "apparent_temperature", p, temperatures);
+  c.humidity = requiredIn<double>(v, "relative_humidity_2m", p, percentages);
+  c.dewPoint = optionalIn<double>(v, "dew_point_2m", p, temperatures);
+  c.isDay = requiredIn<int>(v, "is_day", p, dayFlags);
+  c.precipitation = optionalIn<double>(v, "precipitation", p, precipitations);
   c.weatherCode = required<int>(v, "weather_code", p);
-  c.cloudCover = optional<double>(v, "cloud_cover", p);
-  c.pressure = optional<double>(v, "pressure_msl", p);
-  c.windSpeed = required<double>(v, "wind_speed_10m", p);
-  c.windDirection = required<double>(v, "wind_direction_10m", p);
-  c.windGusts = optional<double>(v, "wind_gusts_10m", p);
-  c.visibility = optional<double>(v, "visibility", p);
-  c.uvIndex = optional<double>(v, "uv_index", p);
+  c.cloudCover = optionalIn<double>(v, "cloud_cover", p, percentages);
+  c.pressure = optionalIn<double>(v, "pressure_msl", p, pressures);
+  c.windSpeed = requiredIn<double>(v, "wind_speed_10m", p, windSpeeds);
+  c.windDirection = requiredIn<double>(v, "wind_direction_10m", p, directions);
+  c.windGusts = optionalIn<double>(v, "wind_gusts_10m", p, windSpeeds);
+  c.visibility = optionalIn<double>(v, "visibility", p, visibilities);
+  c.uvIndex = optionalIn<double>(v, "uv_index", p, uvIndices);
   return c;
 }
 
@@ -114,10 +160,11 @@ ForecastDTO::Hourly decodeHourly(const json::Value& v) {
   const std::string p = "hourly";
   ForecastDTO::Hourly h;
   h.time = requiredArray<std::string>(v, "time", p);
-  h.temperature = requiredArray<std::optional<double>>(v, "temperature_2m", p);
+  h.temperature = within(requiredArray<std::optional<double>>(v, "temperature_2m", p), temperatures);
   h.weatherCode = requiredArray<std::optional<int>>(v, "weather_code", p);
-  h.precipitationProbability = optionalArray<std::optional<int>>(v, "precipitation_probability", p);
-  h.isDay = requiredArray<std::optional<int>>(v, "is_day", p);
+  h.precipitationProbability =
+      within(optionalArray<std::optional<int>>(v, "precipitation_probability", p), percentages);
+  h.isDay = within(requiredArray<std::optional<int>>(v, "is_day", p), dayFlags);
   return h;
 }
 
@@ -126,12 +173,13 @@ ForecastDTO::Daily decodeDaily(const json::Value& v) {
   ForecastDTO::Daily d;
   d.time = requiredArray<std::string>(v, "time", p);
   d.weatherCode = requiredArray<std::optional<int>>(v, "weather_code", p);
-  d.high = requiredArray<std::optional<double>>(v, "temperature_2m_max", p);
-  d.low = requiredArray<std::optional<double>>(v, "temperature_2m_min", p);
+  d.high = within(requiredArray<std::optional<double>>(v, "temperature_2m_max", p), temperatures);
+  d.low = within(requiredArray<std::optional<double>>(v, "temperature_2m_min", p), temperatures);
   d.sunrise = requiredArray<std::optional<std::string>>(v, "sunrise", p);
   d.sunset = requiredArray<std::optional<std::string>>(v, "sunset", p);
-  d.uvIndexMax = optionalArray<std::optional<double>>(v, "uv_index_max", p);
-  d.precipitationProbabilityMax = optionalArray<std::optional<int>>(v, "precipitation_probability_max", p);
+  d.uvIndexMax = within(optionalArray<std::optional<double>>(v, "uv_index_max", p), uvIndices);
+  d.precipitationProbabilityMax =
+      within(optionalArray<std::optional<int>>(v, "precipitation_probability_max", p), percentages);
   return d;
 }
 
@@ -169,7 +217,7 @@ ForecastDTO ForecastDTO::fromJSON(const json::Value& value) {
   return dto;
 }
 
-ForecastDTO ForecastDTO::decode(std::string_view body) { return fromJSON(json::parse(body)); }
+ForecastDTO ForecastDTO::decode(std::string_view body) { return fromJSON(json::parse(body, maxValues)); }
 
 Forecast ForecastDTO::domain() const {
   using platform::DateFormatter;

@@ -59,8 +59,13 @@ struct ForecastDTO {
   Hourly hourly;
   Daily daily;
 
+  // A ten-day answer holds about 1,100 values, six places at once under
+  // 7,000; a body with more is refused before it is all parsed.
+  static constexpr std::size_t maxValues = 50'000;
+
   // Throws platform::json::DecodingError for text that is not JSON, a
-  // required key that is missing or null, or a value of the wrong type.
+  // required key that is missing or null, a value of the wrong type, or
+  // more than maxValues values.
   static ForecastDTO decode(std::string_view body);
   static ForecastDTO fromJSON(const platform::json::Value& value);
 

@@ -1,6 +1,7 @@
 // The geocoding service's search response as it arrives on the wire.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,12 @@ struct GeocodeDTO {
 
   std::optional<std::vector<Result>> results;  // missing or null: no match
 
+  // Eight results hold some fifty values.
+  static constexpr std::size_t maxValues = 10'000;
+
   // Throws platform::json::DecodingError when the body is not JSON, not an
-  // object, or any one result lacks a required field or has a wrong type.
+  // object, holds more than maxValues values, or any one result lacks a
+  // required field or has a wrong type.
   static GeocodeDTO decode(std::string_view body);
   static GeocodeDTO fromJSON(const platform::json::Value& value);
 

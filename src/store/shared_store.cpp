@@ -21,11 +21,14 @@ std::optional<std::filesystem::path> fileURL() {
 }
 
 Snapshot decode(const std::string& text) {
+  if (text.size() > maxSnapshotBytes)
+    throw json::DecodingError("", "The snapshot is larger than " + std::to_string(maxSnapshotBytes) + " bytes");
   json::Value root = json::parse(text);
   const auto& obj = json::object(root, "");
   auto it = obj.find("places");
   if (it == obj.end()) json::valueNotFound("places", "a key");
   if (!it->is_array()) json::typeMismatch("places", "an array", *it);
+  if (it->size() > maxPlaces) throw json::DecodingError("places", "More than " + std::to_string(maxPlaces) + " places");
   Snapshot snapshot;
   for (std::size_t i = 0; i < it->size(); ++i)
     snapshot.places.push_back(placeFromJSON((*it)[i], "places[" + std::to_string(i) + "]"));
@@ -54,7 +57,8 @@ std::optional<std::string> encode(const Snapshot& snapshot) {
 std::optional<Snapshot> load() {
   auto path = fileURL();
   if (!path) return std::nullopt;
-  auto data = platform::files::readFile(*path);
+  // One byte past the bound is enough to refuse the file.
+  auto data = platform::files::readFile(*path, maxSnapshotBytes + 1);
   if (!data) return std::nullopt;
   try {
     return decode(*data);

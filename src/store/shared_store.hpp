@@ -2,6 +2,7 @@
 // in the App Group container) and the brisel:// deep links.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,6 +37,11 @@ bool trySave(const Snapshot& snapshot);
 
 // The snapshot's JSON text (keys "places", "selectedID" when present, "unit").
 std::optional<std::string> encode(const Snapshot& snapshot);
+// Bounds of a snapshot: one larger, or with more places, is refused like a
+// broken one. A person's list of places is a few kilobytes.
+inline constexpr std::size_t maxSnapshotBytes = 1'000'000;
+inline constexpr std::size_t maxPlaces = 500;
+
 // Throws platform::json::DecodingError when the text is not a valid snapshot.
 Snapshot decode(const std::string& text);
 

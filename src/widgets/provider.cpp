@@ -1,8 +1,12 @@
 #include "widgets/provider.hpp"
 
 #include <algorithm>
+#include <iostream>
+#include <sstream>
 
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/text.hpp"
+#include "service/failure_reason.hpp"
 #include "service/forecast_cache.hpp"
 #include "service/open_meteo.hpp"
 #include "store/shared_store.hpp"
@@ -57,10 +61,12 @@ platform::Date BriselProvider::reloadDate(const std::vector<BriselEntry>& entrie
 
 BriselProvider::Fetched BriselProvider::fetchAll(const std::vector<Place>& places, const FetchAll& fetch) const {
   OpenMeteo::Forecasts fetched;
+  std::exception_ptr whole = nullptr;
   try {
     fetched = fetch(places);
   } catch (...) {
     // A fetch that throws brings nothing for any place.
+    whole = std::current_exception();
   }
   fetched.places.resize(places.size());
   Fetched out{{}, fetched.retryAt};
@@ -71,13 +77,24 @@ BriselProvider::Fetched BriselProvider::fetchAll(const std::vector<Place>& place
       out.cities.push_back(PlaceWeather{places[i], std::move(got.forecast)});
       continue;
     }
-    // A failed fetch only leaves this place without a fresh forecast.
+    // A failed fetch only leaves this place without a fresh forecast, but it
+    // is said once, so that a timeline without forecasts does not pass for a
+    // good one.
     std::optional<Forecast> earlier = std::move(got.forecast);
     if (memory)
       if (auto kept = memory->recall(places[i], platform::Clock::now()))
         if (!earlier || kept->fetchedAt > earlier->fetchedAt) earlier = std::move(kept);
-    bool stale = earlier.has_value();
-    out.cities.push_back(PlaceWeather{places[i], std::move(earlier), stale});
+    const std::exception_ptr error = got.error ? got.error : whole;
+    std::string reason = error ? OpenMeteo::failureReason(error) : std::string("no answer for this place");
+    PlaceWeather weather{places[i], std::move(earlier), false, reason};
+    weather.isStale = weather.forecast.has_value();
+    std::ostringstream line;
+    line << "brisel: no forecast for " << platform::text::printable(places[i].name) << ": " << reason << "; "
+         << (weather.isStale ? "the one kept from earlier stands in (" + *weather.staleLabel() + ")"
+                             : std::string("nothing stands in"))
+         << "\n";
+    std::cerr << line.str() << std::flush;
+    out.cities.push_back(std::move(weather));
   }
   return out;
 }

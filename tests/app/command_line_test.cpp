@@ -408,19 +408,14 @@ TEST_F(AppCommandLine, ConcurrentAddsAllLand) {
   }
 }
 
-// Whether process `pid` is blocked waiting for a lock on `file`: the kernel
-// lists each blocked waiter in /proc/locks on a line marked "->", with its
-// pid and the file's device:inode.
+// Whether process `pid` has `file` open: a writer opens the lock file only
+// to take the lock, and keeps trying while another holds it.
 bool waitsForLock(pid_t pid, const std::filesystem::path& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return false;
-  const std::string inode = ":" + std::to_string(info.st_ino);
-  std::istringstream locks(testing::readText("/proc/locks"));
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream fields(line);
-    std::string number, arrow, kind, advisory, mode, owner, where;
-    if (!(fields >> number >> arrow >> kind >> advisory >> mode >> owner >> where) || arrow != "->") continue;
-    if (owner == std::to_string(pid) && where.ends_with(inode)) return true;
+  std::error_code error;
+  const auto fds = std::filesystem::path("/proc") / std::to_string(pid) / "fd";
+  for (std::filesystem::directory_iterator it(fds, error), end; !error && it != end; it.increment(error)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(it->path(), linkError) == file) return true;
   }
   return false;
 }
@@ -432,10 +427,11 @@ TEST_F(AppCommandLine, AWriterWaitsWhileAnotherHoldsTheLock) {
   {
     platform::files::ExclusiveLock held(lockFile);
     writer.emplace(BRISEL_APP_E2E_BINARY, Args{"unit", "fahrenheit"}, environment());
-    // The kernel shows the writer blocked on the lock held here; until it
-    // is let go the snapshot stays as it was.
+    // The writer reaches the lock held here and waits; until it is let go
+    // the snapshot stays as it was.
     ASSERT_TRUE(testing::waitFor([&] { return waitsForLock(writer->pid(), lockFile); }, std::chrono::seconds(10)))
         << "the writer never waited for the lock (finished: " << !writer->running() << ")";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(writer->running());
     EXPECT_EQ(snapshot()["unit"], "celsius");
   }

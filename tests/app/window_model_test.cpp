@@ -217,12 +217,21 @@ TEST_F(WindowModelTest, ForecastStatusFollowsWhatTheFetchBrought) {
   struct Case {
     std::function<BriselEntry()> fetch;
     bool failed;
+    std::string says = "Forecasts unavailable";
+  };
+  auto failedWith = [](bool kept) {
+    BriselEntry entry = entryFor({place("X", 1, 2)}, kept, kept);
+    entry.cities[0].failure = "the service answered with status 503";
+    return entry;
   };
   const std::vector<Case> cases = {
       {[] { return entryFor({place("X", 1, 2)}, true); }, false},
       {[] { return entryFor({place("X", 1, 2)}, false); }, true},
       {[] { return entryFor({place("X", 1, 2)}, true, true); }, true},  // only a kept forecast
       {[]() -> BriselEntry { throw std::runtime_error("no"); }, true},
+      // A fetch that says why it failed: the window says it too.
+      {[&] { return failedWith(false); }, true, "Forecast unavailable: the service answered with status 503"},
+      {[&] { return failedWith(true); }, true, "Forecast unavailable: the service answered with status 503"},
   };
   for (const auto& c : cases) {
     auto s = services();
@@ -231,7 +240,7 @@ TEST_F(WindowModelTest, ForecastStatusFollowsWhatTheFetchBrought) {
     EXPECT_EQ(model->state().fetchFailed, c.failed);
     const std::string status = forecastStatus(model->state());
     if (c.failed)
-      EXPECT_EQ(status, "Forecasts unavailable");
+      EXPECT_EQ(status, c.says);
     else
       EXPECT_EQ(status.rfind("Updated ", 0), 0u) << status;
   }

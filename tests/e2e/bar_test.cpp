@@ -37,6 +37,17 @@ class BarEndToEnd : public EndToEnd {
     }
     return platform::json::parse(*line);
   }
+  // The line the bar prints at start, before any fetch has answered: the
+  // place without a forecast. Then the first line with what was fetched.
+  Value afterTheFirstLine(testing::RunningProgram& bar) {
+    auto first = bar.readLine(5s);
+    if (!first) {
+      ADD_FAILURE() << "no first line within 5 s";
+      return Value::object();
+    }
+    EXPECT_NE(first->find("unavailable"), std::string::npos) << *first;
+    return nextLine(bar);
+  }
   void stopsCleanly(testing::RunningProgram& bar) {
     bar.signal(SIGTERM);
     EXPECT_EQ(bar.waitForExit(10s), 0);
@@ -67,7 +78,7 @@ TEST_F(BarEndToEnd, StaleAfterTheServerStartsFailingThenStopsCleanlyOnSigterm) {
   serveForecasts();
   replaceSnapshot(places(2), std::nullopt);
   auto bar = startBar();
-  auto fresh = nextLine(*bar);
+  auto fresh = afterTheFirstLine(*bar);
   EXPECT_EQ(fresh["class"], Value::parse(R"(["partlyCloudy","day"])"));
   EXPECT_EQ(placeOf(fresh), "P1");
 
@@ -80,6 +91,8 @@ TEST_F(BarEndToEnd, StaleAfterTheServerStartsFailingThenStopsCleanlyOnSigterm) {
   EXPECT_EQ(stale["text"], fresh["text"]);  // the forecast fetched before
   auto tooltip = stale["tooltip"].get<std::string>();
   EXPECT_NE(tooltip.find("\nas of 10:20\u202fAM\nWeather data by Open-Meteo.com"), std::string::npos) << tooltip;
+  EXPECT_NE(tooltip.find("\nForecast unavailable: the service answered with status 503\n"), std::string::npos)
+      << tooltip;
   stopsCleanly(*bar);
 }
 
@@ -87,10 +100,12 @@ TEST_F(BarEndToEnd, UnavailableWhenNothingWasEverFetched) {
   server_->on("/v1/forecast", Reply{500, ""});
   replaceSnapshot(places(1), std::nullopt);
   auto bar = startBar();
-  auto line = nextLine(*bar);
+  auto line = afterTheFirstLine(*bar);
   EXPECT_EQ(line["class"], Value::parse(R"(["unavailable"])"));
   EXPECT_EQ(line["alt"], "unavailable");
-  EXPECT_EQ(line["tooltip"], "P1\nWaiting for the sky…\nWeather data by Open-Meteo.com");
+  EXPECT_EQ(line["tooltip"],
+            "P1\nWaiting for the sky…\nForecast unavailable: the service answered with status 500\n"
+            "Weather data by Open-Meteo.com");
   stopsCleanly(*bar);
 }
 
@@ -123,7 +138,7 @@ TEST_F(BarEndToEnd, Sigusr1StepsThroughTheSavedPlacesWithoutTouchingTheSnapshot)
   stat(snapshot.c_str(), &statBefore);
 
   auto bar = startBar();
-  EXPECT_EQ(placeOf(nextLine(*bar)), "P2");
+  EXPECT_EQ(placeOf(afterTheFirstLine(*bar)), "P2");
   for (const char* next : {"P3", "P1", "P2"}) {
     bar->signal(SIGUSR1);
     EXPECT_EQ(placeOf(nextLine(*bar)), next);
@@ -145,6 +160,7 @@ TEST_F(BarEndToEnd, ReloadsWithinASecondOfTheSnapshotBeingReplaced) {
   serveForecasts();
   // Not even the data folder exists yet: the fallback place.
   auto bar = startBar({"--format", "text"});
+  EXPECT_EQ(bar->readLine(5s).value_or("<none>"), "☁ — Innsbruck");
   auto first = bar->readLine(20s);
   ASSERT_TRUE(first);
   EXPECT_EQ(*first, "⛅ -9° Innsbruck");

@@ -92,6 +92,27 @@ TEST(PlaceTest, DecodingFailures) {
     EXPECT_THROW(placeFromJSON(platform::json::parse(text)), platform::json::DecodingError) << text;
 }
 
+// However long a name comes, the stored one and the one read back hold
+// maxNameLength characters, whole ones.
+TEST(PlaceTest, NamesAreCappedWhereTheyAreSavedAndRead) {
+  const std::string ten = "Zürich東京ab";  // ten characters, 16 bytes
+  std::string long_;
+  for (int i = 0; i < 30; ++i) long_ += ten;
+  const std::string capped = cappedName(long_);
+  std::string expected;
+  for (int i = 0; i < 20; ++i) expected += ten;
+  EXPECT_EQ(capped, expected);
+  EXPECT_EQ(cappedName(ten), ten);
+
+  Place place{long_, long_, "Austria", 1, 2, false};
+  auto stored = toJSON(place);
+  EXPECT_EQ(stored["name"], expected);
+  EXPECT_EQ(stored["region"], expected);
+  auto json = platform::json::Value::parse(R"({"latitude":1,"longitude":2,"isCurrentLocation":false})");
+  json["name"] = long_;
+  EXPECT_EQ(placeFromJSON(json).name, expected);
+}
+
 TEST(PlaceTest, NonFiniteCoordinatesCannotBeEncoded) {
   Place p = innsbruck();
   p.latitude = std::nan("");

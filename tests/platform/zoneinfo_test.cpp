@@ -285,6 +285,56 @@ TEST(ZoneFiles, RefusesWhatIsNotAWellFormedZoneFile) {
   for (const auto& c : byteChanges) EXPECT_FALSE(tz::parseTzif(c.change(slimCentralEurope().bytes()))) << c.what;
 }
 
+// A damaged file whose last change lies millions of years ahead once made
+// the ICU zone list every yearly change up to it, gigabytes of them.
+TEST(ZoneFiles, AChangeFarAheadGivesNoZoneRatherThanMillionsOfChanges) {
+  TzifFile f = slimCentralEurope();
+  f.transitions.push_back({std::int64_t{1} << 40, 1});  // some 35,000 years ahead
+  auto rules = tz::parseTzif(f.bytes());
+  ASSERT_TRUE(rules);
+  EXPECT_EQ(zoneinfo::icuZone("Damaged/Zone", *rules), nullptr);
+  // So far ahead that its year would not fit an int.
+  f.transitions.back().first = std::int64_t{6773413838801080984};
+  rules = tz::parseTzif(f.bytes());
+  ASSERT_TRUE(rules);
+  EXPECT_EQ(zoneinfo::icuZone("Damaged/Zone", *rules), nullptr);
+  // The database's own files stay as they were.
+  auto vienna = zoneinfo::rules("Europe/Vienna");
+  ASSERT_TRUE(vienna);
+  EXPECT_NE(zoneinfo::icuZone("Europe/Vienna", *vienna), nullptr);
+}
+
+// A change long before any clock was set by the zone, as at -2^59 s in some
+// files: the time it starts holds from the beginning, and the zone answers
+// as without it.
+TEST(ZoneFiles, AChangeInTheDistantPastOnlySaysWhatHeldBefore) {
+  TzifFile f = slimCentralEurope();
+  f.transitions.insert(f.transitions.begin(), {-(std::int64_t{1} << 59), 0});
+  auto rules = tz::parseTzif(f.bytes());
+  ASSERT_TRUE(rules);
+  auto zone = zoneinfo::icuZone("Ancient/Zone", *rules);
+  auto slim = tz::parseTzif(slimCentralEurope().bytes());
+  ASSERT_TRUE(zone && slim);
+  auto plain = zoneinfo::icuZone("Slim/Zone", *slim);
+  for (double seconds : {-3e9, -1.6e9, 0.0, 1.6e9, 1.9e9}) {
+    int32_t raw = 0, dst = 0, plainRaw = 0, plainDst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    zone->getOffset(seconds * 1000, false, raw, dst, status);
+    plain->getOffset(seconds * 1000, false, plainRaw, plainDst, status);
+    EXPECT_EQ(raw + dst, plainRaw + plainDst) << seconds;
+  }
+
+  // Every later change the same as the first: what once made yearly rules
+  // start billions of years ago.
+  TzifFile same;
+  same.types = {{38144, 0, "LMT"}, {0, 0, "X"}};
+  same.footer = "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0";
+  same.transitions = {{-71493546936993828, 1}, {352216800, 1}, {372785400, 1}};
+  rules = tz::parseTzif(same.bytes());
+  ASSERT_TRUE(rules);
+  EXPECT_NE(zoneinfo::icuZone("Same/Zone", *rules), nullptr);
+}
+
 TEST(ZoneFiles, TheFooterTakesOverRightAfterTheLastTransition) {
   testing::TempDir dir;
   struct Case {

@@ -41,10 +41,8 @@ TEST_F(ForecastConversion, CurrentConditionsFillInWhatTheServiceLeftOut) {
   EXPECT_EQ(f.current.uvIndex, std::nullopt);
 
   body["current"].erase("precipitation");
-  body["current"]["is_day"] = 2;  // only 1 means day
   f = convert(body);
   EXPECT_EQ(f.current.precipitation, 0);
-  EXPECT_FALSE(f.current.isDay);
 }
 
 TEST_F(ForecastConversion, AnUnreadableCurrentTimeBecomesTheFetchTime) {

@@ -63,7 +63,41 @@ TEST(HttpSession, FollowsRedirectsButNotForever) {
   EXPECT_EQ(response.body, "landed");
 
   EXPECT_EQ(failureOf(server.url("/loop")), Kind::tooManyRedirects);
-  EXPECT_EQ(failureOf(server.url("/ftp")), Kind::badServerResponse);
+  EXPECT_EQ(failureOf(server.url("/ftp")), Kind::redirectRefused);
+}
+
+TEST(HttpSession, RedirectsStayOnTheHostAsked) {
+  LocalServer server;
+  const std::string port = std::to_string(server.port());
+  server.on("/same", Reply(302, "", "text/plain").withHeader("Location", "http://127.0.0.1:" + port + "/c"));
+  server.on("/c", Reply(200, "landed", "text/plain"));
+  // The same server under another name is another host.
+  server.on("/other", Reply(302, "", "text/plain").withHeader("Location", "http://localhost:" + port + "/c"));
+  server.on("/away", Reply(302, "", "text/plain").withHeader("Location", "http://127.0.0.2:" + port + "/c"));
+
+  EXPECT_EQ(http::get(server.url("/same")).body, "landed");
+  EXPECT_EQ(failureOf(server.url("/other")), Kind::redirectRefused);
+  EXPECT_EQ(failureOf(server.url("/away")), Kind::redirectRefused);
+  EXPECT_EQ(server.requests().size(), 4u) << "nothing was asked of the other hosts";
+}
+
+TEST(HttpSession, RedirectPolicy) {
+  const struct {
+    const char *from, *to;
+    bool allowed;
+  } cases[] = {
+      {"https://api.example.org/v1/forecast", "https://api.example.org/v2/forecast", true},
+      {"https://api.example.org/v1/forecast", "https://API.example.org:8443/x", true},
+      {"https://api.example.org/v1/forecast", "http://api.example.org/v1/forecast", false},
+      {"https://api.example.org/v1/forecast", "https://evil.example.net/v1/forecast", false},
+      {"https://api.example.org/v1/forecast", "https://example.org/v1/forecast", false},
+      {"http://api.example.org/v1/forecast", "https://api.example.org/v1/forecast", true},
+      {"http://api.example.org/v1/forecast", "http://api.example.org/v2", true},
+      {"http://api.example.org/v1/forecast", "http://other.example.org/v2", false},
+      {"https://api.example.org/v1/forecast", "ftp://api.example.org/file", false},
+      {"https://api.example.org/v1/forecast", "file:///etc/passwd", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(http::mayRedirect(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
 }
 
 TEST(HttpSession, TransportFailuresSayWhatHappened) {

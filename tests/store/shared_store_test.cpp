@@ -140,8 +140,10 @@ TEST_F(SharedStoreTest, ConcurrentReaderSeesOldOrNewNeverAMixture) {
   // or decode to something else.
   SharedStore::Snapshot small{{WidgetDefaults::fallbackPlace()}, std::nullopt, TempUnit::celsius};
   SharedStore::Snapshot large{{}, "current", TempUnit::fahrenheit};
-  for (int i = 0; i < 2000; ++i)
-    large.places.push_back(Place{"Place " + std::to_string(i), "Region", "Country", i * 0.01, -i * 0.01, false});
+  // As many places as a snapshot may hold.
+  for (std::size_t i = 0; i < SharedStore::maxPlaces; ++i)
+    large.places.push_back(
+        Place{"Place " + std::to_string(i), "Region", "Country", double(i) * 0.01, -double(i) * 0.01, false});
   SharedStore::save(small);
 
   std::atomic<bool> done{false};

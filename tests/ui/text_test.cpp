@@ -39,6 +39,36 @@ TEST(Text, LineLimitCutsTheTailWithAnEllipsis) {
   EXPECT_FALSE(fits.attributes.contains("truncated"));
 }
 
+// Broken bytes from outside are shown as replacement characters, and the
+// cut of a text that holds them ends in an ellipsis like any other.
+TEST(Text, BrokenUTF8IsSetAsReplacementCharacters) {
+  gfx::Font font = condensed(13);
+  EXPECT_EQ(gfx::TextLayout("Bad \xff byte", font).lines(), std::vector<std::string>{"Bad \uFFFD byte"});
+  const gfx::TextLayout cut(std::string(40, 'x') + "\xc3" + std::string(40, 'y'), font, 0, {60, std::nullopt, 1});
+  ASSERT_EQ(cut.lines().size(), 1u);
+  EXPECT_TRUE(cut.lines()[0].ends_with("…")) << cut.lines()[0];
+}
+
+// A name with an override or an isolate, a combining mark after a space and
+// Hebrew once made Pango abort when cut to a width of nothing. The controls
+// are left out: on its own line they could only reverse the name itself.
+TEST(Text, DirectionalControlsAreLeftOutOfWhatIsSet) {
+  for (const char* control : {"\u202e", "\u2067", "\u202b"}) {
+    const std::string name = std::string("IFAbc") + control + "def \u0357שלם";
+    for (double width : {0.0, 1.0, 40.0}) {
+      const gfx::TextLayout layout(name, condensed(15.6), width == 1.0 ? 0.4 : 0, {width, std::nullopt, 1});
+      ASSERT_FALSE(layout.lines().empty());
+      for (const auto& line : layout.lines()) EXPECT_EQ(line.find(control), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(gfx::TextLayout("a\u200fb", condensed(13)).lines(), std::vector<std::string>{"a\u200fb"});
+
+  // A combining mark after a space, then spaces, in a point or less: no
+  // controls there, and Pango aborted all the same.
+  for (double width : {0.0, 1.0})
+    EXPECT_FALSE(gfx::TextLayout("k\n \u0615   ", condensed(15.6), 0.4, {width, std::nullopt, 3}).lines().empty());
+}
+
 TEST(Text, ChoosesItsNaturalWidthWhenThereIsRoom) {
   auto narrow = lay(Text::verbatim("Now").font(condensed(13)), 300);
   EXPECT_GT(narrow.frame.width, 10);

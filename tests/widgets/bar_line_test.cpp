@@ -91,6 +91,33 @@ TEST(BarLineTest, PlaceNamesAreEscapedForEachFormat) {
   EXPECT_EQ(escapeMarkup("a<b>&c"), "a&lt;b&gt;&amp;c");
 }
 
+// A name that runs right to left, or holds an override, cannot reorder the
+// rest of a bar's line; a terminal gets neither overrides nor escapes.
+TEST(BarLineTest, NamesCannotReorderOrSteerTheLine) {
+  auto e = entryFor({PlaceWeather{Place{"Abc\u202edef", std::nullopt, std::nullopt, 1, 2, false}, fixture()}});
+  e.cities[0].isStale = true;
+  EXPECT_EQ(parse(line(e, Format::i3blocks, Icons::emoji))["full_text"],
+            "⛅ 14° \u2068Abc\u202edef\u2069 · as of 10:05\u202fAM");
+  EXPECT_EQ(line(e, Format::text, Icons::emoji), "⛅ 14° Abc def · as of 10:05\u202fAM");
+  e.cities[0].place.name = "תל אביב";
+  EXPECT_EQ(parse(line(e, Format::i3blocks, Icons::emoji))["full_text"],
+            "⛅ 14° \u2068תל אביב\u2069 · as of 10:05\u202fAM");
+  e.cities[0].place.name = "Evil\x1b]0;title\x07\xc2\x9b";
+  EXPECT_EQ(line(e, Format::text, Icons::emoji), "⛅ 14° Evil ]0;title   · as of 10:05\u202fAM");
+}
+
+// A failed fetch says why in the tooltip, with a kept forecast or without.
+TEST(BarLineTest, AFailedFetchSaysWhyInTheTooltip) {
+  auto e = innsbruck();
+  e.cities[0].failure = "the request timed out";
+  auto tooltip = parse(line(e, Format::waybar, Icons::emoji))["tooltip"].get<std::string>();
+  EXPECT_NE(tooltip.find("\nForecast unavailable: the request timed out"), std::string::npos) << tooltip;
+  e.cities[0].forecast.reset();
+  EXPECT_EQ(
+      parse(line(e, Format::waybar, Icons::emoji))["tooltip"],
+      "Innsbruck\nWaiting for the sky…\nForecast unavailable: the request timed out\nWeather data by Open-Meteo.com");
+}
+
 TEST(BarLineTest, StaleForecastSaysWhenItIsFrom) {
   auto e = innsbruck();
   e.cities[0].isStale = true;

@@ -57,10 +57,18 @@ class Window : public ::testing::Test {
  protected:
   void SetUp() override {
     server_.on("/v1/search", Reply(200, kCandidates));
-    server_.on("/v1/forecast", Reply(200, forecastFromYesterday().dump()));
+    serveForecast(forecastFromYesterday());
     fs::create_directories(dir_.path() / "runtime");
     ::chmod((dir_.path() / "runtime").c_str(), 0700);
     fs::create_directories(shots());
+  }
+
+  // Every place asked for gets this forecast, one object or an array of
+  // them as the service answers a request for several places at once.
+  void serveForecast(platform::json::Value body) {
+    server_.on("/v1/forecast", [body = std::move(body)](const testing::RecordedRequest& request) {
+      return Reply(200, testing::answerFor(testing::placesAsked(request.query), body));
+    });
   }
 
   std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
@@ -385,7 +393,7 @@ TEST_F(Window, TheSkyMovesAndStopsWhenTheWindowIsHidden) {
   platform::json::Value night = forecastFromYesterday();
   for (auto& hour : night["hourly"]["is_day"]) hour = 0;
   night["current"]["is_day"] = 0;
-  server_.on("/v1/forecast", Reply(200, night.dump()));
+  serveForecast(night);
   ASSERT_NO_FATAL_FAILURE(start());
   // The sky moves in the window the user works in.
   screen_.xdotool({"/usr/bin/xdotool", "windowfocus", "--sync", window_});
@@ -635,7 +643,9 @@ TEST_F(Window, AForecastServiceThatComesBackIsPickedUpWithoutAClick) {
     auto card = accessibleNamed("panel", "Saved places");
     return card ? card->description : std::string();
   };
-  ASSERT_TRUE(testing::waitFor([&] { return status().find("Forecasts unavailable") != std::string::npos; }, 20s))
+  ASSERT_TRUE(testing::waitFor(
+      [&] { return status().find("Forecast unavailable: the service answered with status 404") != std::string::npos; },
+      20s))
       << status();
   server_.on("/v1/forecast", Reply(200, forecastFromYesterday().dump()));
   EXPECT_TRUE(testing::waitFor([&] { return status().find("Updated") != std::string::npos; }, 60s)) << status();

@@ -10,6 +10,7 @@
 #include "app/desktop/widget_file.hpp"
 #include "app/failure.hpp"
 #include "app/table.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/ui/render.hpp"
 #include "widgets/host/host_options.hpp"
 #include "widgets/widgets.hpp"
@@ -64,13 +65,17 @@ struct AddOptions {
 };
 
 Command setUpAdd(CLI::App& widgets) {
-  auto* add =
-      widgets.add_subcommand("add", "Put a widget on the desktop; starts the desktop widgets when they are off");
+  auto* add = widgets.add_subcommand(
+      "add", platform::localized("Put a widget on the desktop; starts the desktop widgets when they are off"));
   auto options = std::make_shared<AddOptions>();
-  add->add_option("WIDGET", options->kind, "now or cities")->required()->check(CLI::IsMember({"now", "cities"}));
-  add->add_option("--family", options->family, "small, medium or large (the sizes the widget supports)");
-  add->add_option("--at", options->at, "X,Y: the widget's top-left corner in points from the monitor's");
-  add->add_flag("--animate", options->animate, "Draw the sky moving instead of the still frame");
+  add->add_option("WIDGET", options->kind, platform::localized("now or cities"))
+      ->required()
+      ->check(CLI::IsMember({"now", "cities"}));
+  add->add_option("--family", options->family,
+                  platform::localized("small, medium or large (the sizes the widget supports)"));
+  add->add_option("--at", options->at,
+                  platform::localized("X,Y: the widget's top-left corner in points from the monitor's"));
+  add->add_flag("--animate", options->animate, platform::localized("Draw the sky moving instead of the still frame"));
   return {add, [options] {
             const auto bundle = BriselWidgets();
             const wk::WidgetConfiguration* config = nullptr;
@@ -104,9 +109,9 @@ Command setUpAdd(CLI::App& widgets) {
 }
 
 Command setUpRemove(CLI::App& widgets) {
-  auto* remove = widgets.add_subcommand("remove", "Take a widget off the desktop");
+  auto* remove = widgets.add_subcommand("remove", platform::localized("Take a widget off the desktop"));
   auto position = std::make_shared<std::size_t>(0);
-  remove->add_option("N", *position, "The widget's position, as `brisel-app widgets` lists it")
+  remove->add_option("N", *position, platform::localized("The widget's position, as `brisel-app widgets` lists it"))
       ->required()
       ->check(CLI::PositiveNumber);
   return {remove, [position] {
@@ -139,12 +144,15 @@ wk::Placement place(const std::string& kind, ui::WidgetFamily family, std::optio
 std::vector<Command> setUpDesktopCommands(CLI::App& app) {
   std::vector<Command> commands;
   auto* desk = app.add_subcommand(
-      "desktop", "Show the widgets placed on the desktop and keep them live (stop with Ctrl-C or SIGTERM)");
+      "desktop",
+      platform::localized("Show the widgets placed on the desktop and keep them live (stop with Ctrl-C or SIGTERM)"));
   commands.emplace_back(desk, [] {
     if (int status = desktop::run(); status != 0) throw Failure("the desktop widgets stopped");
   });
   auto* widgets = app.add_subcommand(
-      "widgets", "List the widgets on the desktop (position, kind, size, monitor, corner, animated), or change them");
+      "widgets",
+      platform::localized(
+          "List the widgets on the desktop (position, kind, size, monitor, corner, animated), or change them"));
   widgets->require_subcommand(0, 1);
   commands.emplace_back(widgets, listWidgets);
   commands.push_back(setUpAdd(*widgets));

@@ -27,6 +27,7 @@
 #include "design/tokens.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/file_watch.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/time.hpp"
 #include "platform/graphics/foreign_target.hpp"
 #include "platform/graphics/render.hpp"
@@ -510,13 +511,13 @@ void onRemove(GSimpleAction*, GVariant*, gpointer data) {
 GMenuModel* menuModel(const wk::WidgetConfiguration& config) {
   GMenu* menu = g_menu_new();
   GMenu* sizes = g_menu_new();
-  const std::pair<ui::WidgetFamily, const char*> labels[] = {{ui::WidgetFamily::systemSmall, "Small"},
-                                                             {ui::WidgetFamily::systemMedium, "Medium"},
-                                                             {ui::WidgetFamily::systemLarge, "Large"}};
+  const std::pair<ui::WidgetFamily, const char*> labels[] = {{ui::WidgetFamily::systemSmall, N_("Small")},
+                                                             {ui::WidgetFamily::systemMedium, N_("Medium")},
+                                                             {ui::WidgetFamily::systemLarge, N_("Large")}};
   for (const auto& [family, label] : labels)
     if (std::find(config.supportedFamilies.begin(), config.supportedFamilies.end(), family) !=
         config.supportedFamilies.end()) {
-      GMenuItem* item = g_menu_item_new(label, nullptr);
+      GMenuItem* item = g_menu_item_new(platform::localized(label).c_str(), nullptr);
       g_menu_item_set_action_and_target_value(item, "widget.size",
                                               g_variant_new_string(wk::familyName(family).c_str()));
       g_menu_append_item(sizes, item);
@@ -525,20 +526,20 @@ GMenuModel* menuModel(const wk::WidgetConfiguration& config) {
   g_menu_append_section(menu, nullptr, G_MENU_MODEL(sizes));
   g_object_unref(sizes);
   GMenu* looks = g_menu_new();
-  g_menu_append(looks, "Light", "widget.appearance::light");
-  g_menu_append(looks, "Dark", "widget.appearance::dark");
-  g_menu_append(looks, "Follow the desktop", "widget.appearance::follow");
-  g_menu_append(looks, "Animate the sky", "widget.animate");
+  g_menu_append(looks, platform::localized("Light").c_str(), "widget.appearance::light");
+  g_menu_append(looks, platform::localized("Dark").c_str(), "widget.appearance::dark");
+  g_menu_append(looks, platform::localized("Follow the desktop").c_str(), "widget.appearance::follow");
+  g_menu_append(looks, platform::localized("Animate the sky").c_str(), "widget.animate");
   g_menu_append_section(menu, nullptr, G_MENU_MODEL(looks));
   g_object_unref(looks);
   GMenu* app = g_menu_new();
-  g_menu_append(app, "Open Brisel", "widget.open");
-  g_menu_append(app, "Remove from desktop", "widget.remove");
+  g_menu_append(app, platform::localized("Open Brisel").c_str(), "widget.open");
+  g_menu_append(app, platform::localized("Remove from desktop").c_str(), "widget.remove");
   g_menu_append_section(menu, nullptr, G_MENU_MODEL(app));
   g_object_unref(app);
   GMenu* credit = g_menu_new();
   // Its action is disabled, so it shows greyed: a credit, not a command.
-  g_menu_append(credit, "Weather data by Open-Meteo.com", "widget.credit");
+  g_menu_append(credit, platform::localized("Weather data by Open-Meteo.com").c_str(), "widget.credit");
   g_menu_append_section(menu, nullptr, G_MENU_MODEL(credit));
   g_object_unref(credit);
   return G_MENU_MODEL(menu);

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace brisel::platform::files {
@@ -31,7 +33,7 @@ std::optional<std::filesystem::path> appGroupContainer(const std::string& groupI
   return base / groupID;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& path) {
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
@@ -40,10 +42,10 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
     return std::nullopt;
   }
   std::string data;
-  data.reserve(static_cast<std::size_t>(st.st_size));
+  data.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
   char buffer[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (data.size() < maxBytes) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - data.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -56,10 +58,26 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
   return data;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view data) {
+namespace {
+
+// Where a write to `path` lands: the file a symbolic link leads to (through
+// any chain of links, and whether or not that file exists yet), else `path`.
+std::filesystem::path writeTarget(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(path, ec)) return path;
+  auto resolved = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : resolved;
+}
+
+std::string temporaryPrefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& requested, std::string_view data) {
+  const std::filesystem::path path = writeTarget(requested);
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string tmpl = (dir / (temporaryPrefix(path) + "XXXXXX")).string();
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
@@ -77,7 +95,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
     errno = reason;
     return discard();
   };
-  ::fchmod(fd, 0644);
+  struct stat existing {};
+  ::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644);
   std::size_t written = 0;
   while (written < data.size()) {
     ssize_t n = ::write(fd, data.data() + written, data.size() - written);
@@ -99,6 +118,23 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
   return true;
 }
 
+void removeStaleTemporaries(const std::filesystem::path& requested, std::chrono::seconds olderThan) {
+  const std::filesystem::path path = writeTarget(requested);
+  const std::string prefix = temporaryPrefix(path);
+  const auto cutoff = std::filesystem::file_time_type::clock::now() - olderThan;
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(path.parent_path().empty() ? "." : path.parent_path(), ec);
+  for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+    const std::string name = entries->path().filename().string();
+    // mkstemp's six characters follow the prefix.
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    std::error_code entryError;
+    if (!entries->is_regular_file(entryError) || entryError) continue;
+    auto changed = entries->last_write_time(entryError);
+    if (!entryError && changed < cutoff) std::filesystem::remove(entries->path(), entryError);
+  }
+}
+
 bool createDirectories(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
@@ -110,13 +146,21 @@ bool isWritableFolder(const std::filesystem::path& path) {
   return std::filesystem::is_directory(path, ec) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-ExclusiveLock::ExclusiveLock(const std::filesystem::path& lockFile) {
+ExclusiveLock::ExclusiveLock(const std::filesystem::path& lockFile, std::chrono::milliseconds wait) {
   fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + lockFile.string());
-  while (::flock(fd_, LOCK_EX) != 0) {
+  // Polled rather than blocked on: a blocking flock cannot be given up on
+  // after a while, and a holder that never lets go must not hang us.
+  const auto giveUp = std::chrono::steady_clock::now() + wait;
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     int reason = errno;
+    if (reason == EWOULDBLOCK && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
     ::close(fd_);
+    if (reason == EWOULDBLOCK) throw LockBusy("another process holds " + lockFile.string());
     throw std::system_error(reason, std::generic_category(), "cannot lock " + lockFile.string());
   }
 }

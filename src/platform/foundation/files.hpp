@@ -1,8 +1,12 @@
 // Files: the App Group container, whole-file reads and atomic writes.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -14,13 +18,24 @@ namespace brisel::platform::files {
 std::optional<std::filesystem::path> appGroupContainer(const std::string& groupID);
 
 // The whole file, or none on any error (missing, no permission, a folder).
-std::optional<std::string> readFile(const std::filesystem::path& path);
+// With `maxBytes`, no more than that many of its first bytes: a caller that
+// refuses large files need not hold one to find out.
+std::optional<std::string> readFile(const std::filesystem::path& path,
+                                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
 // Writes a temporary file in the target's folder, flushes it to disk and
 // renames it over the target, so readers see the old or the new content,
 // never a mixture. False on any error, with errno saying why; the old file
-// then stays untouched.
+// then stays untouched. A symbolic link is written through: the file it
+// leads to is replaced and the link stays. The new file keeps the mode of
+// the one it replaces (0644 for a new one).
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+// Removes the temporary files writeFileAtomically leaves beside `path` when
+// its process dies mid-write, those not touched for `olderThan`. A writer
+// calls it while it holds the lock that serialises writers, so no live
+// write is ever removed.
+void removeStaleTemporaries(const std::filesystem::path& path, std::chrono::seconds olderThan);
 
 // Creates the folder with its parents; true when it exists afterwards.
 bool createDirectories(const std::filesystem::path& path);
@@ -28,13 +43,22 @@ bool createDirectories(const std::filesystem::path& path);
 // Whether `path` is a folder this process may create files in.
 bool isWritableFolder(const std::filesystem::path& path);
 
+// Thrown when another process holds a lock for longer than the caller waits.
+class LockBusy : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // An exclusive advisory lock (flock) on a lock file, created when missing and
 // never removed: removing it would let a later writer lock a different file.
-// Held from construction until destruction; waits while another holds it.
+// Held from construction until destruction; waits up to `wait` while another
+// holds it.
 class ExclusiveLock {
  public:
-  // Throws std::system_error when the lock file cannot be opened or locked.
-  explicit ExclusiveLock(const std::filesystem::path& lockFile);
+  static constexpr std::chrono::milliseconds defaultWait{3000};
+  // Throws LockBusy when the lock is still held after `wait`, and
+  // std::system_error when the lock file cannot be opened or locked.
+  explicit ExclusiveLock(const std::filesystem::path& lockFile, std::chrono::milliseconds wait = defaultWait);
   ~ExclusiveLock();
   ExclusiveLock(const ExclusiveLock&) = delete;
   ExclusiveLock& operator=(const ExclusiveLock&) = delete;

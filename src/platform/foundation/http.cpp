@@ -4,12 +4,16 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
+
+#include "platform/foundation/url.hpp"
 
 namespace brisel::platform::http {
 namespace {
@@ -40,6 +44,13 @@ struct Library {
   decltype(&::curl_free) free = nullptr;
   decltype(&::curl_slist_append) slistAppend = nullptr;
   decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+  decltype(&::curl_multi_init) multiInit = nullptr;
+  decltype(&::curl_multi_cleanup) multiCleanup = nullptr;
+  decltype(&::curl_multi_add_handle) multiAdd = nullptr;
+  decltype(&::curl_multi_remove_handle) multiRemove = nullptr;
+  decltype(&::curl_multi_perform) multiPerform = nullptr;
+  decltype(&::curl_multi_poll) multiPoll = nullptr;
+  decltype(&::curl_multi_info_read) multiInfoRead = nullptr;
 };
 
 // The library is loaded while `handle` is set and changes only while no
@@ -77,6 +88,13 @@ std::optional<std::string> load() {
   bind(library.free, "curl_free");
   bind(library.slistAppend, "curl_slist_append");
   bind(library.slistFreeAll, "curl_slist_free_all");
+  bind(library.multiInit, "curl_multi_init");
+  bind(library.multiCleanup, "curl_multi_cleanup");
+  bind(library.multiAdd, "curl_multi_add_handle");
+  bind(library.multiRemove, "curl_multi_remove_handle");
+  bind(library.multiPerform, "curl_multi_perform");
+  bind(library.multiPoll, "curl_multi_poll");
+  bind(library.multiInfoRead, "curl_multi_info_read");
   if (!complete) {
     dlclose(handle);
     return std::string(libraryName) + " lacks functions this program needs";
@@ -122,6 +140,8 @@ const char* summary(TransportError::Kind kind) {
     case Kind::secureConnectionFailed: return "A secure connection to the server could not be made";
     case Kind::tooManyRedirects: return "The server redirected too many times";
     case Kind::responseTooLarge: return "The response is too large";
+    case Kind::redirectRefused: return "The server redirected to an address that is not allowed";
+    case Kind::cancelled: return "The request was cancelled";
     case Kind::other: break;
   }
   return "The request failed";
@@ -160,6 +180,7 @@ TransportError::Kind kindOf(CURLcode code) {
     case CURLE_USE_SSL_FAILED: return Kind::secureConnectionFailed;
     case CURLE_TOO_MANY_REDIRECTS: return Kind::tooManyRedirects;
     case CURLE_FILESIZE_EXCEEDED: return Kind::responseTooLarge;
+    case CURLE_ABORTED_BY_CALLBACK: return Kind::cancelled;
     default: return Kind::other;
   }
 }
@@ -206,6 +227,42 @@ size_t receive(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+// Set once the process stops: every transfer ends at its next look.
+std::atomic<bool> gCancelled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// How often a transfer that is waiting for the network looks at gCancelled.
+constexpr int cancelCheckMs = 100;
+
+// curl_easy_perform, run through a multi handle so that a stalled transfer
+// can be given up on: the easy interface blocks until the timeout.
+CURLcode performCancellable(const Library& curl, CURL* h) {
+  if (gCancelled) return CURLE_ABORTED_BY_CALLBACK;
+  std::unique_ptr<CURLM, decltype(curl.multiCleanup)> multi(curl.multiInit(), curl.multiCleanup);
+  if (!multi || curl.multiAdd(multi.get(), h) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode result = CURLE_OK;
+  while (true) {
+    int running = 0;
+    if (curl.multiPerform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_RECV_ERROR;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* message = curl.multiInfoRead(multi.get(), &left))
+        if (message->msg == CURLMSG_DONE) result = message->data.result;
+      break;
+    }
+    if (gCancelled) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl.multiPoll(multi.get(), nullptr, 0, cancelCheckMs, nullptr);
+  }
+  curl.multiRemove(multi.get(), h);
+  return result;
+}
+
 // Why `url` cannot be requested at all, or nothing when it can.
 std::optional<std::string> unusable(const Library& curl, const std::string& url) {
   std::unique_ptr<CURLU, decltype(curl.urlCleanup)> parsed(curl.url(), curl.urlCleanup);
@@ -249,10 +306,9 @@ Response get(const std::string& url, const Headers& requestHeaders, std::chrono:
   curl->setopt(h, CURLOPT_URL, url.c_str());
   curl->setopt(h, CURLOPT_HTTPGET, 1L);
   curl->setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl->setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl->setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  // A browser gives up after about twenty hops.
-  curl->setopt(h, CURLOPT_MAXREDIRS, 20L);
+  // Redirects are followed here rather than by curl, which cannot be told
+  // to stay on one host.
+  curl->setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl->setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl->setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   // Accept every content encoding curl can decode, as a browser's session does.
@@ -278,18 +334,48 @@ Response get(const std::string& url, const Headers& requestHeaders, std::chrono:
   }
   if (fields) curl->setopt(h, CURLOPT_HTTPHEADER, fields.get());
 
-  CURLcode code = curl->perform(h);
-  if (code != CURLE_OK) {
-    if (transfer.tooLarge)
-      throw TransportError(TransportError::Kind::responseTooLarge, url,
-                           "the body exceeds " + std::to_string(maxBodySize) + " bytes");
-    std::string detail = errorText[0] ? errorText : curl->strerror(code);
-    throw TransportError(kindOf(code), url, detail);
+  std::string current = url;
+  for (int hop = 0;; ++hop) {
+    CURLcode code = performCancellable(*curl, h);
+    if (code != CURLE_OK) {
+      if (transfer.tooLarge)
+        throw TransportError(TransportError::Kind::responseTooLarge, url,
+                             "the body exceeds " + std::to_string(maxBodySize) + " bytes");
+      std::string detail = errorText[0] ? errorText : curl->strerror(code);
+      throw TransportError(kindOf(code), url, detail);
+    }
+    long status = 0;
+    curl->getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    if (status < 300 || status > 399 || curl->getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+      return Response{static_cast<int>(status), std::move(transfer.body), std::move(transfer.headers)};
+    std::string next = location;
+    // A browser gives up after about twenty hops.
+    if (hop == 20) throw TransportError(TransportError::Kind::tooManyRedirects, url, "more than 20 redirects");
+    if (!mayRedirect(url, next)) throw TransportError(TransportError::Kind::redirectRefused, url, "to " + next);
+    current = std::move(next);
+    transfer.body.clear();
+    transfer.headers.clear();
+    errorText[0] = '\0';
+    curl->setopt(h, CURLOPT_URL, current.c_str());
   }
-  long status = 0;
-  curl->getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  return Response{static_cast<int>(status), std::move(transfer.body), std::move(transfer.headers)};
 }
+
+const char* describe(TransportError::Kind kind) { return summary(kind); }
+
+bool mayRedirect(const std::string& from, const std::string& to) {
+  auto origin = URLComponents::parse(from), target = URLComponents::parse(to);
+  if (!origin || !target || !origin->host || !target->host) return false;
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  const std::string scheme = lower(target->scheme);
+  const bool schemeAllowed = scheme == "https" || (scheme == "http" && lower(origin->scheme) == "http");
+  return schemeAllowed && lower(*origin->host) == lower(*target->host);
+}
+
+void cancelAll() { gCancelled = true; }
 
 bool unloadIfIdle() {
   std::lock_guard lock(gMutex);

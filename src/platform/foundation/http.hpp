@@ -1,7 +1,7 @@
 // The shared URL session: one HTTP(S) GET that hands back the body and the
 // status, on libcurl, which is loaded by the first request. Safe to call from
 // any number of threads at once; TLS certificates are verified and redirects
-// are followed.
+// are followed on the same host (an https address only to https).
 #pragma once
 
 #include <chrono>
@@ -42,6 +42,8 @@ class TransportError : public std::runtime_error {
     secureConnectionFailed,  // TLS handshake or certificate verification failed
     tooManyRedirects,
     responseTooLarge,  // the body exceeds maxBodySize
+    redirectRefused,   // to another host, or from https to http
+    cancelled,         // cancelAll() was called
     other,
   };
 
@@ -54,9 +56,13 @@ class TransportError : public std::runtime_error {
   std::string url_;
 };
 
+// What went wrong, in a few words without the URL: "The request timed out".
+const char* describe(TransportError::Kind kind);
+
 // A body larger than this ends the transfer with responseTooLarge, so a
 // misbehaving server cannot make the process hold an unbounded buffer.
-inline constexpr std::size_t maxBodySize = 8u << 20;
+// A ten-day forecast is about 30 KB, six places at once under 300 KB.
+inline constexpr std::size_t maxBodySize = 2u << 20;
 
 // One GET without extra headers. `timeout` bounds the whole exchange, from
 // connecting to the last byte. Any status is a response; only a transfer
@@ -65,6 +71,16 @@ Response get(const std::string& url, std::chrono::milliseconds timeout = default
 // The same GET with extra request header fields. Their values are never put
 // into an error's text.
 Response get(const std::string& url, const Headers& requestHeaders, std::chrono::milliseconds timeout = defaultTimeout);
+
+// Whether a request for `from` may follow a redirect to `to`: only on the
+// same host, and from an https address only to https, so that what comes
+// back can pass for the answer of the address asked.
+bool mayRedirect(const std::string& from, const std::string& to);
+
+// Ends every transfer in flight, within a tenth of a second, and every
+// later one at once, with TransportError::Kind::cancelled: for a process
+// that is stopping and must not wait for a stalled server.
+void cancelAll();
 
 // Hands libcurl and the libraries it brought in back to the system when no
 // request is in flight, and says whether it did; the next request loads it

@@ -30,6 +30,11 @@ class DecodingError : public std::runtime_error {
 
 // Parses text; malformed or truncated JSON throws DecodingError.
 Value parse(std::string_view text);
+// As parse, for text from outside whose shape is known: more than
+// `maxValues` numbers, strings, booleans and nulls in all throw
+// DecodingError as soon as the parser meets them, so the parsed tree, which
+// takes several times the text's size, stays bounded whatever arrives.
+Value parse(std::string_view text, std::size_t maxValues);
 
 template <class T>
 struct IsOptional : std::false_type {};

@@ -4,8 +4,10 @@
 #include <unicode/rbtz.h>
 #include <unicode/tzrule.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -198,12 +200,31 @@ std::optional<icu::DateTimeRule> dateRule(const PosixRule::Change& c) {
   return icu::DateTimeRule(month, dayOfYear, millis, icu::DateTimeRule::WALL_TIME);
 }
 
+constexpr int lastListedYear = 2100;
+constexpr int firstListedYear = 1800;
+
+// Changes before firstListedYear only say which time held then: the last of
+// them becomes the time before the first change. (Some files begin with a
+// change at -2^59 s; a year that far back would not fit an int, and yearly
+// rules would start from it.)
+void foldAncientTransitions(ZoneRules& r) {
+  const std::int64_t cutoff = tz::daysFromCivil(firstListedYear, 1, 1) * 86400;
+  auto firstKept = std::find_if(r.transitions.begin(), r.transitions.end(),
+                                [&](const ZoneRules::Transition& t) { return t.at >= cutoff; });
+  if (firstKept == r.transitions.begin()) return;
+  const ZoneRules::Type initial = r.types[std::prev(firstKept)->type];
+  r.transitions.erase(r.transitions.begin(), firstKept);
+  r.types.insert(r.types.begin(), initial);
+  for (auto& t : r.transitions) ++t.type;
+}
+
 icu::UnicodeString unicode(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
 
 }  // namespace
 
 std::unique_ptr<icu::TimeZone> icuZone(const std::string& identifier, const ZoneRules& input) {
   ZoneRules r = input;
+  foldAncientTransitions(r);
   if (r.types.empty() && !r.footer) return nullptr;
   const PosixRule* footer = r.footer ? &*r.footer : nullptr;
   std::optional<icu::DateTimeRule> start, end;
@@ -219,6 +240,13 @@ std::unique_ptr<icu::TimeZone> icuZone(const std::string& identifier, const Zone
                 allYear ? footer->daylight->abbreviation : footer->abbreviation}};
   }
   dropTransitionsThatChangeNothing(r);
+  // ICU lists every yearly change from the rules' first year up to the last
+  // listed moment when it completes a zone: a damaged file with a moment
+  // millions of years ahead would make it list millions. The database's
+  // files end their lists in 2037.
+  // (Compared in seconds: a year of such a moment would not fit an int.)
+  if (!r.transitions.empty() && r.transitions.back().at >= tz::daysFromCivil(lastListedYear + 1, 1, 1) * 86400)
+    return nullptr;
   // A zone without transitions follows its footer's yearly rules from long
   // before any moment this program asks about.
   int firstRuleYear = 1900;

@@ -256,8 +256,34 @@ SettingCache& settings() {
 
 }  // namespace
 
+namespace {
+
+// Pango takes only valid UTF-8 (it warns and sets something else); broken
+// bytes from outside become U+FFFD here, so the text set is the text kept.
+// Explicit directional embeddings, overrides and isolates (U+202A-U+202E,
+// U+2066-U+2069) are left out: a text is laid out on its own, so they could
+// only reverse a name, and Pango 1.50 fails an assertion on some of them in
+// a narrow width. Marks (U+200E, U+200F) stay.
+std::string settable(std::string text) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    text = valid;
+    g_free(valid);
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) continue;
+    out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+  }
+  return out;
+}
+
+}  // namespace
+
 TextLayout::TextLayout(std::string text, Font font, double tracking, TextBounds bounds)
-    : text_(std::move(text)), font_(std::move(font)), tracking_(tracking) {
+    : text_(settable(std::move(text))), font_(std::move(font)), tracking_(tracking) {
   SettingCache& cache = settings();
   cache.trim();
   const Setting& natural = cache.natural(text_, font_, tracking_);
@@ -270,7 +296,10 @@ TextLayout::TextLayout(std::string text, Font font, double tracking, TextBounds 
   const bool fitsWidth = !bounds.width || !std::isfinite(*bounds.width) || *bounds.width >= natural.natural - 1e-6;
   const Setting* setting = &natural;
   if (!fitsWidth || natural.lines > limit) {
-    const double width = fitsWidth ? natural.natural : std::max(0.0, *bounds.width);
+    // Pango 1.50 fails an assertion when it wraps some texts (a combining
+    // mark after a space, then spaces) into a width of a point or less; no
+    // text is set that narrow, so the width is never less than an em.
+    const double width = fitsWidth ? natural.natural : std::max(font_.size, *bounds.width);
     setting =
         &cache.wrapped(text_, font_, tracking_, natural, static_cast<int>(std::floor(width * PANGO_SCALE)), limit);
   }

@@ -4,10 +4,14 @@
 // quarter of a whole render. Rows get the "sub" filter and the stream is
 // deflated in one piece by libdeflate at its fastest level, several times
 // quicker than zlib for files about the same size.
+#include <fcntl.h>
 #include <libdeflate.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -216,8 +220,38 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+std::string reason(int error) { return error ? std::string(": ") + std::strerror(error) : std::string(); }
+
+// Where the picture goes: a regular file, the one a symbolic link leads to,
+// or a name not yet taken. Anything else (a device, a pipe, a folder) is
+// refused, since the picture would replace it.
+std::string targetOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error("cannot write " + path + ": not a regular file");
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) throw std::runtime_error("cannot write " + path + reason(errno));
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+  }
+  if (errno != ENOENT) throw std::runtime_error("cannot write " + path + reason(errno));
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0) throw std::runtime_error("cannot write " + path + ": a link to nowhere");
+  return path;
+}
+
+// A failed write of `path`, after the temporary file `name` is removed.
+std::runtime_error discarded(const std::string& path, const std::string& name, int error) {
+  ::unlink(name.c_str());
+  return std::runtime_error("cannot write " + path + reason(error));
+}
+
 }  // namespace
 
+// The picture is written beside its target and renamed over it once it is
+// complete and on disk: a failure (a full disk, a crash) leaves whatever was
+// there before as it was, and a viewer never sees half a picture.
 void writeSurfacePNG(cairo_surface_t* surface, const std::string& path, bool spend,
                      const std::function<unsigned char*(std::size_t)>& room) {
   cairo_surface_flush(surface);
@@ -226,21 +260,43 @@ void writeSurfacePNG(cairo_surface_t* surface, const std::string& path, bool spe
     throw std::runtime_error("cannot write " + path + ": not a drawable image");
   const Rows rows{cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
                   cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw std::runtime_error("cannot write " + path + ": cannot open the file");
+  const std::string target = targetOf(path);
+  const auto slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  std::string name = dir + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error("cannot write " + path + reason(errno));
+  struct stat existing {};
+  ::fchmod(fd, ::stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644);
+  std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "wb"));
+  if (!file) {
+    int error = errno;
+    ::close(fd);
+    throw discarded(path, name, error);
+  }
   bool written = false;
   try {
     // Like Cairo, a picture without any transparency is written as plain RGB.
     written = encode(file.get(), rows, isOpaque(rows), spend, room);
   } catch (...) {
     file.reset();
-    std::remove(path.c_str());
+    ::unlink(name.c_str());
     throw;
   }
   // A full disk may only show when the buffered rest is flushed.
-  if (!written || std::fclose(file.release()) != 0) {
-    std::remove(path.c_str());
-    throw std::runtime_error("cannot write " + path);
+  errno = 0;
+  if (!written || std::fflush(file.get()) != 0 || ::fsync(::fileno(file.get())) != 0) {
+    int error = errno;
+    file.reset();
+    throw discarded(path, name, error);
+  }
+  errno = 0;
+  if (std::fclose(file.release()) != 0 || ::rename(name.c_str(), target.c_str()) != 0)
+    throw discarded(path, name, errno);
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
 }
 

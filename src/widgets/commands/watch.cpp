@@ -32,6 +32,16 @@ int watch(const HostOptions& options) {
   LiveLoop loop(currentBundle().sharedFiles);
   if (auto now = options.nowDate()) platform::Clock::startAt(*now);
   const auto folder = options.outputFolder();
+  // A folder that cannot take the pictures is said at once, as render
+  // does, rather than on every entry of a host that would run for nothing.
+  for (const WidgetConfiguration* widget : options.selectedWidgets(currentBundle()))
+    for (WidgetFamily family : options.selectedFamilies(*widget)) {
+      const auto dir = folder / widget->shortName() / familyName(family);
+      if (!platform::files::createDirectories(dir) || !platform::files::isWritableFolder(dir)) {
+        std::cerr << "brisel: cannot write into " << dir.string() << "\n";
+        return 1;
+      }
+    }
   std::vector<std::unique_ptr<TimelineFollower<HostEntry>>> followers;
   for (const WidgetConfiguration* widget : options.selectedWidgets(currentBundle())) {
     auto families = options.selectedFamilies(*widget);

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/file_watch.hpp"
+#include "platform/foundation/http.hpp"
 
 namespace brisel::wk {
 
@@ -79,9 +80,11 @@ void LiveLoop::run(const std::vector<Client*>& clients, const std::function<void
     signalfd_siginfo info;
     while (read(impl_->signalFd, &info, sizeof info) == sizeof info) {
       int signal = static_cast<int>(info.ssi_signo);
-      if (signal == SIGINT || signal == SIGTERM)
+      if (signal == SIGINT || signal == SIGTERM) {
+        // What is still being fetched would only be thrown away.
+        platform::http::cancelAll();
         stopping_ = true;
-      else if (onSignal)
+      } else if (onSignal)
         onSignal(signal);
     }
   }
