@@ -473,13 +473,11 @@ ui::View windowContent(const WindowState& state, const Dispatch& dispatch, doubl
     const double room = width - 40 - 20;
     const double previewWidth = std::max(room - 420, std::min(400.0, room - 300)), left = room - previewWidth;
     content =
-        ui::HStack(
-            VerticalAlignment::top, 20,
-            {ui::VStack(HorizontalAlignment::leading, 20, {placesCard(state, dispatch), searchCard(state, dispatch)})
-                 .frame(left, std::nullopt, ui::Alignment::top()),
-             ui::VStack(HorizontalAlignment::leading, 20,
-                        {previewCard(state, dispatch, previewWidth), desktopCard(state, dispatch)})
-                 .frame(previewWidth, std::nullopt, ui::Alignment::top())})
+        ui::HStack(VerticalAlignment::top, 20,
+                   {ui::VStack(HorizontalAlignment::leading, 20,
+                               {placesCard(state, dispatch), searchCard(state, dispatch), desktopCard(state, dispatch)})
+                        .frame(left, std::nullopt, ui::Alignment::top()),
+                    previewCard(state, dispatch, previewWidth).frame(previewWidth, std::nullopt, ui::Alignment::top())})
             .padding(20);
   } else {
     const double padding = width < 400 ? 8 : 16;

@@ -74,13 +74,13 @@ TEST(WindowContent, EveryControlDispatchesItsOwnAction) {
                                              "unit('celsius')",
                                              "unit('fahrenheit')",
                                              "add(uint32 0)",
+                                             "remove-widget(uint32 0)",
+                                             "remove-widget(uint32 1)",
                                              "size('small')",
                                              "size('medium')",
                                              "size('large')",
                                              "add-to-desktop(('now', 'medium'))",
-                                             "add-to-desktop(('cities', 'medium'))",
-                                             "remove-widget(uint32 0)",
-                                             "remove-widget(uint32 1)"}));
+                                             "add-to-desktop(('cities', 'medium'))"}));
 
   for (const auto& [name, frame] : controls) {
     dispatched.clear();
