@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/desktop/widget_file.hpp"
 #include "app/snapshot_file.hpp"
 #include "app/window_controls.hpp"
 #include "app/window_model.hpp"
@@ -61,6 +62,10 @@ struct Window {
   WindowPainter painter;
   std::unique_ptr<platform::FileWatcher> watcher;
   guint watchSource = 0;
+  // The desktop widgets' record, followed as the command line and the
+  // desktop widgets' own menus change it.
+  std::unique_ptr<platform::FileWatcher> desktopWatcher;
+  guint desktopWatchSource = 0;
   guint tick = 0;
   gint64 start = g_get_monotonic_time();  // the frame clock counts in this time too
   gint64 lastFrame = 0;
@@ -88,6 +93,7 @@ struct Window {
   ~Window() {
     if (chrome) gsk_render_node_unref(chrome);
     if (watchSource) g_source_remove(watchSource);
+    if (desktopWatchSource) g_source_remove(desktopWatchSource);
     if (refreshSource) g_source_remove(refreshSource);
     if (undoSource) g_source_remove(undoSource);
     if (networkHandler) g_signal_handler_disconnect(g_network_monitor_get_default(), networkHandler);
@@ -262,7 +268,8 @@ void Window::syncControls() {
   };
   hooks.leaveResultsUp = [this] { gtk_widget_grab_focus(search); };
   // A control that went with its action: focus stays near it, on the
-  // place's own row, on the Undo of a removal, or on the first place.
+  // place's own row, on the Undo of a removal, on the desktop widgets'
+  // list, or on the first place.
   auto fallback = [this](const std::string& lost) -> std::optional<std::string> {
     const WindowState& s = model->state();
     if (s.removed) {
@@ -273,6 +280,11 @@ void Window::syncControls() {
     for (const auto& place : s.snapshot.places)
       for (const auto& action : {Action::moveUp(place.id()), Action::moveDown(place.id())})
         if (lost == action.detailed()) return Action::select(place.id()).detailed();
+    // The last desktop widget's × went with it: to the one above, or to
+    // the button that places a widget again.
+    if (lost.rfind(Action::removeWidget(0).name(), 0) == 0)
+      return s.desktop.empty() ? Action::addToDesktop("now", s.nowFamily).detailed()
+                               : Action::removeWidget(s.desktop.size() - 1).detailed();
     if (!s.snapshot.places.empty()) return Action::select(s.snapshot.places.front().id()).detailed();
     return std::nullopt;
   };
@@ -286,7 +298,11 @@ void Window::dispatch(const Action& action) {
     case Action::Kind::moveUp:
     case Action::Kind::moveDown:
     case Action::Kind::remove: parameter = g_variant_new_string(action.place.c_str()); break;
-    case Action::Kind::add: parameter = g_variant_new_uint32(guint32(action.result)); break;
+    case Action::Kind::add:
+    case Action::Kind::removeWidget: parameter = g_variant_new_uint32(guint32(action.result)); break;
+    case Action::Kind::addToDesktop:
+      parameter = g_variant_new("(ss)", action.widget.c_str(), familyName(action.family).c_str());
+      break;
     case Action::Kind::unit: parameter = g_variant_new_string(action.unit.rawValue().c_str()); break;
     case Action::Kind::size: parameter = g_variant_new_string(familyName(action.family).c_str()); break;
     default: break;
@@ -356,6 +372,12 @@ void onMapChanged(GtkWidget*, gpointer data) { static_cast<Window*>(data)->updat
 gboolean onSnapshotFile(gint, GIOCondition, gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (w->watcher->takeChanges()) w->model->fileChanged();
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean onDesktopFile(gint, GIOCondition, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  if (w->desktopWatcher->takeChanges()) w->model->reloadDesktop();
   return G_SOURCE_CONTINUE;
 }
 
@@ -543,6 +565,12 @@ void onAction(GSimpleAction* action, GVariant* parameter, gpointer data) {
     if (auto unit = TempUnit::fromRaw(text)) m.setUnit(*unit);
   } else if (name == "size") {
     if (auto family = familyNamed(text)) m.setNowFamily(*family);
+  } else if (name == "add-to-desktop") {
+    const gchar *widget = nullptr, *size = nullptr;
+    g_variant_get(parameter, "(&s&s)", &widget, &size);
+    if (auto family = familyNamed(size)) m.addToDesktop(widget, *family);
+  } else if (name == "remove-widget") {
+    m.removeFromDesktop(g_variant_get_uint32(parameter));
   } else if (name == "undo") {
     m.undo();
   } else if (name == "reset") {
@@ -570,6 +598,8 @@ void installActions(GtkApplication* application) {
       {"add", "u", {}},
       {"unit", "s", {}},
       {"size", "s", {}},
+      {"add-to-desktop", "(ss)", {}},
+      {"remove-widget", "u", {}},
       {"undo", nullptr, {"<Primary>z"}},
       {"reset", nullptr, {}},
       {"search", nullptr, {"<Primary>f"}},
@@ -762,10 +792,17 @@ void openWindow(GtkApplication* application) {
   } catch (const std::exception&) {
     // No App Group container: nothing to follow; the cards say so.
   }
+  try {
+    w->desktopWatcher = std::make_unique<platform::FileWatcher>(WidgetFile::path());
+    w->desktopWatchSource = g_unix_fd_add(w->desktopWatcher->descriptor(), G_IO_IN, onDesktopFile, w);
+  } catch (const std::exception&) {
+    // No configuration folder: the card says why when it reads the record.
+  }
   w->networkHandler =
       g_signal_connect(g_network_monitor_get_default(), "network-changed", G_CALLBACK(onNetworkChanged), w);
   g_bus_get(G_BUS_TYPE_SYSTEM, nullptr, onSystemBus, g_object_ref(w->window));
   w->model->reload();
+  w->model->reloadDesktop();
   gtk_window_present(w->window);
 }
 

@@ -109,6 +109,7 @@ GtkAccessibleRole roleOf(const std::string& role) {
   if (role == "preview") return GTK_ACCESSIBLE_ROLE_IMG;
   if (role == "radio") return GTK_ACCESSIBLE_ROLE_RADIO;
   if (role == "place") return GTK_ACCESSIBLE_ROLE_LIST_ITEM;
+  if (role == "text") return GTK_ACCESSIBLE_ROLE_LABEL;
   return GTK_ACCESSIBLE_ROLE_BUTTON;
 }
 
@@ -146,8 +147,8 @@ void describe(BriselControl* control, const ui::LaidOutNode& node, const Control
     gtk_accessible_update_state(GTK_ACCESSIBLE(control), GTK_ACCESSIBLE_STATE_SELECTED,
                                 gboolean(flag(node, "selected")), -1);
   gtk_accessible_update_state(GTK_ACCESSIBLE(control), GTK_ACCESSIBLE_STATE_BUSY, gboolean(flag(node, "busy")), -1);
-  // Cards hold controls and are not stops of their own.
-  gtk_widget_set_focusable(GTK_WIDGET(control), d.role != "card");
+  // Cards hold controls and are not stops of their own, nor is a line of text.
+  gtk_widget_set_focusable(GTK_WIDGET(control), d.role != "card" && d.role != "text");
 }
 
 struct Sync {

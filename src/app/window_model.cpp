@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "app/desktop/desktop_commands.hpp"
+#include "app/desktop/widget_file.hpp"
 #include "app/failure.hpp"
 #include "app/places.hpp"
 #include "app/snapshot_file.hpp"
@@ -18,6 +20,7 @@
 #include "service/open_meteo.hpp"
 #include "widgets/host/timeline.hpp"
 #include "widgets/provider.hpp"
+#include "widgets/widgets.hpp"
 
 namespace brisel::app {
 
@@ -89,6 +92,7 @@ WindowModel::Services WindowModel::liveServices() {
                              [&answer](BriselEntry entry) { answer.set_value(std::move(entry)); });
         return answer.get_future().get();
       },
+      [](const std::string& widget, ui::WidgetFamily family) { place(widget, family); },
   };
 }
 
@@ -349,6 +353,59 @@ void WindowModel::setUnit(TempUnit unit) {
 
 void WindowModel::setNowFamily(ui::WidgetFamily family) {
   state_.nowFamily = family;
+  changed();
+}
+
+void WindowModel::reloadDesktop() {
+  if (takeDesktop()) changed();
+}
+
+bool WindowModel::takeDesktop() {
+  std::vector<wk::Placement> desktop;
+  std::optional<std::string> unreadable;
+  try {
+    desktop = WidgetFile::read().widgets;
+  } catch (const std::exception& e) {
+    unreadable = e.what();
+    desktop = state_.desktop;
+  }
+  if (desktop == state_.desktop && unreadable == state_.desktopUnreadable) return false;
+  if (desktop != state_.desktop) state_.desktopError.reset();
+  state_.desktop = std::move(desktop);
+  state_.desktopUnreadable = std::move(unreadable);
+  return true;
+}
+
+void WindowModel::addToDesktop(const std::string& widget, ui::WidgetFamily family) {
+  bool offered = false;
+  for (const auto& config : BriselWidgets().widgets)
+    if (config.shortName() == widget)
+      offered = std::find(config.supportedFamilies.begin(), config.supportedFamilies.end(), family) !=
+                config.supportedFamilies.end();
+  if (!offered || !services_.place) return;
+  try {
+    services_.place(widget, family);
+    state_.desktopError.reset();
+  } catch (const std::exception& e) {
+    state_.desktopError = e.what();
+  }
+  takeDesktop();
+  changed();
+}
+
+void WindowModel::removeFromDesktop(std::size_t index) {
+  if (index >= state_.desktop.size()) return;
+  // The record may have changed since the list was shown: the widget goes
+  // by its id, so another one that took its position stays.
+  const int id = state_.desktop[index].id;
+  try {
+    WidgetFile::update(
+        [id](wk::Placements& all) { std::erase_if(all.widgets, [id](const wk::Placement& p) { return p.id == id; }); });
+    state_.desktopError.reset();
+  } catch (const std::exception& e) {
+    state_.desktopError = e.what();
+  }
+  takeDesktop();
   changed();
 }
 

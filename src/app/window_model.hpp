@@ -20,6 +20,7 @@
 #include "platform/ui/environment.hpp"
 #include "store/shared_store.hpp"
 #include "widgets/forecast_memory.hpp"
+#include "widgets/host/placements.hpp"
 
 namespace brisel::app {
 
@@ -58,6 +59,13 @@ struct WindowState {
 
   ui::WidgetFamily nowFamily = ui::WidgetFamily::systemMedium;
 
+  // The widgets placed on the desktop, as their record lists them; why the
+  // record cannot be read (it is then left alone), and why the last change
+  // of it failed, until the next one or until the list changes under it.
+  std::vector<wk::Placement> desktop;
+  std::optional<std::string> desktopUnreadable;
+  std::optional<std::string> desktopError;
+
   // The entries of the two widgets, in the snapshot's unit (which may have
   // changed since the fetch): the Now widget shows the first city.
   std::optional<BriselEntry> nowEntry() const;
@@ -72,10 +80,14 @@ class WindowModel : public std::enable_shared_from_this<WindowModel> {
   struct Services {
     std::function<std::vector<Place>(const std::string&)> search;
     std::function<BriselEntry()> fetch;
+    // Puts a widget ("now" or "cities") of a size it supports on the
+    // desktop; throws when the record cannot be changed.
+    std::function<void(const std::string& widget, ui::WidgetFamily family)> place;
   };
 
-  // The real services: the geocoding search and the Cities provider (with a
-  // memory of the last good forecasts).
+  // The real services: the geocoding search, the Cities provider (with a
+  // memory of the last good forecasts), and the desktop widgets' record,
+  // whose host is started when none runs.
   static Services liveServices();
 
   static std::shared_ptr<WindowModel> make(Post post, Services services);
@@ -128,6 +140,14 @@ class WindowModel : public std::enable_shared_from_this<WindowModel> {
 
   void setNowFamily(ui::WidgetFamily family);
 
+  // The desktop widgets: reads their record again (when it changed on
+  // disk), places one (a widget or size that is not one does nothing) and
+  // takes off the one at `index` of the list shown, whichever position it
+  // stands at in the record by now.
+  void reloadDesktop();
+  void addToDesktop(const std::string& widget, ui::WidgetFamily family);
+  void removeFromDesktop(std::size_t index);
+
  private:
   WindowModel(Post post, Services services) : post_(std::move(post)), services_(std::move(services)) {}
   // Writes a change under the lock and shows its result; no second read.
@@ -136,6 +156,8 @@ class WindowModel : public std::enable_shared_from_this<WindowModel> {
   // Takes in a snapshot, fetching when its places changed.
   void take(SharedStore::Snapshot snapshot);
   void changed();
+  // Reads the desktop widgets' record into the state; whether it changed.
+  bool takeDesktop();
   // Runs `work` on a worker thread and `deliver` with its result on the
   // window's thread, as long as the model is alive.
   template <class Result>

@@ -22,6 +22,8 @@ const char* Action::name() const {
     case Kind::size: return "size";
     case Kind::undo: return "undo";
     case Kind::reset: return "reset";
+    case Kind::addToDesktop: return "add-to-desktop";
+    case Kind::removeWidget: return "remove-widget";
   }
   return "refresh";
 }
@@ -40,7 +42,10 @@ std::string Action::detailed() const {
     case Kind::moveUp:
     case Kind::moveDown:
     case Kind::remove: return std::string(name()) + "(" + quoted(place) + ")";
-    case Kind::add: return std::string(name()) + "(uint32 " + std::to_string(result) + ")";
+    case Kind::add:
+    case Kind::removeWidget: return std::string(name()) + "(uint32 " + std::to_string(result) + ")";
+    case Kind::addToDesktop:
+      return std::string(name()) + "((" + quoted(widget) + ", " + quoted(familyName(family)) + "))";
     case Kind::unit: return std::string(name()) + "(" + quoted(unit.rawValue()) + ")";
     case Kind::size: return std::string(name()) + "(" + quoted(familyName(family)) + ")";
     default: return name();
@@ -332,6 +337,85 @@ std::string familyWord(ui::WidgetFamily family) {
   }
 }
 
+// The desktop widget's name in a sentence of its own, with its size.
+std::string desktopWidgetName(const std::string& widget, ui::WidgetFamily family) {
+  return widget == "now" ? platform::localizedMessage("Now widget, {size}", {{"size", familyWord(family)}})
+                         : platform::localizedMessage("Cities widget, {size}", {{"size", familyWord(family)}});
+}
+
+std::string addToDesktopName(const std::string& widget, ui::WidgetFamily family) {
+  return widget == "now"
+             ? platform::localizedMessage(
+                   "Add the {size, select, small {small} large {large} other {medium}} Now widget to the desktop",
+                   {{"size", familyName(family)}})
+             : platform::localizedMessage(
+                   "Add the {size, select, small {small} large {large} other {medium}} Cities widget to the desktop",
+                   {{"size", familyName(family)}});
+}
+
+std::string removeFromDesktopName(const std::string& widget, ui::WidgetFamily family) {
+  return widget == "now"
+             ? platform::localizedMessage(
+                   "Remove the {size, select, small {small} large {large} other {medium}} Now widget from the desktop",
+                   {{"size", familyName(family)}})
+             : platform::localizedMessage(
+                   "Remove the {size, select, small {small} large {large} other {medium}} "
+                   "Cities widget from the desktop",
+                   {{"size", familyName(family)}});
+}
+
+// The widgets placed on the desktop, each with the button that takes it off.
+ui::View desktopCard(const WindowState& state, const Dispatch& dispatch) {
+  std::vector<ui::View> rows;
+  for (std::size_t i = 0; i < state.desktop.size(); ++i) {
+    const wk::Placement& p = state.desktop[i];
+    const std::string where =
+        platform::localizedMessage("{monitor, select, none {At {x}, {y}} other {At {x}, {y} on {monitor}}}",
+                                   {{"monitor", p.monitor.empty() ? std::string("none") : p.monitor},
+                                    {"x", std::to_string(p.x)},
+                                    {"y", std::to_string(p.y)}});
+    ui::View text = ui::VStack(HorizontalAlignment::leading, 3,
+                               {ui::Text::verbatim(desktopWidgetName(p.kind, p.family))
+                                    .font(V3Font::condensed(16, V3Font::Weight::regular))
+                                    .color(V3::ink())
+                                    .lineLimit(1),
+                                label(where, 7, V3::mute())});
+    ui::View remove = iconButton(dispatch, "xmark", platform::localized("Remove from desktop"), Action::removeWidget(i),
+                                 {.label = removeFromDesktopName(p.kind, p.family), .description = where});
+    rows.push_back(hairline(ui::HStack(VerticalAlignment::center, 10, {text, ui::Spacer(), remove})
+                                .frame({.maxWidth = ui::infinity, .minHeight = rowHeight})
+                                .padding(rowPadding),
+                            Edge::bottom)
+                       .named("DesktopWidget", {{"id", p.id}, {"widget", p.kind}}));
+  }
+  if (state.desktop.empty() && !state.desktopUnreadable)
+    rows.push_back(note(platform::localized("No widgets on the desktop yet: add one from the preview.")));
+  if (state.desktopUnreadable) rows.push_back(note(*state.desktopUnreadable, V3::signal()));
+  if (state.desktopError) rows.push_back(note(*state.desktopError, V3::signal()));
+  const std::string count = platform::localizedMessage("{count, plural, one {# widget} other {# widgets}}",
+                                                       {{"count", static_cast<std::int64_t>(state.desktop.size())}});
+  const bool failed = state.desktopUnreadable || state.desktopError;
+  const std::string status = state.desktopUnreadable ? platform::localized("Record unreadable")
+                             : state.desktopError    ? platform::localized("Change failed")
+                                                     : "";
+  return card(WidgetCard(platform::localized("On the desktop"), count, status, failed ? V3::signal() : V3::mute(),
+                         ui::VStack(HorizontalAlignment::leading, 0, rows)),
+              platform::localized("On the desktop"), status.empty() ? count : count + "; " + status);
+}
+
+// The credit the forecasts' licence asks for, under the cards; read out as
+// a line of text of its own.
+ui::View creditFooter() {
+  const std::string credit = platform::localized("Weather data by Open-Meteo.com");
+  return spoken(ui::Text::verbatim(credit)
+                    .font(ui::systemFont(11))
+                    .color(V3::mute())
+                    .view()
+                    .padding({0, 20, 14, 20})
+                    .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()}),
+                "credit", {.role = "text", .label = credit});
+}
+
 // The previews' zoom: what fits the column, no more than twice the widget.
 double previewZoom(double columnWidth) {
   const double widest = ui::familySize(ui::WidgetFamily::systemLarge).width;
@@ -353,15 +437,20 @@ ui::View previewCard(const WindowState& state, const Dispatch& dispatch, double 
   auto slot = [&](const std::string& widget, ui::WidgetFamily family, const std::optional<BriselEntry>& entry) {
     gfx::Size size = ui::familySize(family);
     ui::View inside = waiting ? ShimmerBar{}.body().clipShape(ui::cornerRadius(family)) : ui::Rectangle({});
-    const std::string name = widget == "now"
-                                 ? platform::localizedMessage("Now widget, {size}", {{"size", familyWord(family)}})
-                                 : platform::localizedMessage("Cities widget, {size}", {{"size", familyWord(family)}});
+    const std::string name = desktopWidgetName(widget, family);
     std::string description =
         entry ? previewSentence(*entry) : (waiting ? platform::localized("Waiting for the forecast") : "");
-    return spoken(inside.frame(size.width * zoom, size.height * zoom)
-                      .named(previewSlotType, {{"widget", widget}})
-                      .anchor(slotAnchor(widget)),
-                  "preview:" + widget, {.role = "preview", .label = name, .description = description});
+    ui::View preview = spoken(inside.frame(size.width * zoom, size.height * zoom)
+                                  .named(previewSlotType, {{"widget", widget}})
+                                  .anchor(slotAnchor(widget)),
+                              "preview:" + widget, {.role = "preview", .label = name, .description = description});
+    // The widget and size shown, put on the desktop as they are.
+    const Action place = Action::addToDesktop(widget, family);
+    ui::View add = control(
+        ui::View(BarButton{platform::localized("Add to desktop"), BarButton::Kind::ink, 30, act(dispatch, place)})
+            .frame(size.width * zoom, std::nullopt),
+        place, {.role = "button", .label = addToDesktopName(widget, family)});
+    return ui::VStack(HorizontalAlignment::leading, 8, {preview, add});
   };
   return card(WidgetCard(platform::localized("Preview"), platform::localized("Live widgets"),
                          waiting ? platform::localized("Fetching") : "", V3::mute(), chips,
@@ -384,20 +473,21 @@ ui::View windowContent(const WindowState& state, const Dispatch& dispatch, doubl
     const double room = width - 40 - 20;
     const double previewWidth = std::max(room - 420, std::min(400.0, room - 300)), left = room - previewWidth;
     content =
-        ui::HStack(
-            VerticalAlignment::top, 20,
-            {ui::VStack(HorizontalAlignment::leading, 20, {placesCard(state, dispatch), searchCard(state, dispatch)})
-                 .frame(left, std::nullopt, ui::Alignment::top()),
-             previewCard(state, dispatch, previewWidth).frame(previewWidth, std::nullopt, ui::Alignment::top())})
+        ui::HStack(VerticalAlignment::top, 20,
+                   {ui::VStack(HorizontalAlignment::leading, 20,
+                               {placesCard(state, dispatch), searchCard(state, dispatch), desktopCard(state, dispatch)})
+                        .frame(left, std::nullopt, ui::Alignment::top()),
+                    previewCard(state, dispatch, previewWidth).frame(previewWidth, std::nullopt, ui::Alignment::top())})
             .padding(20);
   } else {
     const double padding = width < 400 ? 8 : 16;
     content = ui::VStack(HorizontalAlignment::leading, padding,
                          {placesCard(state, dispatch), searchCard(state, dispatch),
-                          previewCard(state, dispatch, width - 2 * padding)})
+                          previewCard(state, dispatch, width - 2 * padding), desktopCard(state, dispatch)})
                   .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::top()})
                   .padding(padding);
   }
+  content = ui::VStack(HorizontalAlignment::leading, 0, {content, creditFooter()});
   // Every card at its own height: the window scrolls what does not fit.
   return content.fixedSize(false, true)
       .anchor("content")

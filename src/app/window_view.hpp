@@ -33,15 +33,30 @@ inline constexpr double minimumContentWidth = 340;
 inline constexpr ui::WidgetFamily citiesPreviewFamily = ui::WidgetFamily::systemMedium;
 
 // What a control does, with its argument: a saved place's id, a search
-// result's index, a unit or a preview size. Built only by the functions
+// result's index, a unit, a preview size, or a desktop widget's kind and
+// size or its position in the list of placed widgets. Built only by the functions
 // below, so every action that can be expressed is one the window runs.
 struct Action {
-  enum class Kind { refresh, select, moveUp, moveDown, remove, add, unit, size, undo, reset };
+  enum class Kind {
+    refresh,
+    select,
+    moveUp,
+    moveDown,
+    remove,
+    add,
+    unit,
+    size,
+    undo,
+    reset,
+    addToDesktop,
+    removeWidget
+  };
   Kind kind = Kind::refresh;
   std::string place;
   std::size_t result = 0;
   TempUnit unit;
   ui::WidgetFamily family = ui::WidgetFamily::systemMedium;
+  std::string widget;  // "now" or "cities"
 
   static Action refresh() { return of(Kind::refresh); }
   static Action undo() { return of(Kind::undo); }
@@ -63,6 +78,18 @@ struct Action {
   static Action size(ui::WidgetFamily family) {
     Action a = of(Kind::size);
     a.family = family;
+    return a;
+  }
+  static Action addToDesktop(std::string widget, ui::WidgetFamily family) {
+    Action a = of(Kind::addToDesktop);
+    a.widget = std::move(widget);
+    a.family = family;
+    return a;
+  }
+  // `index`: the widget's position in the list the window shows.
+  static Action removeWidget(std::size_t index) {
+    Action a = of(Kind::removeWidget);
+    a.result = index;
     return a;
   }
 

@@ -10,8 +10,10 @@
 #include <memory>
 #include <mutex>
 
+#include "app/desktop/widget_file.hpp"
 #include "app/snapshot_file.hpp"
 #include "app/window_model.hpp"
+#include "app/window_view.hpp"
 #include "brisel/config.hpp"
 #include "platform/foundation/clock.hpp"
 #include "platform/foundation/http.hpp"
@@ -83,7 +85,19 @@ class WindowModelTest : public ::testing::Test {
     return {[](const std::string& q) {
               return std::vector<Place>{place(q, 1, 2), place(q + " 2", 3, 4)};
             },
-            [] { return entryFor({place("X", 1, 2)}, true); }};
+            [] { return entryFor({place("X", 1, 2)}, true); },
+            // What placing a widget leaves in the record, without starting
+            // a desktop host.
+            [this](const std::string& widget, ui::WidgetFamily family) {
+              placed_.emplace_back(widget, family);
+              WidgetFile::update([&](wk::Placements& all) {
+                wk::Placement p;
+                p.id = all.nextID();
+                p.kind = widget;
+                p.family = family;
+                all.widgets.push_back(p);
+              });
+            }};
   }
   // A model whose first fetch has come back.
   std::shared_ptr<WindowModel> loaded(WindowModel::Services s) {
@@ -100,6 +114,8 @@ class WindowModelTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::ScopedEnv data_{"XDG_DATA_HOME", (dir_.path() / "data").string()};
+  testing::ScopedEnv config_{"XDG_CONFIG_HOME", (dir_.path() / "config").string()};
+  std::vector<std::pair<std::string, ui::WidgetFamily>> placed_;
   std::shared_ptr<Mailbox> mailbox_ = std::make_shared<Mailbox>();
   int changes_ = 0;
 };
@@ -376,6 +392,66 @@ TEST_F(WindowModelTest, OfflineSaysSoPlainly) {
   EXPECT_EQ(forecastStatus(model->state()), "Offline — can't reach the forecast service");
   model->setOffline(false);
   EXPECT_EQ(forecastStatus(model->state()), "Forecasts unavailable");
+}
+
+std::vector<std::string> kinds(const std::vector<wk::Placement>& widgets) {
+  std::vector<std::string> out;
+  for (const auto& w : widgets) out.push_back(w.kind + "/" + familyName(w.family));
+  return out;
+}
+
+TEST_F(WindowModelTest, PlacesAndRemovesDesktopWidgetsInTheirRecord) {
+  auto model = loaded(services());
+  model->reloadDesktop();
+  EXPECT_TRUE(model->state().desktop.empty());
+  EXPECT_FALSE(model->state().desktopUnreadable);  // no record yet is none placed
+
+  model->addToDesktop("now", ui::WidgetFamily::systemSmall);
+  model->addToDesktop("cities", ui::WidgetFamily::systemLarge);
+  // Not a widget, or a size the widget does not come in: nothing is placed.
+  model->addToDesktop("radar", ui::WidgetFamily::systemMedium);
+  model->addToDesktop("cities", ui::WidgetFamily::systemSmall);
+  model->addToDesktop("now", ui::WidgetFamily::accessoryCircular);
+  EXPECT_EQ(placed_.size(), 2u);
+  EXPECT_EQ(kinds(model->state().desktop), (std::vector<std::string>{"now/small", "cities/large"}));
+  EXPECT_EQ(kinds(WidgetFile::read().widgets), kinds(model->state().desktop));
+
+  // Another process takes the Now widget off; the window has not looked
+  // yet. Position 1 of the list it shows is the Cities widget, and that
+  // is the one that goes, not whatever stands there in the record now.
+  WidgetFile::update([](wk::Placements& all) { all.widgets.erase(all.widgets.begin()); });
+  model->removeFromDesktop(1);
+  EXPECT_TRUE(WidgetFile::read().widgets.empty());
+  EXPECT_TRUE(model->state().desktop.empty());
+  EXPECT_FALSE(model->state().desktopError);
+  model->removeFromDesktop(0);  // nothing left to remove
+  EXPECT_TRUE(WidgetFile::read().widgets.empty());
+}
+
+TEST_F(WindowModelTest, AnUnreadableDesktopRecordIsShownAndLeftAlone) {
+  auto model = loaded(services());
+  model->addToDesktop("now", ui::WidgetFamily::systemMedium);
+  ASSERT_EQ(model->state().desktop.size(), 1u);
+  const std::string broken = "{\"widgets\":[{\"id\":1,\"kind\":\"now\"";
+  testing::writeText(WidgetFile::path(), broken);
+  model->reloadDesktop();
+  ASSERT_TRUE(model->state().desktopUnreadable);
+  EXPECT_NE(model->state().desktopUnreadable->find(WidgetFile::path().string()), std::string::npos);
+  // The list the window showed stays, and neither removing from it nor
+  // placing another touches the file.
+  EXPECT_EQ(model->state().desktop.size(), 1u);
+  model->removeFromDesktop(0);
+  EXPECT_TRUE(model->state().desktopError);
+  model->addToDesktop("cities", ui::WidgetFamily::systemMedium);
+  EXPECT_TRUE(model->state().desktopError);
+  EXPECT_EQ(testing::readText(WidgetFile::path()), broken);
+
+  // Mended by hand: the list follows and the failure no longer applies.
+  testing::writeText(WidgetFile::path(), "{\"widgets\":[]}");
+  model->reloadDesktop();
+  EXPECT_FALSE(model->state().desktopUnreadable);
+  EXPECT_FALSE(model->state().desktopError);
+  EXPECT_TRUE(model->state().desktop.empty());
 }
 
 }  // namespace

@@ -21,14 +21,27 @@ Place place(const std::string& name, double lat, double lon) {
   return Place{name, std::nullopt, std::nullopt, lat, lon, false};
 }
 
-// Three saved places, the middle one selected, and two search results of
-// which the second is saved already.
+wk::Placement placed(int id, const std::string& widget, ui::WidgetFamily family, std::string monitor = "") {
+  wk::Placement p;
+  p.id = id;
+  p.kind = widget;
+  p.family = family;
+  p.monitor = std::move(monitor);
+  p.x = 40;
+  p.y = 20 * id;
+  return p;
+}
+
+// Three saved places, the middle one selected, two search results of
+// which the second is saved already, and two widgets on the desktop.
 WindowState sampleState() {
   WindowState s;
   s.snapshot.places = {place("Graz", 47, 15), place("Linz", 48, 14), place("Wels", 48.1, 14.1)};
   s.snapshot.selectedID = s.snapshot.places[1].id();
   s.query = "Gr";
   s.results = {place("Gries", 47.5, 11.5), s.snapshot.places[0]};
+  s.desktop = {placed(3, "cities", ui::WidgetFamily::systemLarge, "HDMI-1"),
+               placed(5, "now", ui::WidgetFamily::systemSmall)};
   return s;
 }
 
@@ -47,11 +60,27 @@ TEST(WindowContent, EveryControlDispatchesItsOwnAction) {
   const std::string graz = "('47.000,15.000')", linz = "('48.000,14.000')", wels = "('48.100,14.100')";
   // No way up from the top, none down from the bottom; a saved result has
   // nothing to add.
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"refresh", "select" + graz, "move-down" + graz, "remove" + graz, "select" + linz,
-                                      "move-up" + linz, "move-down" + linz, "remove" + linz, "select" + wels,
-                                      "move-up" + wels, "remove" + wels, "unit('celsius')", "unit('fahrenheit')",
-                                      "add(uint32 0)", "size('small')", "size('medium')", "size('large')"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"refresh",
+                                             "select" + graz,
+                                             "move-down" + graz,
+                                             "remove" + graz,
+                                             "select" + linz,
+                                             "move-up" + linz,
+                                             "move-down" + linz,
+                                             "remove" + linz,
+                                             "select" + wels,
+                                             "move-up" + wels,
+                                             "remove" + wels,
+                                             "unit('celsius')",
+                                             "unit('fahrenheit')",
+                                             "add(uint32 0)",
+                                             "remove-widget(uint32 0)",
+                                             "remove-widget(uint32 1)",
+                                             "size('small')",
+                                             "size('medium')",
+                                             "size('large')",
+                                             "add-to-desktop(('now', 'medium'))",
+                                             "add-to-desktop(('cities', 'medium'))"}));
 
   for (const auto& [name, frame] : controls) {
     dispatched.clear();
@@ -171,11 +200,22 @@ TEST(WindowContent, EveryControlHasANameAndState) {
     const char* state;  // the one flag set, or none
   };
   const std::vector<Expected> expected = {
-      {"Linz", "place", "selected"},      {"Graz", "place", nullptr},
-      {"Remove Linz", "button", nullptr}, {"Move Linz up", "button", nullptr},
-      {"Celsius", "radio", "checked"},    {"Fahrenheit", "radio", nullptr},
-      {"Add Gries", "button", nullptr},   {"Medium Now widget", "radio", "checked"},
-      {"Saved places", "card", nullptr},  {"Search results", "card", nullptr},
+      {"Linz", "place", "selected"},
+      {"Graz", "place", nullptr},
+      {"Remove Linz", "button", nullptr},
+      {"Move Linz up", "button", nullptr},
+      {"Celsius", "radio", "checked"},
+      {"Fahrenheit", "radio", nullptr},
+      {"Add Gries", "button", nullptr},
+      {"Medium Now widget", "radio", "checked"},
+      {"Saved places", "card", nullptr},
+      {"Search results", "card", nullptr},
+      {"Add the medium Now widget to the desktop", "button", nullptr},
+      {"Add the medium Cities widget to the desktop", "button", nullptr},
+      {"On the desktop", "card", nullptr},
+      {"Remove the large Cities widget from the desktop", "button", nullptr},
+      {"Remove the small Now widget from the desktop", "button", nullptr},
+      {"Weather data by Open-Meteo.com", "text", nullptr},
   };
   for (const auto& e : expected) {
     ASSERT_TRUE(byLabel.contains(e.label)) << e.label;
@@ -200,6 +240,45 @@ TEST(WindowContent, ARemovedRowKeepsItsPlaceForUndo) {
   const auto* undo = frameOf(b, Action::undo());
   ASSERT_TRUE(undo);
   EXPECT_LT(undo->frame.maxY(), frameOf(b, Action::remove(wels))->frame.y);
+}
+
+// The button under the Now preview places the size the chips chose; each
+// placed widget's × says which widget and where it stands.
+TEST(WindowContent, DesktopControlsNameTheWidgetSizeAndPlace) {
+  const struct {
+    ui::WidgetFamily family;
+    const char* label;
+  } cases[] = {
+      {ui::WidgetFamily::systemSmall, "Add the small Now widget to the desktop"},
+      {ui::WidgetFamily::systemMedium, "Add the medium Now widget to the desktop"},
+      {ui::WidgetFamily::systemLarge, "Add the large Now widget to the desktop"},
+  };
+  for (const auto& c : cases) {
+    WindowState s = sampleState();
+    s.nowFamily = c.family;
+    const ui::LaidOutNode tree = ui::layout(windowContent(s), bounds);
+    const auto found = tree.find([&](const ui::LaidOutNode& n) {
+      return n.type == "Accessible" && n.attributes["key"] == Action::addToDesktop("now", c.family).detailed();
+    });
+    ASSERT_EQ(found.size(), 1u) << c.label;
+    EXPECT_EQ(found.front()->attributes["label"].get<std::string>(), c.label);
+  }
+
+  const ui::LaidOutNode tree = ui::layout(windowContent(sampleState()), bounds);
+  std::vector<std::string> descriptions;
+  for (std::size_t i : {0, 1})
+    for (const auto* n : tree.find([&](const ui::LaidOutNode& n) {
+           return n.type == "Accessible" && n.attributes["key"] == Action::removeWidget(i).detailed();
+         }))
+      descriptions.push_back(n->attributes["description"].get<std::string>());
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"At 40, 60 on HDMI-1", "At 40, 100"}));
+
+  // With none placed the card says how to place one, and offers no ×.
+  WindowState empty = sampleState();
+  empty.desktop.clear();
+  const ui::LaidOutNode none = ui::layout(windowContent(empty), bounds);
+  EXPECT_TRUE(none.find([](const ui::LaidOutNode& n) { return n.type == "DesktopWidget"; }).empty());
+  EXPECT_FALSE(frameOf(none, Action::removeWidget(0)));
 }
 
 TEST(PreviewSentence, SaysWhatTheWidgetShowsInTheSnapshotsUnit) {

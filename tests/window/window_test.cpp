@@ -3,7 +3,10 @@
 // server, checked through the snapshot file it writes and screenshots.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include "support/pixels.hpp"
 #include "support/process.hpp"
 #include "support/support.hpp"
+#include "widgets/host/placements.hpp"
 #include "window/screen.hpp"
 
 namespace brisel {
@@ -713,6 +717,107 @@ TEST_F(Window, ShrinksToASmallScreenAtEveryScale) {
 TEST_F(Window, TakesTheDarkAppearanceFromGtk) {
   ASSERT_NO_FATAL_FAILURE(start({"GTK_THEME=Adwaita:dark"}, gfx::Appearance::dark));
   capture().writePNG((shots() / "dark.png").string());
+}
+
+// The desktop host's instance lock held by this process, as a running host
+// holds it: placing a widget then starts no host of its own, which would
+// need a window manager to keep its widgets under the window.
+class StandInHost {
+ public:
+  explicit StandInHost(const fs::path& lock) : fd_(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    const std::string pid = std::to_string(::getpid());
+    EXPECT_EQ(::pwrite(fd_, pid.data(), pid.size(), 0), ssize_t(pid.size()));
+  }
+  ~StandInHost() { ::close(fd_); }
+  StandInHost(const StandInHost&) = delete;
+  StandInHost& operator=(const StandInHost&) = delete;
+
+ private:
+  int fd_;
+};
+
+TEST_F(Window, AddToDesktopPlacesTheWidgetShownAndTheListTakesItOffAgain) {
+  savePlaces({"Vienna"});
+  StandInHost host(dir_.path() / "runtime" / "brisel-desktop.lock");
+  ASSERT_NO_FATAL_FAILURE(start(accessible()));
+  const fs::path record = dir_.path() / "config" / "brisel" / "widgets.json";
+  const fs::path autostart =
+      dir_.path() / "config" / "autostart" / (std::string(BRISEL_APP_ID_FOR_TESTS) + "-desktop.desktop");
+  auto placed = [&] {
+    std::vector<std::string> out;
+    try {
+      if (fs::exists(record))
+        for (const auto& w : wk::decodePlacements(testing::readText(record)).widgets)
+          out.push_back(w.kind + "/" + app::familyName(w.family));
+    } catch (...) {
+      out = {"(unreadable)"};  // caught while being replaced
+    }
+    return out;
+  };
+  auto becomes = [&](const std::vector<std::string>& expected) {
+    return testing::waitFor([&] { return placed() == expected; }, 10s);
+  };
+
+  // The pointer on the button under the Now preview: the medium widget the
+  // preview shows goes on the desktop.
+  app::WindowState shown = state("");
+  click(frameOf(shown, app::Action::addToDesktop("now", ui::WidgetFamily::systemMedium)));
+  ASSERT_TRUE(becomes({"now/medium"})) << testing::readText(record);
+  EXPECT_TRUE(fs::exists(autostart));
+  // The small size chosen: the same button places a small one.
+  click(frameOf(shown, app::Action::size(ui::WidgetFamily::systemSmall)));
+  shown.nowFamily = ui::WidgetFamily::systemSmall;
+  ASSERT_TRUE(testing::waitFor(
+      [&] { return accessibleNamed("push button", "Add the small Now widget to the desktop").has_value(); }, 5s));
+  click(frameOf(shown, app::Action::addToDesktop("now", ui::WidgetFamily::systemSmall)));
+  ASSERT_TRUE(becomes({"now/medium", "now/small"}));
+  // The action over D-Bus, with a widget and size; one the widget does not
+  // come in places nothing, a parameter of another type is refused.
+  EXPECT_EQ(activate("add-to-desktop", "('cities', 'small')").status, 0);
+  EXPECT_EQ(activate("add-to-desktop", "('cities', 'large')").status, 0);
+  EXPECT_NE(activate("add-to-desktop", "'cities'").status, 0);
+  ASSERT_TRUE(becomes({"now/medium", "now/small", "cities/large"}));
+
+  // Each placed widget is listed with a button that says what it removes.
+  for (const char* name :
+       {"Remove the medium Now widget from the desktop", "Remove the small Now widget from the desktop",
+        "Remove the large Cities widget from the desktop"})
+    EXPECT_TRUE(testing::waitFor([&] { return accessibleNamed("push button", name).has_value(); }, 5s)) << name;
+  capture().writePNG((shots() / "on-the-desktop.png").string());
+
+  // The command line takes one off: the list follows the record.
+  const auto run = testing::runProcess(BRISEL_APP_E2E_BINARY, {"widgets", "remove", "1"}, commandEnvironment());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(testing::waitFor(
+      [&] { return !accessibleNamed("push button", "Remove the medium Now widget from the desktop"); }, 5s));
+  // The pointer on the list's first × takes off the small Now widget; a
+  // position past the list's end takes nothing off.
+  shown.desktop = wk::decodePlacements(testing::readText(record)).widgets;
+  click(frameOf(shown, app::Action::removeWidget(0)));
+  ASSERT_TRUE(becomes({"cities/large"}));
+  EXPECT_EQ(activate("remove-widget", "uint32 7").status, 0);
+  // From the keyboard: back from the search field to the list's ×;
+  // with it gone, focus goes to the button that places a widget again.
+  EXPECT_TRUE(testing::waitFor(
+      [&] { return !accessibleNamed("push button", "Remove the small Now widget from the desktop"); }, 5s));
+  screen_.xdotool({"/usr/bin/xdotool", "windowfocus", "--sync", window_});
+  key("ctrl+f");
+  for (int i = 0; i < 12 && focused() != "Remove the large Cities widget from the desktop"; ++i) key("shift+Tab");
+  ASSERT_EQ(focused(), "Remove the large Cities widget from the desktop");
+  key("Return");
+  ASSERT_TRUE(becomes({}));
+  EXPECT_TRUE(testing::waitFor([&] { return focused() == "Add the small Now widget to the desktop"; }, 5s))
+      << focused();
+  EXPECT_EQ(wk::decodePlacements(testing::readText(record)).widgets.size(), 0u);
+  EXPECT_FALSE(fs::exists(autostart));
+  EXPECT_TRUE(testing::waitFor([&] { return accessibleNamed("panel", "On the desktop").has_value(); }, 5s));
+  // The forecasts' credit stands under the cards, read out as a line of its own.
+  EXPECT_TRUE(accessibleNamed("label", "Weather data by Open-Meteo.com"));
+  screen_.xdotool({"/usr/bin/xdotool", "mousemove", "--window", window_, "400", "400", "click", "--repeat", "10", "5"});
+  std::this_thread::sleep_for(500ms);
+  capture().writePNG((shots() / "credit-footer.png").string());
 }
 
 }  // namespace
