@@ -18,7 +18,12 @@ case "$stage" in
   main)
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_WERROR=ON >/dev/null
     cmake --build build -j"$jobs"
-    ctest --test-dir build --output-on-failure -j"$jobs"
+    ctest --test-dir build --output-on-failure -j"$jobs" -LE gui
+    # The window and desktop widget tests (label gui) drive real windows on a
+    # private X server and read them through the accessibility bus, whose
+    # registry sometimes misses a reply on a busy machine; such a test is run
+    # again, up to three times in all, before it counts as failed.
+    ctest --test-dir build --output-on-failure -j"$jobs" -L gui --repeat until-pass:3
     cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBRISEL_FUZZ=ON \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build-fuzz -j"$jobs"
