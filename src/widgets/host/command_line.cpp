@@ -27,7 +27,7 @@ int runCommandLine(const std::vector<Command>& commands, int argc, char** argv) 
   CLI::App app{platform::localized("Brisel weather widgets: renders the Now and Cities widgets over their sky.")};
   app.require_subcommand(0, 1);
   std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "brisel";
-  app.set_version_flag("--version", program + " " + config::version, "Print the version and exit");
+  app.set_version_flag("--version", program + " " + config::version, platform::localized("Print the version and exit"));
   std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
   std::function<int()> defaultRunner;
   for (const auto& command : commands) {
