@@ -15,6 +15,10 @@ void localizeHelp(CLI::App& app) {
     formatter->label(label, platform::localized(label));
   if (CLI::Option* help = app.get_help_ptr())
     help->description(platform::localized("Print this help message and exit"));
+  // CLI11 follows a usage error with a hint of its own, in English.
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return std::string(e.what()) + "\n" + platform::localized("Run with --help for more information.") + "\n";
+  });
   for (CLI::Option* option : app.get_options())
     if (option->get_group() == "Options") option->group(platform::localized("Options"));
   for (CLI::App* sub : app.get_subcommands({})) {
