@@ -50,8 +50,8 @@ CLI::Validator degrees(int limit) {
         auto [end, error] = std::from_chars(input.data(), input.data() + input.size(), value);
         if (error != std::errc() || end != input.data() + input.size() || !std::isfinite(value) ||
             std::abs(value) > limit)
-          return "must be a number of degrees from -" + std::to_string(limit) + " to " + std::to_string(limit) +
-                 ", not " + input;
+          return platform::localizedMessage("must be a number of degrees from -{limit} to {limit}, not {input}",
+                                            {{"limit", std::to_string(limit)}, {"input", input}});
         return {};
       },
       "DEGREES");
@@ -65,7 +65,7 @@ CLI::Validator positionNumber() {
         unsigned long long value = 0;
         auto [end, error] = std::from_chars(input.data(), input.data() + input.size(), value);
         if (error != std::errc() || end != input.data() + input.size() || value < 1)
-          return "must be a whole number from 1 up, not " + input;
+          return platform::localizedMessage("must be a whole number from 1 up, not {input}", {{"input", input}});
         return {};
       },
       "N");
@@ -76,26 +76,30 @@ std::vector<Place> search(const std::string& query) {
   try {
     return OpenMeteo::checkedSearch(query);
   } catch (const platform::http::TransportError& e) {
-    throw Failure(std::string("place search failed: the search service cannot be reached: ") + e.what());
+    throw Failure(platform::localizedMessage("place search failed: the search service cannot be reached: {reason}",
+                                             {{"reason", std::string(e.what())}}));
   } catch (const OpenMeteo::Failure& e) {
-    std::string status = e.status() ? " with HTTP status " + std::to_string(*e.status()) : "";
-    throw Failure("place search failed: the search service answered" + status);
+    if (!e.status()) throw Failure(platform::localized("place search failed: the search service answered"));
+    throw Failure(
+        platform::localizedMessage("place search failed: the search service answered with HTTP status {status}",
+                                   {{"status", std::to_string(*e.status())}}));
   } catch (const platform::json::DecodingError& e) {
-    throw Failure(std::string("place search failed: the search service's answer is not a list of places (") + e.what() +
-                  ")");
+    throw Failure(platform::localizedMessage(
+        "place search failed: the search service's answer is not a list of places ({detail})",
+        {{"detail", std::string(e.what())}}));
   }
 }
 
 std::vector<Place> candidates(const std::string& query) {
   auto found = search(query);
-  if (found.empty()) throw Failure("no place found for \"" + query + "\"");
+  if (found.empty()) throw Failure(platform::localizedMessage("no place found for \"{query}\"", {{"query", query}}));
   return found;
 }
 
 void listPlaces() {
   auto snapshot = SnapshotFile::read();
   if (snapshot.places.empty()) {
-    std::cerr << "No places saved yet; add one with: brisel-app places add NAME\n";
+    std::cerr << platform::localized("No places saved yet; add one with: brisel-app places add NAME") << "\n";
     return;
   }
   std::vector<std::vector<std::string>> rows;
@@ -152,27 +156,34 @@ Command setUpAdd(CLI::App& places) {
   name->needs(lat);
   return {add, [options, text, lat] {
             if (text->count() == 0 && lat->count() == 0)
-              throw CLI::ValidationError("places add", "give TEXT to search for, or --lat, --lon and --name");
+              throw CLI::ValidationError("places add",
+                                         platform::localized("give TEXT to search for, or --lat, --lon and --name"));
             Place place;
             std::size_t matches = 0;
             if (text->count() > 0) {
               std::string query = joined(options->words);
-              if (blank(query)) throw CLI::ValidationError("TEXT", "the text to search for is empty");
+              if (blank(query))
+                throw CLI::ValidationError("TEXT", platform::localized("the text to search for is empty"));
               auto found = candidates(query);
               if (options->pick > found.size())
-                throw Failure("the search for \"" + query + "\" found only " + std::to_string(found.size()) +
-                              (found.size() == 1 ? " place" : " places"));
+                throw Failure(platform::localizedMessage(
+                    "the search for \"{query}\" found only {count, plural, one {# place} other {# places}}",
+                    {{"query", query}, {"count", static_cast<std::int64_t>(found.size())}}));
               place = found[options->pick - 1];
               matches = found.size();
             } else {
-              if (blank(options->name)) throw CLI::ValidationError("--name", "the name is empty");
+              if (blank(options->name)) throw CLI::ValidationError("--name", platform::localized("the name is empty"));
               place =
                   Place{options->name, options->region, options->country, options->latitude, options->longitude, false};
             }
             SnapshotFile::update([&](SharedStore::Snapshot& s) { Places::add(s, place); });
             const std::string below = place.subtitle();
-            std::cout << "Added " << place.name << (below.empty() ? "" : " (" + below + ")");
-            if (matches > 1) std::cout << "; " << matches << " matches, --pick N for another";
+            const std::string added = place.name + (below.empty() ? "" : " (" + below + ")");
+            if (matches > 1)
+              std::cout << platform::localizedMessage("Added {place}; {count} matches, --pick N for another",
+                                                      {{"place", added}, {"count", std::to_string(matches)}});
+            else
+              std::cout << platform::localizedMessage("Added {place}", {{"place", added}});
             std::cout << "\n";
           }};
 }
@@ -202,7 +213,8 @@ std::vector<Command> setUpCommands(CLI::App& app) {
   // For the shell completions: the saved places' names, one a line. Hidden
   // (no group), since only the completion scripts ask for it.
   auto namesOnly = std::make_shared<bool>(false);
-  places->add_flag("--names", *namesOnly, "Print only the saved places' names, one a line")->group("");
+  places->add_flag("--names", *namesOnly, platform::localized("Print only the saved places' names, one a line"))
+      ->group("");
   commands.emplace_back(places, [namesOnly] {
     if (!*namesOnly) return listPlaces();
     for (const Place& p : SnapshotFile::read().places) std::cout << p.name << "\n";
@@ -213,7 +225,8 @@ std::vector<Command> setUpCommands(CLI::App& app) {
   auto query = std::make_shared<std::vector<std::string>>();
   search->add_option("TEXT", *query, platform::localized("The place to search for"))->required();
   commands.emplace_back(search, [query] {
-    if (blank(joined(*query))) throw CLI::ValidationError("TEXT", "the text to search for is empty");
+    if (blank(joined(*query)))
+      throw CLI::ValidationError("TEXT", platform::localized("the text to search for is empty"));
     printCandidates(candidates(joined(*query)));
   });
 
@@ -238,7 +251,8 @@ std::vector<Command> setUpCommands(CLI::App& app) {
       "reset",
       platform::localized("Move the snapshot aside, keeping it as a backup beside it, and start from an empty list"));
   commands.emplace_back(reset, [] {
-    if (auto backup = SnapshotFile::reset()) std::cout << "Kept the old snapshot as " << backup->string() << "\n";
+    if (auto backup = SnapshotFile::reset())
+      std::cout << platform::localizedMessage("Kept the old snapshot as {file}", {{"file", backup->string()}}) << "\n";
   });
 
   auto* unit = app.add_subcommand("unit", platform::localized("Choose the temperature unit the widgets show"));
@@ -272,9 +286,11 @@ std::vector<Command> setUpCommands(CLI::App& app) {
   auto sheet = std::make_shared<std::string>();
   controls->add_option("--out", *sheet, platform::localized("The picture to write, a PNG"))->required();
   commands.emplace_back(controls, [sheet] {
-    if (blank(*sheet)) throw CLI::ValidationError("--out", "the file name is empty");
+    if (blank(*sheet)) throw CLI::ValidationError("--out", platform::localized("the file name is empty"));
     writeControlsSheet(*sheet);
-    std::cout << "Wrote " << *sheet << " and " << ui::treePath(*sheet).string() << "\n";
+    std::cout << platform::localizedMessage("Wrote {picture} and {tree}",
+                                            {{"picture", *sheet}, {"tree", ui::treePath(*sheet).string()}})
+              << "\n";
   });
   for (auto& command : setUpDesktopCommands(app)) commands.push_back(command);
   return commands;
@@ -318,9 +334,10 @@ std::optional<std::string> unknownCommand(CLI::App& app, const std::vector<std::
       }
     }
     if (!next) {
-      std::string message = path + ": unknown command \"" + arg + "\"";
-      if (best <= std::max<std::size_t>(1, arg.size() / 3)) message += "; did you mean \"" + nearest + "\"?";
-      return message;
+      if (best <= std::max<std::size_t>(1, arg.size() / 3))
+        return platform::localizedMessage("{command}: unknown command \"{word}\"; did you mean \"{nearest}\"?",
+                                          {{"command", path}, {"word", arg}, {"nearest", nearest}});
+      return platform::localizedMessage("{command}: unknown command \"{word}\"", {{"command", path}, {"word", arg}});
     }
     level = next;
     path += " " + arg;
@@ -342,7 +359,8 @@ int runCommandLine(int argc, char** argv) {
                           "widgets show. Without a command it opens its window."),
       "brisel-app"};
   app.require_subcommand(0, 1);
-  app.set_version_flag("--version", std::string("brisel-app ") + config::version, "Print the version and exit");
+  app.set_version_flag("--version", std::string("brisel-app ") + config::version,
+                       platform::localized("Print the version and exit"));
   auto commands = setUpCommands(app);
   wk::localizeHelp(app);
 
@@ -350,7 +368,7 @@ int runCommandLine(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && isBriselLink(args[0])) args.insert(args.begin(), "open");
   if (auto unknown = unknownCommand(app, args)) {
-    std::cerr << *unknown << "\nRun with --help for more information.\n";
+    std::cerr << *unknown << "\n" << platform::localized("Run with --help for more information.") << "\n";
     return 2;
   }
   std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first

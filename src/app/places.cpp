@@ -5,16 +5,19 @@
 #include <vector>
 
 #include "app/failure.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/text.hpp"
 
 namespace brisel::app::Places {
 
 namespace {
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
-
-// How a place is named in messages: its name and the id that tells it apart.
-std::string describe(const Place& place) { return inQuotes(place.name) + " (" + place.id() + ")"; }
+// A position the list does not have.
+Failure outside(const std::string& position, std::size_t count) {
+  return Failure(platform::localizedMessage(
+      "position {position} is outside the list of {count, plural, one {# place} other {# places}}",
+      {{"position", position}, {"count", static_cast<std::int64_t>(count)}}));
+}
 
 std::vector<std::size_t> matching(const Snapshot& snapshot, auto&& matches) {
   std::vector<std::size_t> found;
@@ -38,26 +41,26 @@ std::size_t find(const Snapshot& snapshot, const std::string& key) {
   if (found.empty() && !key.empty() && key.size() < 10 &&
       std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c); })) {
     const std::size_t position = std::stoul(key), count = snapshot.places.size();
-    if (position < 1 || position > count)
-      throw Failure("position " + key + " is outside the list of " + std::to_string(count) +
-                    (count == 1 ? " place" : " places"));
+    if (position < 1 || position > count) throw outside(key, count);
     return position - 1;
   }
   if (found.empty())
     found = matching(snapshot, [&](const Place& p) { return platform::text::equalIgnoringCase(p.name, key); });
-  if (found.empty()) throw Failure("no saved place has the id or name " + inQuotes(key));
+  if (found.empty())
+    throw Failure(platform::localizedMessage("no saved place has the id or name \"{key}\"", {{"key", key}}));
   if (found.size() > 1) {
     std::string ids;
     for (std::size_t i : found) ids += (ids.empty() ? "" : ", ") + snapshot.places[i].id();
-    throw Failure(std::to_string(found.size()) + " saved places are named " + inQuotes(key) +
-                  "; name one by its id: " + ids);
+    throw Failure(platform::localizedMessage("{count} saved places are named \"{name}\"; name one by its id: {ids}",
+                                             {{"count", std::to_string(found.size())}, {"name", key}, {"ids", ids}}));
   }
   return found.front();
 }
 
 void add(Snapshot& snapshot, const Place& place) {
   if (std::size_t i = indexOfID(snapshot, place.id()); i < snapshot.places.size())
-    throw Failure(describe(snapshot.places[i]) + " is already saved");
+    throw Failure(platform::localizedMessage("\"{name}\" ({id}) is already saved",
+                                             {{"name", snapshot.places[i].name}, {"id", snapshot.places[i].id()}}));
   snapshot.places.push_back(place);
   // The Now widget shows the selected place; in a list of one, that can
   // only be this place (an earlier selection may name a removed one).
@@ -80,9 +83,7 @@ void select(Snapshot& snapshot, const std::string& key) {
 void move(Snapshot& snapshot, const std::string& key, std::size_t position) {
   std::size_t from = find(snapshot, key);
   std::size_t count = snapshot.places.size();
-  if (position < 1 || position > count)
-    throw Failure("position " + std::to_string(position) + " is outside the list of " + std::to_string(count) +
-                  (count == 1 ? " place" : " places"));
+  if (position < 1 || position > count) throw outside(std::to_string(position), count);
   auto places = snapshot.places.begin();
   std::size_t to = position - 1;
   if (from < to)
@@ -99,9 +100,12 @@ void open(Snapshot& snapshot, const std::string& url) {
   for (std::size_t i = 0; i < link.size() && link[i] != ':'; ++i)
     link[i] = char(std::tolower(static_cast<unsigned char>(link[i])));
   auto id = SharedStore::placeID(link);
-  if (!id) throw Failure(inQuotes(url) + " is not a Brisel place link (brisel://place?id=…)");
+  if (!id)
+    throw Failure(
+        platform::localizedMessage("\"{link}\" is not a Brisel place link (brisel://place?id=…)", {{"link", url}}));
   if (indexOfID(snapshot, *id) == snapshot.places.size())
-    throw Failure("the link names no saved place: no place has the id " + inQuotes(*id));
+    throw Failure(
+        platform::localizedMessage("the link names no saved place: no place has the id \"{id}\"", {{"id", *id}}));
   snapshot.selectedID = *id;
 }
 

@@ -11,6 +11,7 @@
 #include "app/failure.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/files.hpp"
+#include "platform/foundation/localization.hpp"
 
 namespace brisel::app::SnapshotFile {
 
@@ -32,7 +33,9 @@ std::optional<std::string> readText(const fs::path& file) {
   if (!isPresent(file)) return std::nullopt;
   errno = 0;
   auto text = files::readFile(file, SharedStore::maxSnapshotBytes + 1);
-  if (!text) throw Failure("cannot read " + file.string() + reason(errno));
+  if (!text)
+    throw Failure(
+        platform::localizedMessage("cannot read {file}{reason}", {{"file", file.string()}, {"reason", reason(errno)}}));
   return text;
 }
 
@@ -40,8 +43,10 @@ Snapshot decode(const fs::path& file, const std::string& text) {
   try {
     return SharedStore::decode(text);
   } catch (const std::exception& e) {
-    throw Failure(file.string() + " is not a valid snapshot (" + e.what() +
-                  "); 'brisel-app places reset' moves it aside and starts from an empty list");
+    throw Failure(platform::localizedMessage(
+        "{file} is not a valid snapshot ({detail}); 'brisel-app places reset' moves it aside and starts from an "
+        "empty list",
+        {{"file", file.string()}, {"detail", std::string(e.what())}}));
   }
 }
 
@@ -55,10 +60,12 @@ Snapshot readFrom(const fs::path& file) {
 // first because the lock file lives in it.
 files::ExclusiveLock lock(const fs::path& file) {
   if (!files::createDirectories(file.parent_path()))
-    throw Failure("cannot create the folder " + file.parent_path().string());
+    throw Failure(
+        platform::localizedMessage("cannot create the folder {folder}", {{"folder", file.parent_path().string()}}));
   try {
     return files::ExclusiveLock(file.string() + ".lock");
   } catch (const files::LockBusy&) {
+    // Left in English in every language: callers that retry match this line.
     throw Failure("another Brisel process is changing " + file.string());
   } catch (const std::system_error& e) {
     throw Failure(e.what());
@@ -87,9 +94,10 @@ fs::path freeBackupPath(const fs::path& file, const std::string& label) {
 fs::path path() {
   auto file = SharedStore::fileURL();
   if (!file)
-    throw Failure("no folder for the snapshot: the App Group (BriselAppGroup in " +
-                  platform::bundle::infoPlistPath().string() +
-                  ") or the data folder ($XDG_DATA_HOME or $HOME) is unknown");
+    throw Failure(platform::localizedMessage(
+        "no folder for the snapshot: the App Group (BriselAppGroup in {file}) or the data folder ($XDG_DATA_HOME or "
+        "$HOME) is unknown",
+        {{"file", platform::bundle::infoPlistPath().string()}}));
   return *file;
 }
 
@@ -107,8 +115,11 @@ Snapshot update(const std::function<void(Snapshot&)>& change) {
   if (snapshot == before) return snapshot;
   // A longer list would be refused the next time it is read.
   if (snapshot.places.size() > SharedStore::maxPlaces)
-    throw Failure("cannot keep more than " + std::to_string(SharedStore::maxPlaces) + " places");
-  if (!SharedStore::trySave(snapshot)) throw Failure("cannot write " + file.string() + reason(errno));
+    throw Failure(platform::localizedMessage("cannot keep more than {count} places",
+                                             {{"count", std::to_string(SharedStore::maxPlaces)}}));
+  if (!SharedStore::trySave(snapshot))
+    throw Failure(platform::localizedMessage("cannot write {file}{reason}",
+                                             {{"file", file.string()}, {"reason", reason(errno)}}));
   return snapshot;
 }
 
@@ -132,9 +143,12 @@ std::optional<fs::path> reset(bool startEmpty) {
   fs::path backup = freeBackupPath(file, decodes ? "backup" : "broken");
   std::error_code ec;
   fs::rename(file, backup, ec);
-  if (ec) throw Failure("cannot move " + file.string() + " aside: " + ec.message());
+  if (ec)
+    throw Failure(platform::localizedMessage("cannot move {file} aside: {reason}",
+                                             {{"file", file.string()}, {"reason", ec.message()}}));
   if (startEmpty && !SharedStore::trySave(Snapshot{{}, std::nullopt, TempUnit::celsius}))
-    throw Failure("cannot write " + file.string() + reason(errno));
+    throw Failure(platform::localizedMessage("cannot write {file}{reason}",
+                                             {{"file", file.string()}, {"reason", reason(errno)}}));
   return backup;
 }
 

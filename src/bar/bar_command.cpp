@@ -105,7 +105,7 @@ int run(const Options& options) {
   }
   follower.onAnswer = [&](bool answered, platform::Date) {
     if (!answered && options.once) {
-      std::cerr << "brisel: the Now widget gave no timeline\n";
+      std::cerr << "brisel: " << platform::localized("the Now widget gave no timeline") << "\n";
       status = 1;
       loop.stop();
     }

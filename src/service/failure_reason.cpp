@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/localization.hpp"
 #include "service/open_meteo.hpp"
 
 namespace brisel::OpenMeteo {
@@ -20,17 +21,23 @@ std::string failureReason(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const Failure& e) {
-    if (auto status = e.status()) return "the service answered with status " + std::to_string(*status);
-    return "the service's answer was unexpected";
+    if (auto status = e.status())
+      return platform::localizedMessage("the service answered with status {status}",
+                                        {{"status", std::to_string(*status)}});
+    return platform::localized("the service's answer was unexpected");
   } catch (const platform::http::TransportError& e) {
-    return lowered(platform::http::describe(e.kind()));
+    // The catalogues hold these as they read inside a sentence; the English
+    // ones start a sentence of their own elsewhere.
+    const std::string english = platform::http::describe(e.kind());
+    const std::string shown = platform::localized(english);
+    return shown == english ? lowered(english) : shown;
   } catch (const platform::json::DecodingError& e) {
-    return std::string("the answer is not a forecast (") + e.what() + ")";
+    return platform::localizedMessage("the answer is not a forecast ({detail})", {{"detail", std::string(e.what())}});
   } catch (const std::exception& e) {
     return e.what();
   } catch (...) {
   }
-  return "an unknown failure";
+  return platform::localized("an unknown failure");
 }
 
 }  // namespace brisel::OpenMeteo

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/files.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/url.hpp"
 
 namespace brisel::SharedStore {
@@ -22,20 +23,24 @@ std::optional<std::filesystem::path> fileURL() {
 
 Snapshot decode(const std::string& text) {
   if (text.size() > maxSnapshotBytes)
-    throw json::DecodingError("", "The snapshot is larger than " + std::to_string(maxSnapshotBytes) + " bytes");
+    throw json::DecodingError("", platform::localizedMessage("The snapshot is larger than {count} bytes",
+                                                             {{"count", std::to_string(maxSnapshotBytes)}}));
   json::Value root = json::parse(text);
   const auto& obj = json::object(root, "");
   auto it = obj.find("places");
   if (it == obj.end()) json::valueNotFound("places", "a key");
   if (!it->is_array()) json::typeMismatch("places", "an array", *it);
-  if (it->size() > maxPlaces) throw json::DecodingError("places", "More than " + std::to_string(maxPlaces) + " places");
+  if (it->size() > maxPlaces)
+    throw json::DecodingError(
+        "places", platform::localizedMessage("More than {count} places", {{"count", std::to_string(maxPlaces)}}));
   Snapshot snapshot;
   for (std::size_t i = 0; i < it->size(); ++i)
     snapshot.places.push_back(placeFromJSON((*it)[i], "places[" + std::to_string(i) + "]"));
   snapshot.selectedID = json::optional<std::string>(obj, "selectedID");
   auto unitText = json::required<std::string>(obj, "unit");
   auto unit = TempUnit::fromRaw(unitText);
-  if (!unit) throw json::DecodingError("unit", "Unknown unit \"" + unitText + "\"");
+  if (!unit)
+    throw json::DecodingError("unit", platform::localizedMessage("Unknown unit \"{unit}\"", {{"unit", unitText}}));
   snapshot.unit = *unit;
   return snapshot;
 }

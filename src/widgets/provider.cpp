@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/text.hpp"
 #include "service/failure_reason.hpp"
 #include "service/forecast_cache.hpp"
@@ -85,13 +86,17 @@ BriselProvider::Fetched BriselProvider::fetchAll(const std::vector<Place>& place
       if (auto kept = memory->recall(places[i], platform::Clock::now()))
         if (!earlier || kept->fetchedAt > earlier->fetchedAt) earlier = std::move(kept);
     const std::exception_ptr error = got.error ? got.error : whole;
-    std::string reason = error ? OpenMeteo::failureReason(error) : std::string("no answer for this place");
+    std::string reason = error ? OpenMeteo::failureReason(error) : platform::localized("no answer for this place");
     PlaceWeather weather{places[i], std::move(earlier), false, reason};
     weather.isStale = weather.forecast.has_value();
+    const std::string name = platform::text::printable(places[i].name);
     std::ostringstream line;
-    line << "brisel: no forecast for " << platform::text::printable(places[i].name) << ": " << reason << "; "
-         << (weather.isStale ? "the one kept from earlier stands in (" + *weather.staleLabel() + ")"
-                             : std::string("nothing stands in"))
+    line << "brisel: "
+         << (weather.isStale ? platform::localizedMessage(
+                                   "no forecast for {place}: {reason}; the one kept from earlier stands in ({age})",
+                                   {{"place", name}, {"reason", reason}, {"age", *weather.staleLabel()}})
+                             : platform::localizedMessage("no forecast for {place}: {reason}; nothing stands in",
+                                                          {{"place", name}, {"reason", reason}}))
          << "\n";
     std::cerr << line.str() << std::flush;
     out.cities.push_back(std::move(weather));

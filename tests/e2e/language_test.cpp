@@ -40,9 +40,12 @@ std::vector<std::string> lines(const std::string& text) {
 class Languages : public EndToEnd {
  protected:
   ProgramRun run(const Args& args, const std::map<std::string, std::string>& language) {
+    return runAs(BRISEL_E2E_BINARY, args, language);
+  }
+  ProgramRun runAs(const std::string& program, const Args& args, const std::map<std::string, std::string>& language) {
     auto env = environment();
     for (const auto& [k, v] : language) env[k] = v;
-    auto result = testing::runProcess(BRISEL_E2E_BINARY, args, env, testing::Output::merged);
+    auto result = testing::runProcess(program, args, env, testing::Output::merged);
     return {result.status, result.out};
   }
   // The gallery's trees, by file under the output folder, each as its text nodes in order.
@@ -127,6 +130,106 @@ TEST_F(Languages, HelpReadsInTheLanguage) {
   EXPECT_NE(help.output.find("Die Vorschau jedes Widgets"), std::string::npos) << help.output;
   EXPECT_NE(help.output.find("Brisel-Wetterwidgets"), std::string::npos) << help.output;
 }
+
+struct Complaint {
+  const char* name;
+  const char* program;
+  Args args;
+  const char* snapshot;  // the saved places' file as written, or else P1 and P2
+  bool serviceDown;      // otherwise every forecast request is answered with 500
+  int status;
+  std::vector<std::string> said;  // parts of the output, each as it must read
+};
+
+void PrintTo(const Complaint& c, std::ostream* out) { *out << c.name; }
+
+class GermanComplaints : public Languages, public ::testing::WithParamInterface<Complaint> {};
+
+TEST_P(GermanComplaints, ReadInGerman) {
+  const Complaint& c = GetParam();
+  if (c.serviceDown)
+    server_.reset();
+  else
+    server_->on("/v1/forecast", Reply{500, "{}"});
+  if (c.snapshot)
+    writeSnapshot(std::string(c.snapshot));
+  else
+    writeSnapshot(places(2), std::nullopt);
+  Args args = c.args;
+  for (auto& arg : args)
+    if (arg == "OUT") arg = out().string();
+  const auto german = runAs(c.program, args, kGerman);
+  EXPECT_EQ(german.status, c.status) << german.output;
+  for (const auto& part : c.said)
+    EXPECT_NE(german.output.find(part), std::string::npos) << part << "\n" << german.output;
+}
+
+const Args kRenderNow{"render",   "--out", "OUT",      "--now", "2026-12-16T10:20:00Z",
+                      "--widget", "now",   "--family", "small"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, GermanComplaints,
+    ::testing::Values(
+        Complaint{"UnknownPlace",
+                  BRISEL_APP_E2E_BINARY,
+                  {"places", "select", "Nirgendwo"},
+                  nullptr,
+                  false,
+                  1,
+                  {"brisel-app: kein gespeicherter Ort hat die ID oder den Namen \"Nirgendwo\"\n"}},
+        Complaint{"PositionPastTheEnd",
+                  BRISEL_APP_E2E_BINARY,
+                  {"places", "move", "P1", "--to", "3"},
+                  nullptr,
+                  false,
+                  1,
+                  {"brisel-app: Position 3 liegt außerhalb der Liste mit 2 Orten\n"}},
+        Complaint{"BrokenSnapshot",
+                  BRISEL_APP_E2E_BINARY,
+                  {"places"},
+                  "{\"places\": [",
+                  false,
+                  1,
+                  {"shared.json ist kein gültiger Schnappschuss (",
+                   "); 'brisel-app places reset' legt ihn beiseite und beginnt mit einer leeren Liste\n"}},
+        Complaint{
+            "LatitudeOutOfRange",
+            BRISEL_APP_E2E_BINARY,
+            {"places", "add", "--lat", "91", "--lon", "2", "--name", "A"},
+            nullptr,
+            false,
+            2,
+            {"muss eine Gradzahl von -90 bis 90 sein, nicht 91\nMit --help aufrufen für weitere Informationen.\n"}},
+        Complaint{"MistypedCommand",
+                  BRISEL_APP_E2E_BINARY,
+                  {"plces"},
+                  nullptr,
+                  false,
+                  2,
+                  {"brisel-app: unbekannter Befehl \"plces\"; meinten Sie \"places\"?\n"
+                   "Mit --help aufrufen für weitere Informationen.\n"}},
+        Complaint{"ServerError",
+                  BRISEL_E2E_BINARY,
+                  kRenderNow,
+                  nullptr,
+                  false,
+                  0,
+                  {"brisel: keine Vorhersage für P1: der Dienst antwortete mit Status 500; kein Ersatz vorhanden\n"}},
+        Complaint{"ServiceUnreachable",
+                  BRISEL_E2E_BINARY,
+                  kRenderNow,
+                  nullptr,
+                  true,
+                  0,
+                  {"brisel: keine Vorhersage für P1: keine Verbindung zum Server möglich; kein Ersatz vorhanden\n"}},
+        Complaint{"SkyScale",
+                  BRISEL_E2E_BINARY,
+                  {"sky", "--kind", "clear", "--out", "OUT", "--scale", "0"},
+                  nullptr,
+                  false,
+                  2,
+                  {"brisel sky: --scale muss eine Zahl über 0 und höchstens 8 sein\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The catalogues are found beside the installed program, wherever the
 // prefix is and after it has moved.

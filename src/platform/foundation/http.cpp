@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/foundation/localization.hpp"
 #include "platform/foundation/url.hpp"
 
 namespace brisel::platform::http {
@@ -128,23 +129,25 @@ class Hold {
   const Library* operator->() const { return &gLibrary; }
 };
 
+// Marked for the catalogues, whose entries read inside a sentence, after a
+// colon ("no forecast for Paris: the request timed out").
 const char* summary(TransportError::Kind kind) {
   using Kind = TransportError::Kind;
   switch (kind) {
-    case Kind::badURL: return "The URL cannot be requested";
-    case Kind::cannotFindHost: return "The server's name could not be found";
-    case Kind::cannotConnect: return "Could not connect to the server";
-    case Kind::timedOut: return "The request timed out";
-    case Kind::connectionLost: return "The connection was lost before the response was complete";
-    case Kind::badServerResponse: return "The server's reply is not a usable HTTP response";
-    case Kind::secureConnectionFailed: return "A secure connection to the server could not be made";
-    case Kind::tooManyRedirects: return "The server redirected too many times";
-    case Kind::responseTooLarge: return "The response is too large";
-    case Kind::redirectRefused: return "The server redirected to an address that is not allowed";
-    case Kind::cancelled: return "The request was cancelled";
+    case Kind::badURL: return N_("The URL cannot be requested");
+    case Kind::cannotFindHost: return N_("The server's name could not be found");
+    case Kind::cannotConnect: return N_("Could not connect to the server");
+    case Kind::timedOut: return N_("The request timed out");
+    case Kind::connectionLost: return N_("The connection was lost before the response was complete");
+    case Kind::badServerResponse: return N_("The server's reply is not a usable HTTP response");
+    case Kind::secureConnectionFailed: return N_("A secure connection to the server could not be made");
+    case Kind::tooManyRedirects: return N_("The server redirected too many times");
+    case Kind::responseTooLarge: return N_("The response is too large");
+    case Kind::redirectRefused: return N_("The server redirected to an address that is not allowed");
+    case Kind::cancelled: return N_("The request was cancelled");
     case Kind::other: break;
   }
-  return "The request failed";
+  return N_("The request failed");
 }
 
 TransportError::Kind kindOf(CURLcode code) {

@@ -31,7 +31,10 @@ int runGallery(const wk::HostOptions& options, bool legibility) {
     for (WidgetFamily family : options.selectedFamilies(*widget)) {
       auto entry = wk::requestSnapshot(*widget, wk::TimelineProviderContext{true, family});
       if (!entry) {
-        std::cerr << "brisel: the " << widget->shortName() << " widget gave no preview\n";
+        std::cerr << "brisel: "
+                  << platform::localizedMessage("the {widget} widget gave no preview",
+                                                {{"widget", widget->shortName()}})
+                  << "\n";
         return 1;
       }
       ui::SheetRow row{widget->displayName + " — " + familyName(family), {}};
@@ -72,8 +75,9 @@ wk::Command galleryCommand() {
         auto options = std::make_shared<wk::HostOptions>();
         options->add(command, "gallery", /*withModeAndAppearance=*/false);
         auto legibility = std::make_shared<bool>(false);
-        command.add_flag("--legibility", *legibility,
-                         "Also write NAME.legibility.png beside every picture: its darkening layer alone");
+        command.add_flag(
+            "--legibility", *legibility,
+            platform::localized("Also write NAME.legibility.png beside every picture: its darkening layer alone"));
         return [options, legibility] { return runGallery(*options, *legibility); };
       },
   };

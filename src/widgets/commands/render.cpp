@@ -34,15 +34,19 @@ void renderWidget(const WidgetConfiguration& widget, const HostOptions& options,
   TimelineProviderContext context{false, families.front()};
   auto timeline = requestTimeline(widget, context);
   if (!timeline) {
-    run.err << "brisel: the " << widget.shortName() << " widget gave no timeline\n";
+    run.err << "brisel: "
+            << platform::localizedMessage("the {widget} widget gave no timeline", {{"widget", widget.shortName()}})
+            << "\n";
     run.status = 1;
     return;
   }
   for (WidgetFamily family : families) {
     auto dir = folder / widget.shortName() / familyName(family);
-    if (!platform::files::createDirectories(dir)) throw std::runtime_error("cannot create " + dir.string());
+    if (!platform::files::createDirectories(dir))
+      throw std::runtime_error(platform::localizedMessage("cannot create {folder}", {{"folder", dir.string()}}));
     // Nothing is drawn for pictures that could not be written.
-    if (!platform::files::isWritableFolder(dir)) throw std::runtime_error("cannot write into " + dir.string());
+    if (!platform::files::isWritableFolder(dir))
+      throw std::runtime_error(platform::localizedMessage("cannot write into {folder}", {{"folder", dir.string()}}));
     nlohmann::ordered_json manifest = {{"kind", widget.kind},
                                        {"family", familyName(family)},
                                        {"reloadAfter", platform::iso8601(timeline->reloadAfter)},
@@ -59,7 +63,8 @@ void renderWidget(const WidgetConfiguration& widget, const HostOptions& options,
       manifest["entries"].push_back(record);
     }
     if (!platform::files::writeFileAtomically(dir / "timeline.json", manifest.dump(2) + "\n"))
-      throw std::runtime_error("cannot write " + (dir / "timeline.json").string());
+      throw std::runtime_error(
+          platform::localizedMessage("cannot write {file}", {{"file", (dir / "timeline.json").string()}}));
     run.out << widget.shortName() << "/" << familyName(family) << ": "
             << platform::localizedMessage(
                    "{count, plural, one {# entry} other {# entries}} in {folder}, next reload after {date}",
@@ -111,8 +116,9 @@ Command renderCommand() {
         auto options = std::make_shared<HostOptions>();
         options->add(command, "widgets");
         auto legibility = std::make_shared<bool>(false);
-        command.add_flag("--legibility", *legibility,
-                         "Also write NAME.legibility.png beside every picture: its darkening layer alone");
+        command.add_flag(
+            "--legibility", *legibility,
+            platform::localized("Also write NAME.legibility.png beside every picture: its darkening layer alone"));
         return [options, legibility] {
           platform::settings::loadAtStart();
           return render(*options, *legibility);

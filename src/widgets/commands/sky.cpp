@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "model/weather_kind.hpp"
@@ -50,11 +51,25 @@ std::string kindList() {
 }
 
 // Says why on stderr when `size` at `scale` is more than a canvas may hold.
+// A number as the stream writes it.
+std::string streamed(auto value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
 bool fitsACanvas(gfx::Size size, double scale) {
   const double pw = std::ceil(size.width * scale), ph = std::ceil(size.height * scale);
   if (pw <= gfx::maxCanvasSide && ph <= gfx::maxCanvasSide && pw * ph <= gfx::maxCanvasPixels) return true;
-  std::cerr << "brisel sky: " << pw << " by " << ph << " pixels is too large; a picture may have at most "
-            << gfx::maxCanvasSide << " pixels a side and " << static_cast<long>(gfx::maxCanvasPixels) << " in all\n";
+  std::cerr << "brisel sky: "
+            << platform::localizedMessage(
+                   "{width} by {height} pixels is too large; a picture may have at most {side} pixels a side and "
+                   "{all} in all",
+                   {{"width", streamed(pw)},
+                    {"height", streamed(ph)},
+                    {"side", streamed(gfx::maxCanvasSide)},
+                    {"all", streamed(static_cast<long>(gfx::maxCanvasPixels))}})
+            << "\n";
   return false;
 }
 
@@ -64,7 +79,10 @@ bool canWriteInto(const std::string& path) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (folder.empty()) folder = ".";
   if (platform::files::isWritableFolder(folder)) return true;
-  std::cerr << "brisel sky: cannot write " << path << ": " << folder.string() << " is not a writable folder\n";
+  std::cerr << "brisel sky: "
+            << platform::localizedMessage("cannot write {file}: {folder} is not a writable folder",
+                                          {{"file", std::string(path)}, {"folder", folder.string()}})
+            << "\n";
   return false;
 }
 
@@ -104,33 +122,41 @@ int renderSheet(const std::string& path, double scale) {
 int run(const SkyOptions& o) {
   const double scale = o.scale.value_or(o.sheet.empty() ? 2 : 1);
   if (!(std::isfinite(scale) && scale > 0 && scale <= 8)) {
-    std::cerr << "brisel sky: --scale must be a number above 0 and at most 8\n";
+    std::cerr << "brisel sky: " << platform::localized("--scale must be a number above 0 and at most 8") << "\n";
     return 2;
   }
   if (!o.sheet.empty()) {
     if (!o.kind.empty() || !o.out.empty()) {
-      std::cerr << "brisel sky: --sheet draws every kind; leave out --kind and --out\n";
+      std::cerr << "brisel sky: " << platform::localized("--sheet draws every kind; leave out --kind and --out")
+                << "\n";
       return 2;
     }
     return renderSheet(o.sheet, scale);
   }
   if (o.kind.empty() || o.out.empty()) {
-    std::cerr << "brisel sky: give --kind KIND and --out FILE.png, or --sheet FILE.png\n";
+    std::cerr << "brisel sky: " << platform::localized("give --kind KIND and --out FILE.png, or --sheet FILE.png")
+              << "\n";
     return 2;
   }
   const auto kind = WeatherKind::fromRaw(o.kind);
   if (!kind) {
-    std::cerr << "brisel sky: unknown kind \"" << o.kind << "\"; one of: " << kindList() << "\n";
+    std::cerr << "brisel sky: "
+              << platform::localizedMessage("unknown kind \"{kind}\"; one of: {kinds}",
+                                            {{"kind", o.kind}, {"kinds", kindList()}})
+              << "\n";
     return 2;
   }
   const auto size = parseSize(o.size);
   if (!size) {
-    std::cerr << "brisel sky: bad size \"" << o.size
-              << "\"; give WIDTHxHEIGHT in points, each above 0 and at most 8192\n";
+    std::cerr << "brisel sky: "
+              << platform::localizedMessage(
+                     "bad size \"{size}\"; give WIDTHxHEIGHT in points, each above 0 and at most 8192",
+                     {{"size", o.size}})
+              << "\n";
     return 2;
   }
   if (!std::isfinite(o.time) || std::abs(o.time) > 1e9) {
-    std::cerr << "brisel sky: --time must be a finite number of seconds within ±1e9\n";
+    std::cerr << "brisel sky: " << platform::localized("--time must be a finite number of seconds within ±1e9") << "\n";
     return 2;
   }
   if (!fitsACanvas(*size, scale)) return 2;

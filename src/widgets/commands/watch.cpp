@@ -38,7 +38,8 @@ int watch(const HostOptions& options) {
     for (WidgetFamily family : options.selectedFamilies(*widget)) {
       const auto dir = folder / widget->shortName() / familyName(family);
       if (!platform::files::createDirectories(dir) || !platform::files::isWritableFolder(dir)) {
-        std::cerr << "brisel: cannot write into " << dir.string() << "\n";
+        std::cerr << "brisel: " << platform::localizedMessage("cannot write into {folder}", {{"folder", dir.string()}})
+                  << "\n";
         return 1;
       }
     }

@@ -15,6 +15,10 @@ void localizeHelp(CLI::App& app) {
     formatter->label(label, platform::localized(label));
   if (CLI::Option* help = app.get_help_ptr())
     help->description(platform::localized("Print this help message and exit"));
+  // CLI11 follows a usage error with a hint of its own, in English.
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return std::string(e.what()) + "\n" + platform::localized("Run with --help for more information.") + "\n";
+  });
   for (CLI::Option* option : app.get_options())
     if (option->get_group() == "Options") option->group(platform::localized("Options"));
   for (CLI::App* sub : app.get_subcommands({})) {
@@ -27,7 +31,7 @@ int runCommandLine(const std::vector<Command>& commands, int argc, char** argv) 
   CLI::App app{platform::localized("Brisel weather widgets: renders the Now and Cities widgets over their sky.")};
   app.require_subcommand(0, 1);
   std::string program = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "brisel";
-  app.set_version_flag("--version", program + " " + config::version, "Print the version and exit");
+  app.set_version_flag("--version", program + " " + config::version, platform::localized("Print the version and exit"));
   std::vector<std::pair<CLI::App*, std::function<int()>>> runners;
   std::function<int()> defaultRunner;
   for (const auto& command : commands) {

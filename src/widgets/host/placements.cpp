@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/foundation/json.hpp"
+#include "platform/foundation/localization.hpp"
 #include "widgets/host/host_options.hpp"
 
 namespace brisel::wk {
@@ -57,12 +58,16 @@ Placements decodePlacements(const std::string& text) {
     Placement p;
     p.id = json::required<int>(item, "id", path);
     if (p.id <= 0 || !ids.insert(p.id).second)
-      throw json::DecodingError(path + ".id", "not a positive id of its own: " + std::to_string(p.id));
+      throw json::DecodingError(path + ".id", platform::localizedMessage("not a positive id of its own: {id}",
+                                                                         {{"id", std::to_string(p.id)}}));
     p.kind = json::required<std::string>(item, "kind", path);
-    if (p.kind != "now" && p.kind != "cities") throw json::DecodingError(path + ".kind", "unknown kind " + p.kind);
+    if (p.kind != "now" && p.kind != "cities")
+      throw json::DecodingError(path + ".kind", platform::localizedMessage("unknown kind {kind}", {{"kind", p.kind}}));
     auto family = json::required<std::string>(item, "family", path);
     auto f = systemFamily(family);
-    if (!f) throw json::DecodingError(path + ".family", "unknown family " + family);
+    if (!f)
+      throw json::DecodingError(path + ".family",
+                                platform::localizedMessage("unknown family {family}", {{"family", family}}));
     p.family = *f;
     p.monitor = json::optional<std::string>(item, "monitor", path).value_or("");
     p.x = json::required<int>(item, "x", path);
@@ -70,7 +75,9 @@ Placements decodePlacements(const std::string& text) {
     p.animate = json::optional<bool>(item, "animate", path).value_or(false);
     auto appearance = json::optional<std::string>(item, "appearance", path).value_or("follow");
     auto a = placedAppearance(appearance);
-    if (!a) throw json::DecodingError(path + ".appearance", "unknown appearance " + appearance);
+    if (!a)
+      throw json::DecodingError(path + ".appearance", platform::localizedMessage("unknown appearance {appearance}",
+                                                                                 {{"appearance", appearance}}));
     p.appearance = *a;
     out.widgets.push_back(std::move(p));
   }
