@@ -7,24 +7,14 @@
 # CPU is the share of one core over SECONDS (default 10) of each phase.
 set -euo pipefail
 seconds=${1:-10}
-bench_dir=$(cd "$(dirname "$0")" && pwd)
-APP=${APP:-$bench_dir/../build/bin/brisel_app_e2e}
-APP_PORT=${APP_PORT:-47392}
-[ -x "$APP" ] || { echo "no program at $APP (build the brisel_app_e2e target)" >&2; exit 2; }
-
-BRISEL=$APP BRISEL_PORT=$APP_PORT source "$bench_dir/render_env.sh"
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/app_screen.sh"
 wm=
 host=
 cover=
 trap 'kill $cover $host $wm $server $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/runtime"
-chmod 700 "$work/runtime"
 sleep 1
-export DISPLAY=$display GDK_BACKEND=x11 GSK_RENDERER=cairo NO_AT_BRIDGE=1 HOME=$work XDG_DATA_HOME=$work/data \
-  XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+app_environment
+export NO_AT_BRIDGE=1
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1

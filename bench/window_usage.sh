@@ -8,26 +8,15 @@
 # CPU is the share of one core over SECONDS (default 10) of each phase.
 set -euo pipefail
 seconds=${1:-10}
-bench_dir=$(cd "$(dirname "$0")" && pwd)
-APP=${APP:-$bench_dir/../build/bin/brisel_app_e2e}
-APP_PORT=${APP_PORT:-47392}
-[ -x "$APP" ] || { echo "no program at $APP (build the brisel_app_e2e target)" >&2; exit 2; }
-
 # The forecast server and the five places of the render measurements, and a
 # sixth place added as a user would.
-BRISEL=$APP BRISEL_PORT=$APP_PORT source "$bench_dir/render_env.sh"
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/app_screen.sh"
 app=
 trap 'kill $app $server $xvfb ${DBUS_SESSION_BUS_PID:-} 2>/dev/null; rm -rf "$work"' EXIT
 XDG_DATA_HOME=$work/data "$APP" places add --lat 35.6895 --lon 139.6917 --name Tokyo --country Japan >/dev/null
-mkdir -p "$work/runtime"
-chmod 700 "$work/runtime"
 sleep 1
 
-export DISPLAY=$display GDK_BACKEND=x11 GSK_RENDERER=cairo HOME=$work XDG_DATA_HOME=$work/data \
-  XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+app_environment
 # A session bus of its own, which the About dialog is opened over.
 bus_out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
 DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_out")
