@@ -11,6 +11,7 @@
 
 #include "bar/bar_line.hpp"
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/files.hpp"
 #include "platform/foundation/localization.hpp"
 #include "platform/foundation/settings.hpp"
 #include "platform/foundation/time.hpp"
@@ -124,9 +125,9 @@ int run(const Options& options) {
 // on unchanged (argv[0] too), so `pkill -f 'brisel bar'` still finds it.
 // Without the lean program, or if it cannot be started, the bar runs here.
 void handOffToLeanProgram() {
-  std::error_code error;
-  std::filesystem::path lean = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return;
+  auto self = platform::files::runningExecutable();
+  if (!self) return;
+  std::filesystem::path lean = *self;
   lean += "-bar";
   if (::access(lean.c_str(), X_OK) != 0) return;
   std::ifstream file("/proc/self/cmdline", std::ios::binary);

@@ -22,6 +22,7 @@
 #include "app/failure.hpp"
 #include "app/snapshot_file.hpp"
 #include "platform/foundation/clock.hpp"
+#include "platform/foundation/files.hpp"
 
 extern char** environ;
 
@@ -32,12 +33,6 @@ namespace brisel::app::desktop {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string selfPath() {
-  std::error_code ec;
-  auto self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("brisel-app") : self.string();
-}
 
 // The instance lock, held for the life of the host.
 class InstanceLock {
@@ -126,7 +121,7 @@ void onDesktopSettings(GObject*, GParamSpec*, gpointer data) {
 // terminal, nothing inherited on the standard streams (a caller reading
 // our output would otherwise wait for the child too).
 void spawnSelf(const std::vector<std::string>& args) {
-  std::string program = selfPath();
+  std::string program = platform::files::runningExecutable().value_or("brisel-app").string();
   std::vector<char*> argv{program.data()};
   std::vector<std::string> copies = args;
   for (auto& a : copies) argv.push_back(a.data());

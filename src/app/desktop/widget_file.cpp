@@ -41,13 +41,6 @@ wk::Placements readFrom(const fs::path& file) {
   }
 }
 
-// The program that runs now, so that the entry starts this very build.
-std::string selfPath() {
-  std::error_code ec;
-  auto self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("brisel-app") : self.string();
-}
-
 // Exec keys quote arguments with double quotes; backslash, quote, dollar
 // and backquote are escaped inside them.
 std::string execQuoted(const std::string& text) {
@@ -68,7 +61,7 @@ void installAutostart() {
       "Name=Brisel desktop widgets\n"
       "Comment=Shows the Brisel widgets placed on the desktop\n"
       "Exec=" +
-      execQuoted(selfPath()) +
+      execQuoted(platform::files::runningExecutable().value_or("brisel-app").string()) +
       " desktop\n"
       "Icon=" BRISEL_APP_ID
       "\n"

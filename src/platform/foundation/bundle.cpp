@@ -5,6 +5,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/foundation/files.hpp"
+
 namespace brisel::platform::bundle {
 namespace {
 std::mutex gMutex;
@@ -29,13 +31,13 @@ std::filesystem::path infoPlistPath() {
     if (!gOverride.empty()) return gOverride;
     installed = gInstalled;
   }
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return installed.is_absolute() ? installed : std::filesystem::path();
+  auto exe = files::runningExecutable();
+  if (!exe) return installed.is_absolute() ? installed : std::filesystem::path();
   // The build tree keeps the list beside the programs; an install keeps it
   // under its own prefix, found from wherever the program is, so that a
   // copy installed elsewhere never reads another install's settings.
-  auto folder = exe.parent_path();
+  auto folder = exe->parent_path();
+  std::error_code ec;
   auto beside = folder / "Info.plist";
   if (std::filesystem::exists(beside, ec)) return beside;
   if (installed.empty()) return {};

@@ -168,4 +168,11 @@ ExclusiveLock::ExclusiveLock(const std::filesystem::path& lockFile, std::chrono:
 // Closing the descriptor releases the lock.
 ExclusiveLock::~ExclusiveLock() { ::close(fd_); }
 
+std::optional<std::filesystem::path> runningExecutable() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  return exe;
+}
+
 }  // namespace brisel::platform::files

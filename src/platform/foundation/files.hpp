@@ -37,6 +37,10 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
 // write is ever removed.
 void removeStaleTemporaries(const std::filesystem::path& path, std::chrono::seconds olderThan);
 
+// The running program's own executable, from which it finds what is
+// installed beside it; none when the system does not say.
+std::optional<std::filesystem::path> runningExecutable();
+
 // Creates the folder with its parents; true when it exists afterwards.
 bool createDirectories(const std::filesystem::path& path);
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/foundation/files.hpp"
 #include "platform/foundation/time.hpp"
 
 namespace brisel::platform {
@@ -53,10 +54,9 @@ std::optional<std::string> format(const std::string& pattern, const MessageArgum
 }  // namespace
 
 std::string catalogueFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    auto beside = exe.parent_path().parent_path() / "share" / "locale";
+  if (auto exe = files::runningExecutable()) {
+    std::error_code ec;
+    auto beside = exe->parent_path().parent_path() / "share" / "locale";
     if (std::filesystem::is_directory(beside, ec)) return beside.string();
   }
   return BRISEL_LOCALE_DIR;
