@@ -27,18 +27,21 @@ struct Lowest {
   std::string worst;                         // the node with the lowest share before
 };
 
+// Every family of both widgets.
+struct Widget {
+  bool now;
+  WidgetFamily family;
+};
+const Widget kWidgets[] = {{true, WidgetFamily::systemSmall},
+                           {true, WidgetFamily::systemMedium},
+                           {true, WidgetFamily::systemLarge},
+                           {false, WidgetFamily::systemMedium},
+                           {false, WidgetFamily::systemLarge}};
+
 // Every family of both widgets for `e`, in full colour.
 Lowest measureAll(const BriselEntry& e) {
-  struct Widget {
-    bool now;
-    WidgetFamily family;
-  } widgets[] = {{true, WidgetFamily::systemSmall},
-                 {true, WidgetFamily::systemMedium},
-                 {true, WidgetFamily::systemLarge},
-                 {false, WidgetFamily::systemMedium},
-                 {false, WidgetFamily::systemLarge}};
   Lowest out;
-  for (const auto& w : widgets) {
+  for (const auto& w : kWidgets) {
     auto view = w.now ? NowWidgetView::make(e) : CitiesWidgetView::make(e, std::nullopt, true);
     auto rendered = render(view, w.family);
     for (const auto& m : ui::contrast::measure(rendered)) {
@@ -130,16 +133,8 @@ void expectOnlyHalosAndBands(const ui::RenderedWidget& w, const std::string& wha
 }
 
 TEST(LegibilityLayer, HalosStayByTheirTextsAndBandsSpanTheWidth) {
-  struct Widget {
-    bool now;
-    WidgetFamily family;
-  } widgets[] = {{true, WidgetFamily::systemSmall},
-                 {true, WidgetFamily::systemMedium},
-                 {true, WidgetFamily::systemLarge},
-                 {false, WidgetFamily::systemMedium},
-                 {false, WidgetFamily::systemLarge}};
   auto check = [&](const BriselEntry& e, const std::string& sky, ui::RenderingMode mode, gfx::Appearance look) {
-    for (const auto& w : widgets) {
+    for (const auto& w : kWidgets) {
       auto view = w.now ? NowWidgetView::make(e) : CitiesWidgetView::make(e, std::nullopt, true);
       expectOnlyHalosAndBands(ui::renderWidget(view, {w.family, mode, look}),
                               sky + (w.now ? " now " : " cities ") + ui::rawValue(w.family) + " " + ui::rawValue(mode) +
