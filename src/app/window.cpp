@@ -1,38 +1,20 @@
 #include "app/window.hpp"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "app/desktop/widget_file.hpp"
-#include "app/snapshot_file.hpp"
 #include "app/window_controls.hpp"
+#include "app/window_internal.hpp"
 #include "app/window_model.hpp"
 #include "app/window_painter.hpp"
 #include "app/window_view.hpp"
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/file_watch.hpp"
 #include "platform/foundation/localization.hpp"
 #include "platform/graphics/foreign_target.hpp"
 #include "platform/ui/interaction.hpp"
-
-namespace brisel::app {
-
-namespace {
-
-// At most this many frames a second of live sky.
-constexpr gint64 frameInterval = G_USEC_PER_SEC / 30;
-
-struct Window;
-
-}  // namespace
-
-}  // namespace brisel::app
 
 // The widget that shows our frames: a texture made from the painter's
 // pixels, appended in its snapshot.
@@ -43,87 +25,17 @@ G_END_DECLS
 
 struct _BriselSurface {
   GtkWidget parent;
-  brisel::app::Window* owner;
+  brisel::app::window_detail::Window* owner;
 };
 
 G_DEFINE_TYPE(BriselSurface, brisel_surface, GTK_TYPE_WIDGET)
 
-namespace brisel::app {
+namespace brisel::app::window_detail {
 
 namespace {
 
-struct Window {
-  GtkApplication* application = nullptr;
-  GtkWindow* window = nullptr;
-  GtkWidget* search = nullptr;
-  GtkScrolledWindow* scroller = nullptr;
-  BriselSurface* surface = nullptr;
-  std::shared_ptr<WindowModel> model;
-  WindowPainter painter;
-  std::unique_ptr<platform::FileWatcher> watcher;
-  guint watchSource = 0;
-  // The desktop widgets' record, followed as the command line and the
-  // desktop widgets' own menus change it.
-  std::unique_ptr<platform::FileWatcher> desktopWatcher;
-  guint desktopWatchSource = 0;
-  guint tick = 0;
-  gint64 start = g_get_monotonic_time();  // the frame clock counts in this time too
-  gint64 lastFrame = 0;
-  GdkSurface* toplevel = nullptr;
-  gulong toplevelHandler = 0;
-  gulong settingsHandlers[2] = {0, 0};
-  // The cards' drawing node, made again only when their pixels change: GTK
-  // then finds the same node frame after frame and repaints only the
-  // previews. Cairo nodes rather than textures, which GTK's Cairo renderer
-  // converts pixel by pixel every time it draws them.
-  GskRenderNode* chrome = nullptr;
-  std::uint64_t chromeVersion = 0;
-  // The next refresh on the timeline's schedule, and the end of a removal's
-  // chance to be undone.
-  guint refreshSource = 0;
-  guint undoSource = 0;
-  bool wasFetching = false;
-  std::optional<std::string> undoFor;  // the place whose undo is timed
-  gulong networkHandler = 0;
-  GDBusConnection* systemBus = nullptr;
-  guint sleepSubscription = 0;
-  // The width the content was last built for.
-  double builtWidth = -1;
-
-  ~Window() {
-    if (chrome) gsk_render_node_unref(chrome);
-    if (watchSource) g_source_remove(watchSource);
-    if (desktopWatchSource) g_source_remove(desktopWatchSource);
-    if (refreshSource) g_source_remove(refreshSource);
-    if (undoSource) g_source_remove(undoSource);
-    if (networkHandler) g_signal_handler_disconnect(g_network_monitor_get_default(), networkHandler);
-    if (systemBus) {
-      if (sleepSubscription) g_dbus_connection_signal_unsubscribe(systemBus, sleepSubscription);
-      g_object_unref(systemBus);
-    }
-    if (toplevel && toplevelHandler) g_signal_handler_disconnect(toplevel, toplevelHandler);
-    GtkSettings* settings = gtk_settings_get_default();
-    for (gulong handler : settingsHandlers)
-      if (handler) g_signal_handler_disconnect(settings, handler);
-  }
-
-  // Seconds since the window opened: the clock of the controls' animations
-  // and of the live sky.
-  double now() const { return double(g_get_monotonic_time() - start) / G_USEC_PER_SEC; }
-  void changed();
-  void scheduleRefresh();
-  void scheduleUndo();
-  void syncControls();
-  // The surface's size: the content is built again for a new width; a new
-  // height alone only lays it out again.
-  void fit(double width, double height, double scale);
-  // Runs a control's action through the application's action of its name.
-  void dispatch(const Action& action);
-  // After the pointer did something: what it changed shows.
-  void pointerDone(gfx::Point point);
-  void updateAnimation();
-  void updateAppearance();
-};
+// At most this many frames a second of live sky.
+constexpr gint64 frameInterval = G_USEC_PER_SEC / 30;
 
 bool animationsEnabled() {
   gboolean enabled = TRUE;
@@ -152,6 +64,8 @@ gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
   }
   return G_SOURCE_CONTINUE;
 }
+
+}  // namespace
 
 // The frame clock runs only while something moves and someone can see it.
 // GTK's animation setting stops the live sky, and so does a window the user
@@ -193,57 +107,6 @@ void Window::changed() {
   updateAnimation();
   gtk_widget_queue_resize(GTK_WIDGET(surface));
   gtk_widget_queue_draw(GTK_WIDGET(surface));
-}
-
-// Seconds between refreshes after a failure (twice that after a success):
-// the timeline's 15 and 30 minutes, or what BRISEL_REFRESH_SECONDS says.
-double refreshAfterFailure() {
-  if (const char* text = std::getenv("BRISEL_REFRESH_SECONDS")) {
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (end != text && seconds > 0) return seconds;
-  }
-  return 15 * 60;
-}
-
-// After each fetch, the next one is due on the widgets' schedule.
-void Window::scheduleRefresh() {
-  const WindowState& s = model->state();
-  const bool ended = wasFetching && !s.fetching;
-  wasFetching = s.fetching;
-  if (!ended && refreshSource) return;
-  if (s.fetching) return;
-  if (refreshSource) g_source_remove(refreshSource);
-  const double seconds = refreshAfterFailure() * (s.fetchFailed ? 1 : 2);
-  refreshSource = g_timeout_add(
-      guint(seconds * 1000),
-      [](gpointer data) -> gboolean {
-        auto* w = static_cast<Window*>(data);
-        w->refreshSource = 0;
-        w->model->refresh();
-        return G_SOURCE_REMOVE;
-      },
-      this);
-}
-
-// A removed place can be put back for ten seconds.
-void Window::scheduleUndo() {
-  const auto& removed = model->state().removed;
-  const std::optional<std::string> id = removed ? std::optional(removed->place.id()) : std::nullopt;
-  if (id == undoFor) return;
-  undoFor = id;
-  if (undoSource) g_source_remove(undoSource);
-  undoSource = 0;
-  if (!id) return;
-  undoSource = g_timeout_add_seconds(
-      10,
-      [](gpointer data) -> gboolean {
-        auto* w = static_cast<Window*>(data);
-        w->undoSource = 0;
-        w->model->forgetRemoved();
-        return G_SOURCE_REMOVE;
-      },
-      this);
 }
 
 void Window::fit(double width, double height, double scale) {
@@ -310,6 +173,8 @@ void Window::dispatch(const Action& action) {
   g_action_group_activate_action(G_ACTION_GROUP(application), action.name(), parameter);
 }
 
+namespace {
+
 bool overButton(const ui::LaidOutNode* tree, gfx::Point point) {
   if (!tree) return false;
   for (const ui::LaidOutNode* node : ui::hitTest(*tree, point))
@@ -317,11 +182,20 @@ bool overButton(const ui::LaidOutNode* tree, gfx::Point point) {
   return false;
 }
 
+}  // namespace
+
 void Window::pointerDone(gfx::Point point) {
   gtk_widget_set_cursor_from_name(GTK_WIDGET(surface), overButton(painter.tree(), point) ? "pointer" : nullptr);
   updateAnimation();
   gtk_widget_queue_draw(GTK_WIDGET(surface));
 }
+
+Window*& current() {
+  static Window* window = nullptr;
+  return window;
+}
+
+namespace {
 
 void onMotion(GtkEventControllerMotion*, double x, double y, gpointer data) {
   auto* w = static_cast<Window*>(data);
@@ -369,35 +243,6 @@ void onRealize(GtkWidget* widget, gpointer data) {
 
 void onMapChanged(GtkWidget*, gpointer data) { static_cast<Window*>(data)->updateAnimation(); }
 
-gboolean onSnapshotFile(gint, GIOCondition, gpointer data) {
-  auto* w = static_cast<Window*>(data);
-  if (w->watcher->takeChanges()) w->model->fileChanged();
-  return G_SOURCE_CONTINUE;
-}
-
-gboolean onDesktopFile(gint, GIOCondition, gpointer data) {
-  auto* w = static_cast<Window*>(data);
-  if (w->desktopWatcher->takeChanges()) w->model->reloadDesktop();
-  return G_SOURCE_CONTINUE;
-}
-
-void post(std::function<void()> work) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(work)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-// The window whose actions the application runs: there is one at a time.
-Window*& current() {
-  static Window* window = nullptr;
-  return window;
-}
-
 void destroyWindow(gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (current() == w) current() = nullptr;
@@ -434,44 +279,6 @@ void onFocusChanged(GObject*, GParamSpec*, gpointer data) {
   gtk_widget_queue_draw(GTK_WIDGET(static_cast<Window*>(data)->surface));
 }
 
-// The network came back (or went): fetch at once what could not be fetched.
-void onNetworkChanged(GNetworkMonitor* monitor, gboolean available, gpointer data) {
-  auto* w = static_cast<Window*>(data);
-  const WindowState& s = w->model->state();
-  w->model->setOffline(!available && s.fetchFailed);
-  if (available && (s.fetchFailed || !s.entry) && !s.fetching) w->model->refresh();
-  (void)monitor;
-}
-
-// logind says when the machine wakes from a suspend: the forecasts are as
-// old as the sleep was long.
-void onPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                       gpointer data) {
-  gboolean sleeping = TRUE;
-  g_variant_get(parameters, "(b)", &sleeping);
-  if (!sleeping) static_cast<Window*>(data)->model->refresh();
-}
-
-void onSystemBus(GObject*, GAsyncResult* result, gpointer data) {
-  // The window was held for this answer; a closed one is let go with it.
-  auto* window = static_cast<GtkWindow*>(data);
-  GDBusConnection* bus = g_bus_get_finish(result, nullptr);
-  if (!bus) {
-    g_object_unref(window);
-    return;
-  }
-  auto* w = static_cast<Window*>(g_object_get_data(G_OBJECT(window), "brisel-window"));
-  if (w && current() == w) {
-    w->systemBus = bus;
-    w->sleepSubscription = g_dbus_connection_signal_subscribe(
-        bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep", "/org/freedesktop/login1",
-        nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onPrepareForSleep, w, nullptr);
-  } else {
-    g_object_unref(bus);
-  }
-  g_object_unref(window);
-}
-
 gboolean onQueryTooltip(GtkWidget*, int x, int y, gboolean keyboard, GtkTooltip* tooltip, gpointer data) {
   auto* w = static_cast<Window*>(data);
   std::optional<std::string> help;
@@ -486,146 +293,6 @@ gboolean onQueryTooltip(GtkWidget*, int x, int y, gboolean keyboard, GtkTooltip*
   return TRUE;
 }
 
-// The README, installed beside the program or, for a build run in place,
-// in its source tree.
-std::string readmeURI() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::vector<std::filesystem::path> candidates;
-  if (!ec) candidates.push_back(self.parent_path().parent_path() / "share/doc/brisel/README.md");
-#ifdef BRISEL_SOURCE_README
-  candidates.emplace_back(BRISEL_SOURCE_README);
-#endif
-  for (const auto& file : candidates)
-    if (std::filesystem::exists(file, ec)) {
-      gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
-      std::string out = uri ? uri : "";
-      g_free(uri);
-      return out;
-    }
-  return "";
-}
-
-void showAbout(GtkApplication* application) {
-  const std::string version = platform::bundle::infoString("CFBundleShortVersionString").value_or("");
-  const std::string readme = readmeURI();
-  const char* credits[] = {"Weather data by Open-Meteo.com (licence CC BY 4.0)", "Place search by GeoNames", nullptr};
-  GtkWidget* about = gtk_about_dialog_new();
-  GtkAboutDialog* dialog = GTK_ABOUT_DIALOG(about);
-  gtk_about_dialog_set_program_name(dialog, "Brisel");
-  gtk_about_dialog_set_logo_icon_name(dialog, BRISEL_APP_ID);
-  if (!version.empty()) gtk_about_dialog_set_version(dialog, version.c_str());
-  gtk_about_dialog_set_comments(dialog,
-                                "Weather widgets over a painted sky.\n"
-                                "Weather data by Open-Meteo.com, licence CC BY 4.0; place search by GeoNames");
-  gtk_about_dialog_add_credit_section(dialog, "Data", credits);
-  if (!readme.empty()) {
-    gtk_about_dialog_set_website(dialog, readme.c_str());
-    gtk_about_dialog_set_website_label(dialog, "README");
-  }
-  if (GtkWindow* parent = gtk_application_get_active_window(application)) {
-    gtk_window_set_transient_for(GTK_WINDOW(about), parent);
-    gtk_window_set_modal(GTK_WINDOW(about), TRUE);
-  }
-  gtk_window_present(GTK_WINDOW(about));
-}
-
-// The application's actions. Each takes its argument typed, and checks it:
-// a unit or size that is not one does nothing.
-void onAction(GSimpleAction* action, GVariant* parameter, gpointer data) {
-  auto* application = static_cast<GtkApplication*>(data);
-  const std::string name = g_action_get_name(G_ACTION(action));
-  if (name == "quit") {
-    g_application_quit(G_APPLICATION(application));
-    return;
-  }
-  if (name == "about") {
-    showAbout(application);
-    return;
-  }
-  Window* w = current();
-  if (!w) return;
-  WindowModel& m = *w->model;
-  const std::string text = parameter && g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING)
-                               ? g_variant_get_string(parameter, nullptr)
-                               : "";
-  if (name == "refresh") {
-    m.refresh();
-  } else if (name == "select") {
-    m.select(text);
-  } else if (name == "move-up") {
-    m.moveUp(text);
-  } else if (name == "move-down") {
-    m.moveDown(text);
-  } else if (name == "remove") {
-    m.remove(text);
-  } else if (name == "add") {
-    m.add(g_variant_get_uint32(parameter));
-  } else if (name == "unit") {
-    if (auto unit = TempUnit::fromRaw(text)) m.setUnit(*unit);
-  } else if (name == "size") {
-    if (auto family = familyNamed(text)) m.setNowFamily(*family);
-  } else if (name == "add-to-desktop") {
-    const gchar *widget = nullptr, *size = nullptr;
-    g_variant_get(parameter, "(&s&s)", &widget, &size);
-    if (auto family = familyNamed(size)) m.addToDesktop(widget, *family);
-  } else if (name == "remove-widget") {
-    m.removeFromDesktop(g_variant_get_uint32(parameter));
-  } else if (name == "undo") {
-    m.undo();
-  } else if (name == "reset") {
-    m.reset();
-  } else if (name == "search") {
-    gtk_window_present(w->window);
-    gtk_widget_grab_focus(w->search);
-  }
-}
-
-}  // namespace
-
-void installActions(GtkApplication* application) {
-  struct Entry {
-    const char* name;
-    const char* parameter;
-    std::vector<const char*> accels;
-  };
-  const Entry entries[] = {
-      {"refresh", nullptr, {"<Primary>r", "F5"}},
-      {"select", "s", {}},
-      {"move-up", "s", {}},
-      {"move-down", "s", {}},
-      {"remove", "s", {}},
-      {"add", "u", {}},
-      {"unit", "s", {}},
-      {"size", "s", {}},
-      {"add-to-desktop", "(ss)", {}},
-      {"remove-widget", "u", {}},
-      {"undo", nullptr, {"<Primary>z"}},
-      {"reset", nullptr, {}},
-      {"search", nullptr, {"<Primary>f"}},
-      {"about", nullptr, {}},
-      {"quit", nullptr, {"<Primary>q"}},
-  };
-  for (const Entry& e : entries) {
-    GSimpleAction* action = g_simple_action_new(e.name, e.parameter ? G_VARIANT_TYPE(e.parameter) : nullptr);
-    g_signal_connect(action, "activate", G_CALLBACK(onAction), application);
-    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action));
-    g_object_unref(action);
-    if (!e.accels.empty()) {
-      std::vector<const char*> accels = e.accels;
-      accels.push_back(nullptr);
-      const std::string detailed = std::string("app.") + e.name;
-      gtk_application_set_accels_for_action(application, detailed.c_str(), accels.data());
-    }
-  }
-  const char* close[] = {"<Primary>w", nullptr};
-  gtk_application_set_accels_for_action(application, "window.close", close);
-}
-
-}  // namespace brisel::app
-
-namespace {
-
 // A drawing node that lays `image` over `at`.
 GskRenderNode* nodeOf(const brisel::gfx::Image& image, const brisel::gfx::Rect& at) {
   const graphene_rect_t bounds = GRAPHENE_RECT_INIT(float(at.x), float(at.y), float(at.width), float(at.height));
@@ -635,6 +302,8 @@ GskRenderNode* nodeOf(const brisel::gfx::Image& image, const brisel::gfx::Rect& 
 }
 
 }  // namespace
+
+}  // namespace brisel::app::window_detail
 
 static void brisel_surface_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   auto* w = BRISEL_SURFACE(widget)->owner;
@@ -646,12 +315,13 @@ static void brisel_surface_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   if (!chrome) return;
   if (!w->chrome || w->chromeVersion != w->painter.chromeVersion()) {
     if (w->chrome) gsk_render_node_unref(w->chrome);
-    w->chrome = nodeOf(chrome->image(), {0, 0, chrome->size().width, chrome->size().height});
+    w->chrome =
+        brisel::app::window_detail::nodeOf(chrome->image(), {0, 0, chrome->size().width, chrome->size().height});
     w->chromeVersion = w->painter.chromeVersion();
   }
   gtk_snapshot_append_node(snapshot, w->chrome);
   for (const auto& layer : w->painter.paintPreviews(now)) {
-    GskRenderNode* node = nodeOf(layer.canvas->image(), layer.frame);
+    GskRenderNode* node = brisel::app::window_detail::nodeOf(layer.canvas->image(), layer.frame);
     gtk_snapshot_append_node(snapshot, node);
     gsk_render_node_unref(node);
   }
@@ -660,7 +330,7 @@ static void brisel_surface_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
     if (auto frame = brisel::app::focusedControlFrame(widget))
       if (const brisel::gfx::Canvas* ring = w->painter.paintFocusRing(*frame)) {
         const brisel::gfx::Rect at = w->painter.focusRingFrame(*frame);
-        GskRenderNode* node = nodeOf(ring->image(), at);
+        GskRenderNode* node = brisel::app::window_detail::nodeOf(ring->image(), at);
         gtk_snapshot_append_node(snapshot, node);
         gsk_render_node_unref(node);
       }
@@ -716,6 +386,7 @@ static void brisel_surface_init(BriselSurface* self) { self->owner = nullptr; }
 namespace brisel::app {
 
 void openWindow(GtkApplication* application) {
+  using namespace window_detail;
   auto* w = new Window;
   current() = w;
   w->application = application;
@@ -786,21 +457,7 @@ void openWindow(GtkApplication* application) {
   w->painter.setDispatch([w](const Action& action) { w->dispatch(action); });
   w->model = WindowModel::make(post, WindowModel::liveServices());
   w->model->onChange([w] { w->changed(); });
-  try {
-    w->watcher = std::make_unique<platform::FileWatcher>(SnapshotFile::path());
-    w->watchSource = g_unix_fd_add(w->watcher->descriptor(), G_IO_IN, onSnapshotFile, w);
-  } catch (const std::exception&) {
-    // No App Group container: nothing to follow; the cards say so.
-  }
-  try {
-    w->desktopWatcher = std::make_unique<platform::FileWatcher>(WidgetFile::path());
-    w->desktopWatchSource = g_unix_fd_add(w->desktopWatcher->descriptor(), G_IO_IN, onDesktopFile, w);
-  } catch (const std::exception&) {
-    // No configuration folder: the card says why when it reads the record.
-  }
-  w->networkHandler =
-      g_signal_connect(g_network_monitor_get_default(), "network-changed", G_CALLBACK(onNetworkChanged), w);
-  g_bus_get(G_BUS_TYPE_SYSTEM, nullptr, onSystemBus, g_object_ref(w->window));
+  follow(w);
   w->model->reload();
   w->model->reloadDesktop();
   gtk_window_present(w->window);
