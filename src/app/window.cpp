@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/sky_frames.hpp"
 #include "app/window_controls.hpp"
 #include "app/window_internal.hpp"
 #include "app/window_model.hpp"
@@ -34,15 +35,6 @@ namespace brisel::app::window_detail {
 
 namespace {
 
-// At most this many frames a second of live sky.
-constexpr gint64 frameInterval = G_USEC_PER_SEC / 30;
-
-bool animationsEnabled() {
-  gboolean enabled = TRUE;
-  g_object_get(gtk_settings_get_default(), "gtk-enable-animations", &enabled, nullptr);
-  return enabled;
-}
-
 bool minimized(const Window& w) {
   return w.toplevel && (gdk_toplevel_get_state(GDK_TOPLEVEL(w.toplevel)) & GDK_TOPLEVEL_STATE_MINIMIZED);
 }
@@ -50,10 +42,7 @@ bool minimized(const Window& w) {
 gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
   auto* w = static_cast<Window*>(data);
   const gint64 now = gdk_frame_clock_get_frame_time(clock);
-  // The clock runs at the screen's rate; a frame is drawn only every
-  // thirtieth of a second (with a little slack for a clock that jitters).
-  if (now - w->lastFrame >= frameInterval - 2000) {
-    w->lastFrame = now;
+  if (skyFrameDue(w->lastFrame, now)) {
     gtk_widget_queue_draw(widget);
     // A hover fade that has ended: this was its last frame.
     const bool sky = w->painter.previewsLive() && gtk_window_is_active(w->window);

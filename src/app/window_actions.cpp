@@ -12,6 +12,7 @@
 #include "app/window_model.hpp"
 #include "app/window_view.hpp"
 #include "platform/foundation/bundle.hpp"
+#include "platform/foundation/files.hpp"
 
 namespace brisel::app {
 
@@ -23,13 +24,13 @@ using window_detail::Window;
 // The README, installed beside the program or, for a build run in place,
 // in its source tree.
 std::string readmeURI() {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::vector<std::filesystem::path> candidates;
-  if (!ec) candidates.push_back(self.parent_path().parent_path() / "share/doc/brisel/README.md");
+  if (auto self = platform::files::runningExecutable())
+    candidates.push_back(self->parent_path().parent_path() / "share/doc/brisel/README.md");
 #ifdef BRISEL_SOURCE_README
   candidates.emplace_back(BRISEL_SOURCE_README);
 #endif
+  std::error_code ec;
   for (const auto& file : candidates)
     if (std::filesystem::exists(file, ec)) {
       gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);

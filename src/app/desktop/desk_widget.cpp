@@ -10,6 +10,7 @@
 #include "app/desktop/desk_widget.hpp"
 #include "app/desktop/x11_desktop.hpp"
 #include "app/places.hpp"
+#include "app/sky_frames.hpp"
 #include "app/snapshot_file.hpp"
 #include "design/tokens.hpp"
 #include "platform/foundation/time.hpp"
@@ -19,9 +20,6 @@
 // while it can be seen), where it stands, and what a click or drag does.
 namespace brisel::app::desktop {
 namespace {
-
-// At most this many frames a second of live sky.
-constexpr gint64 frameInterval = G_USEC_PER_SEC / 30;
 
 // A press that moves further than this many points drags the widget.
 constexpr double dragThreshold = 4;
@@ -36,12 +34,6 @@ gfx::Appearance desktopAppearance() {
   g_free(theme);
   return name.size() >= 5 && name.compare(name.size() - 5, 5, "-dark") == 0 ? gfx::Appearance::dark
                                                                             : gfx::Appearance::light;
-}
-
-bool animationsEnabled() {
-  gboolean enabled = TRUE;
-  g_object_get(gtk_settings_get_default(), "gtk-enable-animations", &enabled, nullptr);
-  return enabled;
 }
 
 void drawWidget(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
@@ -68,8 +60,7 @@ void drawWidget(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer da
 gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data) {
   auto* w = static_cast<DeskWidget*>(data);
   const gint64 now = gdk_frame_clock_get_frame_time(clock);
-  if (now - w->lastFrame >= frameInterval - 2000) {
-    w->lastFrame = now;
+  if (skyFrameDue(w->lastFrame, now)) {
     gtk_widget_queue_draw(widget);
   }
   return G_SOURCE_CONTINUE;
